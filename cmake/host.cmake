@@ -1,0 +1,30 @@
+# The Linux twin: the logic against the fake platform, with unit tests.
+enable_testing()
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+if(OMBRIX_SANITIZE)
+  target_compile_options(ombrix_logic PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+endif()
+
+file(GLOB OMBRIX_FAKE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/fake/*.cc)
+add_library(ombrix_fake_platform STATIC ${OMBRIX_FAKE_SOURCES})
+target_link_libraries(ombrix_fake_platform PUBLIC ombrix_logic)
+ombrix_warnings(ombrix_fake_platform)
+
+file(GLOB OMBRIX_UNIT_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/unit/*.cc)
+add_executable(ombrix_unit_tests ${OMBRIX_UNIT_TEST_SOURCES})
+target_link_libraries(ombrix_unit_tests PRIVATE ombrix_fake_platform GTest::gtest GTest::gtest_main
+                                                GTest::gmock)
+ombrix_warnings(ombrix_unit_tests)
+gtest_discover_tests(ombrix_unit_tests DISCOVERY_TIMEOUT 60)
+
+# Host tools and further host-only parts, each folder with its own CMakeLists.txt.
+file(GLOB OMBRIX_HOST_SUBDIRS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/host/*/CMakeLists.txt)
+foreach(_file IN LISTS OMBRIX_HOST_SUBDIRS)
+  get_filename_component(_dir ${_file} DIRECTORY)
+  add_subdirectory(${_dir})
+endforeach()
+if(EXISTS ${PROJECT_SOURCE_DIR}/tests/fuzz/CMakeLists.txt)
+  add_subdirectory(tests/fuzz)
+endif()

@@ -1,0 +1,77 @@
+# The stub itself: a 32-bit Windows GUI executable that starts on Windows XP SP2.
+enable_testing()
+enable_language(RC)
+
+# XP SP2 API level; later functions are looked up at run time.
+set(OMBRIX_WIN32_DEFINES UNICODE _UNICODE WINVER=0x0501 _WIN32_WINNT=0x0501
+                         NTDDI_VERSION=0x05010200 _WIN32_IE=0x0600 WIN32_LEAN_AND_MEAN)
+set(OMBRIX_SIZE_FLAGS -Os -ffunction-sections -fdata-sections)
+set(OMBRIX_WIN32_LINK_FLAGS
+    -static -static-libgcc -static-libstdc++ -municode -mwindows -s
+    -Wl,--gc-sections
+    -Wl,--major-subsystem-version,5,--minor-subsystem-version,1
+    -Wl,--major-os-version,5,--minor-os-version,1
+    # Wine maps page-aligned sections instead of copying them: the carried
+    # packages are written out from the image about twice as fast.
+    -Wl,--file-alignment=0x1000)
+
+target_compile_definitions(ombrix_logic PRIVATE ${OMBRIX_WIN32_DEFINES})
+target_compile_options(ombrix_logic PRIVATE ${OMBRIX_SIZE_FLAGS})
+
+file(GLOB OMBRIX_WIN32_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/win32/*.cc)
+list(FILTER OMBRIX_WIN32_SOURCES EXCLUDE REGEX ".*/win_main\\.cc$")
+add_library(ombrix_win32_platform STATIC ${OMBRIX_WIN32_SOURCES})
+target_compile_definitions(ombrix_win32_platform PUBLIC ${OMBRIX_WIN32_DEFINES})
+target_compile_options(ombrix_win32_platform PRIVATE ${OMBRIX_SIZE_FLAGS})
+target_link_libraries(ombrix_win32_platform PUBLIC ombrix_logic)
+ombrix_warnings(ombrix_win32_platform)
+
+# Helper for the Windows programs of this project (test counterparts, the
+# machine-identifier library, the UI driver).
+function(ombrix_windows_program target)
+  cmake_parse_arguments(ARG "GUI;DLL" "" "SOURCES;LIBS" ${ARGN})
+  if(ARG_DLL)
+    add_library(${target} SHARED ${ARG_SOURCES})
+    set_target_properties(${target} PROPERTIES PREFIX "")
+  else()
+    add_executable(${target} ${ARG_SOURCES})
+  endif()
+  target_compile_definitions(${target} PRIVATE ${OMBRIX_WIN32_DEFINES})
+  target_compile_options(${target} PRIVATE ${OMBRIX_SIZE_FLAGS})
+  set(_flags -static -static-libgcc -static-libstdc++ -s -Wl,--gc-sections
+             -Wl,--major-subsystem-version,5,--minor-subsystem-version,1
+             -Wl,--major-os-version,5,--minor-os-version,1)
+  if(ARG_GUI)
+    list(APPEND _flags -mwindows)
+  endif()
+  target_link_options(${target} PRIVATE ${_flags})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+  ombrix_warnings(${target})
+endfunction()
+
+# Windows programs of the project, each folder with its own CMakeLists.txt.
+file(GLOB OMBRIX_WIN32_SUBDIRS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/win32/*/CMakeLists.txt)
+foreach(_file IN LISTS OMBRIX_WIN32_SUBDIRS)
+  get_filename_component(_dir ${_file} DIRECTORY)
+  add_subdirectory(${_dir})
+endforeach()
+
+foreach(_dir packages resources)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/${_dir}/CMakeLists.txt)
+    add_subdirectory(${_dir})
+  endif()
+endforeach()
+
+set(OMBRIX_WIN32_SYSTEM_LIBS comctl32 shell32 ole32 oleaut32 uuid advapi32 user32 gdi32)
+
+add_executable(OmbrixSetup WIN32 ${PROJECT_SOURCE_DIR}/platform/win32/win_main.cc
+                                 ${OMBRIX_STUB_RESOURCE_FILES})
+target_link_libraries(OmbrixSetup PRIVATE ombrix_win32_platform ${OMBRIX_WIN32_SYSTEM_LIBS})
+target_link_options(OmbrixSetup PRIVATE ${OMBRIX_WIN32_LINK_FLAGS}
+                    -Wl,-Map=${CMAKE_BINARY_DIR}/OmbrixSetup.map)
+set_target_properties(OmbrixSetup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+ombrix_warnings(OmbrixSetup)
+
+if(EXISTS ${PROJECT_SOURCE_DIR}/tests/wine/CMakeLists.txt)
+  add_subdirectory(tests/wine)
+endif()

@@ -1,0 +1,28 @@
+// What the installed-version check found.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/text.h"
+
+namespace ombrix {
+
+// What to do about an installed copy.
+enum ConfigureAction : std::int32_t {
+  kActionUndecided = 0,
+  kActionNotInstalled = 1,
+  kActionOlderSameGeneration = 2,
+  kActionEarlierGeneration = 3,
+  kActionNewerInstalled = 5,
+  kActionSameVersion = 7,
+};
+
+struct InstalledProduct {
+  std::int32_t Action = kActionUndecided;
+  // 9: the 2010 generation, 10: the 2011 generation.
+  std::uint32_t InstalledMajorVersion = 0;
+  // The product's own code unless the copy was found under another one.
+  Text InstalledProductCode;
+};
+
+}  // namespace ombrix

@@ -1,0 +1,121 @@
+// Files, folders and paths as the stub uses them. Calls mirror Win32 and
+// return Win32 error numbers (0 = success) unless said otherwise.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "platform/system.h"
+#include "platform/text.h"
+
+namespace ombrix::platform {
+
+using FileHandle = std::uintptr_t;
+
+namespace file {
+inline constexpr std::uint32_t kAttributeHidden = 0x2;
+inline constexpr std::uint32_t kAttributeSystem = 0x4;
+inline constexpr std::uint32_t kAttributeDirectory = 0x10;
+inline constexpr std::uint32_t kAttributeNormal = 0x80;
+inline constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFF;
+inline constexpr int kCsidlAppData = 0x1A;
+inline constexpr int kCsidlCommonAppData = 0x23;
+}  // namespace file
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // GetModuleFileNameW(NULL) into `capacity` characters; empty on failure or truncation.
+  virtual Text ModuleFileName(std::uint32_t capacity) = 0;
+  // GetTempPathW into `capacity` characters: returns its result (0 on failure,
+  // above capacity when the buffer is too small) and the path.
+  virtual std::uint32_t GetTempPath(std::uint32_t capacity, Text* path) = 0;
+  // GetTempFileNameW(dir, prefix, 0): creates the file; 0 on failure.
+  virtual std::uint32_t GetTempFileName(const Text& dir, const Text& prefix, Text* path) = 0;
+  // SHGetFolderPathW(NULL, csidl, NULL, 0): an HRESULT.
+  virtual std::int32_t GetFolderPath(int csidl, Text* path) = 0;
+  // GetWindowsDirectoryW into 260 characters; empty on failure.
+  virtual Text WindowsDirectory() = 0;
+  virtual bool SetCurrentDirectory(const Text& path) = 0;
+  virtual Text CurrentDirectory() = 0;
+  // ExpandEnvironmentStringsW into `capacity` characters: its result.
+  virtual std::uint32_t ExpandEnvironmentStrings(const Text& text, std::uint32_t capacity,
+                                                 Text* expanded) = 0;
+
+  // CreateFileW(GENERIC_WRITE, no sharing, CREATE_ALWAYS, normal).
+  virtual std::uint32_t CreateForWrite(const Text& path, FileHandle* file) = 0;
+  // CreateFileW(GENERIC_READ, share read/write/delete, OPEN_EXISTING).
+  virtual std::uint32_t OpenForRead(const Text& path, FileHandle* file) = 0;
+  // One WriteFile call.
+  virtual std::uint32_t Write(FileHandle file, const void* data, std::size_t size) = 0;
+  // One ReadFile call; *read is 0 at the end of the file.
+  virtual std::uint32_t Read(FileHandle file, void* data, std::size_t size, std::size_t* read) = 0;
+  virtual void Close(FileHandle file) = 0;
+  // Opens the file with FILE_FLAG_DELETE_ON_CLOSE (read, share read and
+  // delete) and keeps the handle until the process ends.
+  virtual bool KeepOpenDeleteOnClose(const Text& path) = 0;
+
+  virtual bool DeleteFile(const Text& path) = 0;
+  // CreateDirectoryW: 0 or the last error (ERROR_ALREADY_EXISTS is 183).
+  virtual std::uint32_t CreateDirectory(const Text& path) = 0;
+  virtual bool SetFileAttributes(const Text& path, std::uint32_t attributes) = 0;
+  virtual std::uint32_t GetFileAttributes(const Text& path) = 0;
+  // GetFileAttributesExW's last-write time as UTC calendar time.
+  virtual std::optional<SystemTime> LastWriteTime(const Text& path) = 0;
+
+  // GetPrivateProfileStringW into `capacity` characters: its result (the length copied).
+  virtual std::uint32_t GetPrivateProfileString(const Text& section, const Text& key,
+                                                const Text& default_value,
+                                                std::uint32_t capacity, const Text& file,
+                                                Text* value) = 0;
+
+  // A read-only view of a whole file (CreateFileW, CreateFileMappingW,
+  // MapViewOfFile); `size` is the view's region size (whole pages). False
+  // with the failing call's error in *error.
+  struct View {
+    const std::uint8_t* data = nullptr;
+    std::uint32_t size = 0;
+    std::uintptr_t file = 0;
+    std::uintptr_t mapping = 0;
+  };
+  virtual bool MapReadOnly(const Text& path, View* view, std::uint32_t* error) = 0;
+  virtual void Unmap(View* view) = 0;
+};
+
+// Owns an open file handle.
+class File {
+ public:
+  explicit File(FileSystem& files) : files_(&files) {}
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept : files_(other.files_), handle_(std::exchange(other.handle_, 0)) {}
+  ~File() { Close(); }
+
+  [[nodiscard]] std::uint32_t CreateForWrite(const Text& path) {
+    Close();
+    return files_->CreateForWrite(path, &handle_);
+  }
+  [[nodiscard]] std::uint32_t OpenForRead(const Text& path) {
+    Close();
+    return files_->OpenForRead(path, &handle_);
+  }
+  std::uint32_t Write(const void* data, std::size_t size) {
+    return files_->Write(handle_, data, size);
+  }
+  std::uint32_t Read(void* data, std::size_t size, std::size_t* read) {
+    return files_->Read(handle_, data, size, read);
+  }
+  bool IsOpen() const { return handle_ != 0; }
+  void Close() {
+    if (handle_ != 0) files_->Close(std::exchange(handle_, 0));
+  }
+
+ private:
+  FileSystem* files_;
+  FileHandle handle_ = 0;
+};
+
+}  // namespace ombrix::platform

@@ -1,0 +1,25 @@
+// Everything the logic reaches of Windows, one interface per capability.
+// The entry point hands the real ones in; tests hand in fakes.
+#pragma once
+
+#include "platform/files.h"
+#include "platform/installer.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/resources.h"
+#include "platform/system.h"
+#include "platform/ui.h"
+
+namespace ombrix::platform {
+
+struct Platform {
+  Registry& registry;
+  FileSystem& files;
+  Resources& resources;
+  Installer& installer;
+  System& system;
+  Process& process;
+  Ui& ui;
+};
+
+}  // namespace ombrix::platform

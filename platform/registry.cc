@@ -1,0 +1,70 @@
+#include "platform/registry.h"
+
+#include <vector>
+
+namespace ombrix::platform {
+
+std::uint32_t RegKey::Open(RegRoot root, const Text& path, std::uint32_t access) {
+  Close();
+  return registry_->OpenKey(root, path, access, &handle_);
+}
+
+std::uint32_t RegKey::Create(RegRoot root, const Text& path, std::uint32_t access) {
+  Close();
+  return registry_->CreateKey(root, path, access, &handle_);
+}
+
+std::uint32_t RegKey::OpenSub(const RegKey& parent, const Text& path, std::uint32_t access) {
+  Close();
+  return registry_->OpenSubKey(parent.handle_, path, access, &handle_);
+}
+
+void RegKey::Close() {
+  if (handle_ != 0) registry_->CloseKey(std::exchange(handle_, 0));
+}
+
+std::uint32_t RegKey::Query(const Text& name, std::uint32_t* type, std::uint8_t* data,
+                            std::uint32_t* size) const {
+  return registry_->QueryValue(handle_, name, type, data, size);
+}
+
+std::uint32_t RegKey::Set(const Text& name, std::uint32_t type, const std::uint8_t* data,
+                          std::uint32_t size) const {
+  return registry_->SetValue(handle_, name, type, data, size);
+}
+
+std::uint32_t RegKey::SetString(const Text& name, const Text& value) const {
+  return Set(name, reg::kSz, reinterpret_cast<const std::uint8_t*>(value.c_str()),
+             static_cast<std::uint32_t>((value.size() + 1) * sizeof(char16_t)));
+}
+
+std::uint32_t RegKey::SetDword(const Text& name, std::uint32_t value) const {
+  std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                           static_cast<std::uint8_t>(value >> 16),
+                           static_cast<std::uint8_t>(value >> 24)};
+  return Set(name, reg::kDword, bytes, 4);
+}
+
+std::uint32_t RegKey::DeleteValue(const Text& name) const {
+  return registry_->DeleteValue(handle_, name);
+}
+
+std::uint32_t RegKey::DeleteSubKey(const Text& subkey) const {
+  return registry_->DeleteKey(handle_, subkey);
+}
+
+bool RegKey::ReadString(const Text& name, Text* value) const {
+  std::uint32_t type = 0;
+  std::uint32_t size = 0;
+  if (Query(name, &type, nullptr, &size) != 0 || type != reg::kSz || size == 0) return false;
+  std::vector<char16_t> buffer(size / 2 + 1, u'\0');
+  std::uint32_t capacity = size;
+  if (Query(name, &type, reinterpret_cast<std::uint8_t*>(buffer.data()), &capacity) != 0 ||
+      type != reg::kSz) {
+    return false;
+  }
+  value->assign(buffer.data());
+  return !value->empty();
+}
+
+}  // namespace ombrix::platform

@@ -1,0 +1,115 @@
+// The registry as the stub uses it. Calls mirror the Win32 registry functions:
+// they return Win32 error numbers (0 = ERROR_SUCCESS) and follow their size
+// and type rules, so the logic can keep the exact buffers the product uses.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "platform/text.h"
+
+namespace ombrix::platform {
+
+enum class RegRoot { LocalMachine, CurrentUser, ClassesRoot };
+
+using RegHandle = std::uintptr_t;
+
+namespace reg {
+// Access masks and value types with their Windows values.
+inline constexpr std::uint32_t kQueryValue = 0x0001;
+inline constexpr std::uint32_t kSetValue = 0x0002;
+inline constexpr std::uint32_t kCreateSubKey = 0x0004;
+inline constexpr std::uint32_t kRead = 0x20019;
+inline constexpr std::uint32_t kWrite = 0x20006;
+inline constexpr std::uint32_t kAllAccess = 0xF003F;
+inline constexpr std::uint32_t kWow64_64Key = 0x0100;
+inline constexpr std::uint32_t kWow64_32Key = 0x0200;
+
+inline constexpr std::uint32_t kNone = 0;
+inline constexpr std::uint32_t kSz = 1;
+inline constexpr std::uint32_t kExpandSz = 2;
+inline constexpr std::uint32_t kBinary = 3;
+inline constexpr std::uint32_t kDword = 4;
+inline constexpr std::uint32_t kMultiSz = 7;
+}  // namespace reg
+
+class Registry {
+ public:
+  virtual ~Registry() = default;
+
+  // RegOpenKeyExW / RegCreateKeyExW (no class, non-volatile, default security).
+  virtual std::uint32_t OpenKey(RegRoot root, const Text& path, std::uint32_t access,
+                                RegHandle* key) = 0;
+  virtual std::uint32_t CreateKey(RegRoot root, const Text& path, std::uint32_t access,
+                                  RegHandle* key) = 0;
+  // RegOpenKeyExW relative to an open key.
+  virtual std::uint32_t OpenSubKey(RegHandle parent, const Text& path, std::uint32_t access,
+                                   RegHandle* key) = 0;
+  // RegQueryValueExW: an empty name is the default value. type and data may be
+  // null; *size is the capacity in bytes on entry and the value's size on
+  // return. A buffer too small gives ERROR_MORE_DATA (234) with the size set.
+  virtual std::uint32_t QueryValue(RegHandle key, const Text& name, std::uint32_t* type,
+                                   std::uint8_t* data, std::uint32_t* size) = 0;
+  virtual std::uint32_t SetValue(RegHandle key, const Text& name, std::uint32_t type,
+                                 const std::uint8_t* data, std::uint32_t size) = 0;
+  virtual std::uint32_t DeleteValue(RegHandle key, const Text& name) = 0;
+  // RegDeleteKeyW: deletes a subkey without subkeys of its own.
+  virtual std::uint32_t DeleteKey(RegHandle key, const Text& subkey) = 0;
+  // RegEnumKeyExW with a name buffer of `capacity` characters (terminator included).
+  virtual std::uint32_t EnumKey(RegHandle key, std::uint32_t index, std::uint32_t capacity,
+                                Text* name) = 0;
+  virtual void CloseKey(RegHandle key) = 0;
+};
+
+// Owns an open key and closes it on every path.
+class RegKey {
+ public:
+  RegKey() = default;
+  explicit RegKey(Registry& registry) : registry_(&registry) {}
+  RegKey(const RegKey&) = delete;
+  RegKey& operator=(const RegKey&) = delete;
+  RegKey(RegKey&& other) noexcept
+      : registry_(other.registry_), handle_(std::exchange(other.handle_, 0)) {}
+  RegKey& operator=(RegKey&& other) noexcept {
+    if (this != &other) {
+      Close();
+      registry_ = other.registry_;
+      handle_ = std::exchange(other.handle_, 0);
+    }
+    return *this;
+  }
+  ~RegKey() { Close(); }
+
+  [[nodiscard]] std::uint32_t Open(RegRoot root, const Text& path, std::uint32_t access);
+  [[nodiscard]] std::uint32_t Create(RegRoot root, const Text& path, std::uint32_t access);
+  [[nodiscard]] std::uint32_t OpenSub(const RegKey& parent, const Text& path,
+                                      std::uint32_t access);
+
+  bool IsOpen() const { return handle_ != 0; }
+  RegHandle GetUnsafe() const { return handle_; }
+  Registry& registry() const { return *registry_; }
+  void Close();
+
+  // Plain forwards to the Registry with this key.
+  std::uint32_t Query(const Text& name, std::uint32_t* type, std::uint8_t* data,
+                      std::uint32_t* size) const;
+  std::uint32_t Set(const Text& name, std::uint32_t type, const std::uint8_t* data,
+                    std::uint32_t size) const;
+  // REG_SZ of the text with its terminating null.
+  std::uint32_t SetString(const Text& name, const Text& value) const;
+  std::uint32_t SetDword(const Text& name, std::uint32_t value) const;
+  std::uint32_t DeleteValue(const Text& name) const;
+  std::uint32_t DeleteSubKey(const Text& subkey) const;
+
+  // A REG_SZ read in two queries: type and size first, then a zero-filled
+  // buffer of size / 2 + 1 characters, so the text ends in a null even when the
+  // stored value lacks one. Any other type, an empty value or a failing query
+  // gives false.
+  bool ReadString(const Text& name, Text* value) const;
+
+ private:
+  Registry* registry_ = nullptr;
+  RegHandle handle_ = 0;
+};
+
+}  // namespace ombrix::platform
