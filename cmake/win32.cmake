@@ -56,11 +56,14 @@ foreach(_file IN LISTS OMBRIX_WIN32_SUBDIRS)
   add_subdirectory(${_dir})
 endforeach()
 
-foreach(_dir packages resources)
+# Resource scripts of the stub: any folder's CMakeLists.txt adds its own with
+#   set_property(GLOBAL APPEND PROPERTY OMBRIX_STUB_RESOURCES <file.rc>)
+foreach(_dir packages ui install links)
   if(EXISTS ${PROJECT_SOURCE_DIR}/${_dir}/CMakeLists.txt)
     add_subdirectory(${_dir})
   endif()
 endforeach()
+get_property(OMBRIX_STUB_RESOURCE_FILES GLOBAL PROPERTY OMBRIX_STUB_RESOURCES)
 
 set(OMBRIX_WIN32_SYSTEM_LIBS comctl32 shell32 ole32 oleaut32 uuid advapi32 user32 gdi32)
 
