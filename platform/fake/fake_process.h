@@ -1,0 +1,104 @@
+// The process, its token, console and message boxes as tests see them.
+#pragma once
+
+#include <deque>
+#include <set>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/process.h"
+#include "platform/security.h"
+#include "platform/ui.h"
+
+namespace ombrix::fake {
+
+// Thrown by FakeProcess::Exit: the test's stand-in for the end of the process.
+struct ProcessExit {
+  std::uint32_t code;
+};
+
+class FakeProcess : public platform::Process {
+ public:
+  bool CreateOwnedMutex(const Text& name, std::uint32_t* last_error) override {
+    if (fail_mutex) {
+      *last_error = 5;
+      return false;
+    }
+    *last_error = mutexes.insert(name).second ? 0 : 183;
+    return true;
+  }
+  std::uint32_t LastError() override { return last_error; }
+
+  std::set<Text> mutexes;  // held by other copies or by this one
+  bool fail_mutex = false;
+  std::uint32_t last_error = 0;
+
+ protected:
+  void EndProcess(std::uint32_t code) override { throw ProcessExit{code}; }
+};
+
+class FakeUi : public platform::Ui {
+ public:
+  struct Box {
+    platform::WindowId owner;
+    Text text;
+    Text caption;
+    std::uint32_t flags;
+  };
+
+  // Answers in order; without one, OK boxes answer IDOK and question boxes IDNO.
+  std::deque<int> answers;
+  std::vector<Box> boxes;
+  int common_controls_initialised = 0;
+  std::vector<std::pair<std::uint16_t, bool>> keys_sent;  // (virtual key, key up)
+  int mouse_moves_sent = 0;
+
+  void InitCommonControls() override { ++common_controls_initialised; }
+  void SendKey(std::uint16_t virtual_key, bool key_up) override {
+    keys_sent.emplace_back(virtual_key, key_up);
+  }
+  void SendMouseMove() override { ++mouse_moves_sent; }
+
+  int MessageBox(platform::WindowId owner, const Text& text, const Text& caption,
+                 std::uint32_t flags) override {
+    boxes.push_back({owner, text, caption, flags});
+    if (!answers.empty()) {
+      const int answer = answers.front();
+      answers.pop_front();
+      return answer;
+    }
+    return (flags & 0xF) == platform::mb::kOk ? platform::mb::kIdOk : platform::mb::kIdNo;
+  }
+};
+
+class FakeConsole : public platform::Console {
+ public:
+  // ERROR_INVALID_HANDLE: started without a console, the usual double click.
+  std::uint32_t attach_error = 6;
+  bool reopen_works = true;
+  bool attached = false;
+  int detached = 0;
+  Text written;
+
+  std::uint32_t AttachParent() override {
+    attached = attach_error == 0 || attach_error == 5;
+    return attach_error;
+  }
+  bool ReopenStandardOutput() override { return reopen_works; }
+  void Write(const Text& text) override { written += text; }
+  void Detach() override { ++detached; }
+};
+
+// An administrator whose token is fully elevated, unless a test says otherwise.
+class FakeSecurity : public platform::Security {
+ public:
+  bool administrator = true;
+  std::uint32_t elevation = platform::token::kElevationFull;
+  int restarts_requested = 0;
+
+  bool IsAdministratorEnabled() override { return administrator; }
+  std::uint32_t TokenElevationKind() override { return elevation; }
+  void RequestRestart() override { ++restarts_requested; }
+};
+
+}  // namespace ombrix::fake
