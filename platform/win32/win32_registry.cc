@@ -38,9 +38,9 @@ std::uint32_t Win32Registry::OpenKey(RegRoot root, const Text& path, std::uint32
 std::uint32_t Win32Registry::CreateKey(RegRoot root, const Text& path, std::uint32_t access,
                                        RegHandle* key) {
   HKEY created = nullptr;
-  const LSTATUS status = ::RegCreateKeyExW(RootKey(root), Wide(path), 0, nullptr,
-                                           REG_OPTION_NON_VOLATILE, access, nullptr, &created,
-                                           nullptr);
+  const LSTATUS status =
+      ::RegCreateKeyExW(RootKey(root), Wide(path), 0, nullptr, REG_OPTION_NON_VOLATILE, access,
+                        nullptr, &created, nullptr);
   return Opened(status, created, key);
 }
 
