@@ -14,7 +14,7 @@ class Win32Process final : public Process {
   std::uint32_t LastError() override;
 
  protected:
-  [[noreturn]] void EndProcess(std::uint32_t code) override;
+  void EndProcess(std::uint32_t code) override;
 
  private:
   // Mutexes held for the rest of the process: their ownership marks the run.
