@@ -78,6 +78,7 @@ target_link_options(OmbrixSetup PRIVATE ${OMBRIX_WIN32_LINK_FLAGS}
 set_target_properties(OmbrixSetup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 ombrix_warnings(OmbrixSetup)
 
+add_subdirectory(tests/build)
 if(EXISTS ${PROJECT_SOURCE_DIR}/tests/wine/CMakeLists.txt)
   add_subdirectory(tests/wine)
 endif()
