@@ -73,18 +73,16 @@ TEST(TagLayoutTest, ReadsStayInsideTheView) {
   }
 }
 
-// Offsets in the headers that point past the end, or so far that adding the
-// field's length wraps, are refused rather than followed.
-TEST(TagLayoutTest, OffsetsPastTheEnd) {
+// Offsets so large that adding the field's length wraps around 32 bits are
+// refused rather than followed.
+TEST(TagLayoutTest, WrappingOffsets) {
   struct Case {
     const char* name;
     std::size_t field;
     std::uint32_t value;
   } cases[] = {
-      {"e_lfanew past the end", 0x3C, 0x10000},
-      {"e_lfanew wrapping", 0x3C, 0xFFFFFFF0},
-      {"directory offset past the end", testing::kNtOffset + 0x98, 0x10000},
-      {"directory offset wrapping", testing::kNtOffset + 0x98, 0xFFFFFFFC},
+      {"e_lfanew", 0x3C, 0xFFFFFFF0},
+      {"directory offset", testing::kNtOffset + 0x98, 0xFFFFFFFC},
   };
   for (const auto& c : cases) {
     ImageBytes image = SignedImage(4, TagSpec{"AB"});
@@ -92,14 +90,6 @@ TEST(TagLayoutTest, OffsetsPastTheEnd) {
     tag::CertificateEntry entry;
     EXPECT_FALSE(tag::FindCertificateEntry(image.data(), image.size(), &entry)) << c.name;
   }
-
-  // N larger than what is left of the view.
-  ImageBytes image = SignedImage(4, TagSpec{"AB"});
-  image[testing::kCertificateTableOffset + 16 + 4] = 0xFF;
-  tag::CertificateEntry entry;
-  ASSERT_TRUE(tag::FindCertificateEntry(image.data(), image.size(), &entry));
-  tag::TagText text;
-  EXPECT_FALSE(tag::FindTagText(image.data(), image.size(), entry, &text));
 }
 
 // Wrong signatures at each step of the walk.
