@@ -75,6 +75,9 @@ target_link_options(OmbrixSetup PRIVATE ${OMBRIX_WIN32_LINK_FLAGS}
 set_target_properties(OmbrixSetup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 ombrix_warnings(OmbrixSetup)
 
+include(${CMAKE_CURRENT_LIST_DIR}/signing.cmake)
+ombrix_sign_after_build(OmbrixSetup)
+
 if(EXISTS ${PROJECT_SOURCE_DIR}/tests/wine/CMakeLists.txt)
   add_subdirectory(tests/wine)
 endif()
