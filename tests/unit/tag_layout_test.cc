@@ -73,6 +73,24 @@ TEST(TagLayoutTest, ReadsStayInsideTheView) {
   }
 }
 
+// Every prefix of a tagged image, each in a buffer of exactly that size (so
+// the sanitizer build sees any byte read past it): the tag is found only in
+// prefixes that hold all of it.
+TEST(TagLayoutTest, EveryTruncationStaysInside) {
+  const ImageBytes image = SignedImage(0x30, TagSpec{"AFFILIATEID=7&AFFILIATEIDFLAGS=.8"});
+  const std::size_t text_end =
+      testing::kCertificateTableOffset + tag::TagOffsetForBlobLength(0x30) + 6 + 33;
+  for (std::size_t size = 0; size <= image.size(); ++size) {
+    const ImageBytes prefix(image.begin(), image.begin() + size);
+    const std::uint32_t view_size = static_cast<std::uint32_t>(size);
+    tag::CertificateEntry entry;
+    tag::TagText text;
+    const bool found = tag::FindCertificateEntry(prefix.data(), view_size, &entry) &&
+                       tag::FindTagText(prefix.data(), view_size, entry, &text);
+    EXPECT_EQ(found, size >= text_end) << size;
+  }
+}
+
 // Offsets so large that adding the field's length wraps around 32 bits are
 // refused rather than followed.
 TEST(TagLayoutTest, WrappingOffsets) {
