@@ -15,7 +15,7 @@ class ExtractAidConfigTest : public ::testing::Test {
  protected:
   void StampOwnExecutable(const std::string& tag) {
     fake_.files.AddFile(fake_.files.module_file_name,
-                        testing::SignedImage(0x40, testing::TagSpec{tag}));
+                        testing::SignedImage(0x40, testing::TagContent{tag}));
   }
 
   fake::FakePlatform fake_;
@@ -102,7 +102,7 @@ TEST_F(ExtractAidConfigTest, MalformedTagIsFatal) {
     fake::FakePlatform fake;
     Context ctx(fake.platform());
     fake.files.AddFile(fake.files.module_file_name,
-                       testing::SignedImage(0x40, testing::TagSpec{c.tag}));
+                       testing::SignedImage(0x40, testing::TagContent{c.tag}));
     fake.system.messages[65535] = u"<message 65535>";
     try {
       extract_aidconfig(ctx);

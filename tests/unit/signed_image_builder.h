@@ -45,7 +45,7 @@ inline ImageBytes UnsignedImage() {
   return image;
 }
 
-struct TagSpec {
+struct TagContent {
   std::string text;
   // Bytes appended after the zero padding of the entry (capacity beyond the tag).
   std::uint32_t extra = 0;
@@ -55,7 +55,7 @@ struct TagSpec {
 // two length bytes for `der_length` content bytes, then, if given, the tag
 // at the 8-byte aligned end of the blob. The entry is padded to 8 bytes and
 // both its dwLength and the directory's size cover it.
-inline ImageBytes SignedImage(std::uint16_t der_length, const std::optional<TagSpec>& tag) {
+inline ImageBytes SignedImage(std::uint16_t der_length, const std::optional<TagContent>& tag) {
   ImageBytes image = UnsignedImage();
   const std::size_t entry = image.size();
   image.resize(entry + 12 + der_length, 0xA5);

@@ -12,7 +12,7 @@ namespace {
 
 using testing::ImageBytes;
 using testing::SignedImage;
-using testing::TagSpec;
+using testing::TagContent;
 
 constexpr char16_t kPath[] = u"C:\\dist\\OmbrixSetup.exe";
 
@@ -61,7 +61,7 @@ ImageBytes WithTextLength(ImageBytes image, std::uint16_t n) {
 // mapped view.
 TEST_F(TagExtractorTest, ReadsTagByLayout) {
   const std::string shipped(61, 'S');
-  const ImageBytes l4 = SignedImage(4, TagSpec{"AB"});
+  const ImageBytes l4 = SignedImage(4, TagContent{"AB"});
   struct Case {
     const char* name;
     ImageBytes image;
@@ -71,9 +71,9 @@ TEST_F(TagExtractorTest, ReadsTagByLayout) {
       {"unsigned", testing::UnsignedImage(), 0, ""},
       {"signed without slack", SignedImage(4, std::nullopt), 0, ""},
       {"L = 4, T = 16", l4, 3, "AB"},
-      {"L = 5, T = 24", SignedImage(5, TagSpec{"AB"}), 3, "AB"},
-      {"N = 0", SignedImage(4, TagSpec{""}), 1, ""},
-      {"shipped layout", SignedImage(0x152F, TagSpec{shipped, 8}), 62, shipped},
+      {"L = 5, T = 24", SignedImage(5, TagContent{"AB"}), 3, "AB"},
+      {"N = 0", SignedImage(4, TagContent{""}), 1, ""},
+      {"shipped layout", SignedImage(0x152F, TagContent{shipped, 8}), 62, shipped},
       {"e_lfanew past the end", WithLe32(l4, 0x3C, 0x10000), 0, ""},
       {"directory offset past the end", WithLe32(l4, testing::kNtOffset + 0x98, 0x10000), 0, ""},
       {"N past the end", WithTextLength(l4, 0xFFFF), 0, ""},
@@ -89,7 +89,7 @@ TEST_F(TagExtractorTest, ReadsTagByLayout) {
 // A capacity of N + 1 is enough; N is refused and leaves the buffer as it was;
 // the size query writes nothing into a buffer.
 TEST_F(TagExtractorTest, CapacityMustHoldTheTerminator) {
-  files_.AddFile(kPath, SignedImage(4, TagSpec{"TAG"}));
+  files_.AddFile(kPath, SignedImage(4, TagContent{"TAG"}));
   TagExtractor extractor(files_);
   ASSERT_TRUE(extractor.MapFile(kPath));
   std::uint8_t buffer[8] = {9, 9, 9, 9, 9, 9, 9, 9};
@@ -108,7 +108,7 @@ TEST_F(TagExtractorTest, CapacityMustHoldTheTerminator) {
 // Closed, failed and repeated mappings: nothing is read without a view, a
 // second MapFile releases the first, and Unmap and the destructor release all.
 TEST_F(TagExtractorTest, MappingLifecycle) {
-  files_.AddFile(kPath, SignedImage(4, TagSpec{"AB"}));
+  files_.AddFile(kPath, SignedImage(4, TagContent{"AB"}));
   {
     TagExtractor extractor(files_);
     std::int32_t size = 0;

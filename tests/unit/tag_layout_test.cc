@@ -11,7 +11,7 @@ namespace {
 
 using testing::ImageBytes;
 using testing::SignedImage;
-using testing::TagSpec;
+using testing::TagContent;
 
 // T is the blob's end (12 + L) rounded up to 8.
 TEST(TagLayoutTest, TagOffsetForBlobLength) {
@@ -28,7 +28,7 @@ TEST(TagLayoutTest, TagOffsetForBlobLength) {
 // an entry of 0x1590 bytes.
 TEST(TagLayoutTest, ShippedLayout) {
   const std::string text(61, 'x');
-  const ImageBytes image = SignedImage(0x152F, TagSpec{text, 8});
+  const ImageBytes image = SignedImage(0x152F, TagContent{text, 8});
   ASSERT_EQ(image.size() - testing::kCertificateTableOffset, 0x1590u);
   tag::CertificateEntry entry;
   ASSERT_TRUE(tag::FindCertificateEntry(image.data(), image.size(), &entry));
@@ -43,7 +43,7 @@ TEST(TagLayoutTest, ShippedLayout) {
 // Every field the walk reads must lie wholly inside the view, including
 // offsets chosen so that offset + length wraps around 32 bits.
 TEST(TagLayoutTest, ReadsStayInsideTheView) {
-  const ImageBytes good = SignedImage(4, TagSpec{"AB"});
+  const ImageBytes good = SignedImage(4, TagContent{"AB"});
   const std::uint32_t entry = testing::kCertificateTableOffset;
   const std::uint32_t tag_at = entry + 16;
   struct Case {
@@ -77,7 +77,7 @@ TEST(TagLayoutTest, ReadsStayInsideTheView) {
 // the sanitizer build sees any byte read past it): the tag is found only in
 // prefixes that hold all of it.
 TEST(TagLayoutTest, EveryTruncationStaysInside) {
-  const ImageBytes image = SignedImage(0x30, TagSpec{"AFFILIATEID=7&AFFILIATEIDFLAGS=.8"});
+  const ImageBytes image = SignedImage(0x30, TagContent{"AFFILIATEID=7&AFFILIATEIDFLAGS=.8"});
   const std::size_t text_end =
       testing::kCertificateTableOffset + tag::TagOffsetForBlobLength(0x30) + 6 + 33;
   for (std::size_t size = 0; size <= image.size(); ++size) {
@@ -103,7 +103,7 @@ TEST(TagLayoutTest, WrappingOffsets) {
       {"directory offset", testing::kNtOffset + 0x98, 0xFFFFFFFC},
   };
   for (const auto& c : cases) {
-    ImageBytes image = SignedImage(4, TagSpec{"AB"});
+    ImageBytes image = SignedImage(4, TagContent{"AB"});
     testing::PutLe32(image, c.field, c.value);
     tag::CertificateEntry entry;
     EXPECT_FALSE(tag::FindCertificateEntry(image.data(), image.size(), &entry)) << c.name;
@@ -126,7 +126,7 @@ TEST(TagLayoutTest, RejectsWrongMarkers) {
       {"no Gact", testing::kCertificateTableOffset + 16 + 3, 'u', true},
   };
   for (const auto& c : cases) {
-    ImageBytes image = SignedImage(4, TagSpec{"AB"});
+    ImageBytes image = SignedImage(4, TagContent{"AB"});
     image[c.at] = c.byte;
     tag::CertificateEntry entry;
     const bool entry_found = tag::FindCertificateEntry(image.data(), image.size(), &entry);

@@ -16,7 +16,7 @@ using testing::GetLe32;
 using testing::kCertificateTableOffset;
 using testing::kNtOffset;
 using testing::SignedImage;
-using testing::TagSpec;
+using testing::TagContent;
 
 constexpr char kGoodTag[] = "AFFILIATEID=1004711&AFFILIATEIDFLAGS=.8&TB_ID=1";
 
@@ -109,7 +109,7 @@ TEST(TagStampTest, RefusesTables) {
   const auto grown = static_cast<std::uint32_t>(slack_data.size() - kCertificateTableOffset);
   testing::PutLe32(slack_data, kCertificateTableOffset, grown);
   testing::PutLe32(slack_data, kNtOffset + 0x9C, grown);
-  Image old_tag_too_long = SignedImage(5, TagSpec{"AFFILIATEID=7&AFFILIATEIDFLAGS=.8"});
+  Image old_tag_too_long = SignedImage(5, TagContent{"AFFILIATEID=7&AFFILIATEIDFLAGS=.8"});
   old_tag_too_long[kCertificateTableOffset + 24 + 4] = 0x10;
   struct Case {
     const char* name;
