@@ -11,7 +11,9 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "platform/text.h"
 #include "tools/host/ombrix-tag/tag_stamp.h"
 
 namespace {
@@ -51,13 +53,13 @@ bool WriteWholeFile(const fs::path& path, const Image& bytes) {
 // A fresh name beside `out`, so the final rename stays on one file system.
 fs::path TemporaryBeside(const fs::path& out) {
   std::random_device random;
-  const fs::path name = "." + out.filename().string() + ".tmp" + std::to_string(random());
+  const fs::path name = "." + out.filename().u8string() + ".tmp" + std::to_string(random());
   return out.parent_path() / name;
 }
 
 int Read(const std::string& file) {
   Image image;
-  if (!ReadWholeFile(file, &image)) return Fail(file, "cannot read the file");
+  if (!ReadWholeFile(fs::u8path(file), &image)) return Fail(file, "cannot read the file");
   std::string tag;
   if (!ombrix::tagtool::ReadTagText(image, &tag)) return Fail(file, "no affiliate tag found");
   std::cout << tag << "\n";
@@ -66,14 +68,15 @@ int Read(const std::string& file) {
 
 int Write(const std::string& tag, const std::string& in, const std::string& out) {
   Image image;
-  if (!ReadWholeFile(in, &image)) return Fail(in, "cannot read the file");
+  if (!ReadWholeFile(fs::u8path(in), &image)) return Fail(in, "cannot read the file");
   Image stamped;
   if (std::string problem = ombrix::tagtool::StampTag(image, tag, &stamped); !problem.empty()) {
     return Fail(in, problem);
   }
   // The copy appears under its name only once it is whole and reads back
   // with the intended tag.
-  const fs::path temporary = TemporaryBeside(out);
+  const fs::path target = fs::u8path(out);
+  const fs::path temporary = TemporaryBeside(target);
   Image written;
   std::string read_back;
   if (!WriteWholeFile(temporary, stamped) || !ReadWholeFile(temporary, &written) ||
@@ -84,7 +87,7 @@ int Write(const std::string& tag, const std::string& in, const std::string& out)
     return Fail(out, "cannot write the stamped copy");
   }
   std::error_code error;
-  fs::rename(temporary, out, error);
+  fs::rename(temporary, target, error);
   if (error) {
     fs::remove(temporary, error);
     return Fail(out, "cannot replace the file: " + error.message());
@@ -92,13 +95,26 @@ int Write(const std::string& tag, const std::string& in, const std::string& out)
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::string command = argc > 1 ? argv[1] : "";
-  if (command == "read" && argc == 3) return Read(argv[2]);
-  if (command == "write" && argc == 6 && std::string(argv[2]) == "--tag") {
-    return Write(argv[3], argv[4], argv[5]);
+// Arguments as UTF-8; file names are taken as UTF-8 on every system.
+int Main(const std::vector<std::string>& args) {
+  const std::string command = args.size() > 1 ? args[1] : "";
+  if (command == "read" && args.size() == 3) return Read(args[2]);
+  if (command == "write" && args.size() == 6 && args[2] == "--tag") {
+    return Write(args[3], args[4], args[5]);
   }
   return Usage();
 }
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) {
+    args.push_back(ombrix::Utf8FromText(reinterpret_cast<const char16_t*>(argv[i])));
+  }
+  return Main(args);
+}
+#else
+int main(int argc, char** argv) { return Main(std::vector<std::string>(argv, argv + argc)); }
+#endif
