@@ -79,6 +79,9 @@ set_target_properties(OmbrixSetup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BI
 ombrix_warnings(OmbrixSetup)
 
 add_subdirectory(tests/build)
+include(${CMAKE_CURRENT_LIST_DIR}/signing.cmake)
+ombrix_sign_after_build(OmbrixSetup)
+
 if(EXISTS ${PROJECT_SOURCE_DIR}/tests/wine/CMakeLists.txt)
   add_subdirectory(tests/wine)
 endif()
