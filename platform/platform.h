@@ -4,9 +4,11 @@
 
 #include "platform/files.h"
 #include "platform/installer.h"
+#include "platform/library.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
+#include "platform/shell.h"
 #include "platform/system.h"
 #include "platform/ui.h"
 
@@ -20,6 +22,8 @@ struct Platform {
   System& system;
   Process& process;
   Ui& ui;
+  MachineIdModule& library;
+  Shell& shell;
 };
 
 }  // namespace ombrix::platform
