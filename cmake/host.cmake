@@ -8,7 +8,7 @@ if(OMBRIX_SANITIZE)
 endif()
 
 file(GLOB OMBRIX_FAKE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/fake/*.cc)
-add_library(ombrix_fake_platform STATIC ${OMBRIX_FAKE_SOURCES})
+add_library(ombrix_fake_platform STATIC ${OMBRIX_FAKE_SOURCES} ${PROJECT_SOURCE_DIR}/platform/fake/fake_platform.h)
 target_link_libraries(ombrix_fake_platform PUBLIC ombrix_logic)
 ombrix_warnings(ombrix_fake_platform)
 

@@ -68,9 +68,8 @@ class FileSystem {
 
   // GetPrivateProfileStringW into `capacity` characters: its result (the length copied).
   virtual std::uint32_t GetPrivateProfileString(const Text& section, const Text& key,
-                                                const Text& default_value,
-                                                std::uint32_t capacity, const Text& file,
-                                                Text* value) = 0;
+                                                const Text& default_value, std::uint32_t capacity,
+                                                const Text& file, Text* value) = 0;
 
   // A read-only view of a whole file (CreateFileW, CreateFileMappingW,
   // MapViewOfFile); `size` is the view's region size (whole pages). False

@@ -82,8 +82,7 @@ class RegKey {
 
   [[nodiscard]] std::uint32_t Open(RegRoot root, const Text& path, std::uint32_t access);
   [[nodiscard]] std::uint32_t Create(RegRoot root, const Text& path, std::uint32_t access);
-  [[nodiscard]] std::uint32_t OpenSub(const RegKey& parent, const Text& path,
-                                      std::uint32_t access);
+  [[nodiscard]] std::uint32_t OpenSub(const RegKey& parent, const Text& path, std::uint32_t access);
 
   bool IsOpen() const { return handle_ != 0; }
   RegHandle GetUnsafe() const { return handle_; }

@@ -1,0 +1,140 @@
+#include "platform/fake/fake_installer.h"
+
+#include <cstring>
+
+namespace ombrix::fake {
+
+namespace {
+constexpr std::uint32_t kErrorInvalidHandle = 6;
+constexpr std::uint32_t kErrorOpenFailed = 110;
+constexpr std::uint32_t kErrorBadQuerySyntax = 1615;
+constexpr std::uint32_t kErrorFunctionFailed = 1627;
+constexpr std::uint32_t kErrorPackageOpenFailed = 1619;
+}  // namespace
+
+const FakeInstaller::Package* FakeInstaller::PackageAt(const Text& path) const {
+  auto file = files_.GetFile(path);
+  if (!file) return nullptr;
+  auto it = packages_.find(file->data);
+  return it == packages_.end() ? nullptr : &it->second;
+}
+
+int FakeInstaller::SetInternalUI(int level) {
+  ui_levels_set.push_back(level);
+  const int previous = ui_level;
+  ui_level = level;
+  return previous;
+}
+
+std::uint32_t FakeInstaller::EnableLog(std::uint32_t mode, const Text& path,
+                                       std::uint32_t attributes) {
+  logs.push_back({mode, path, attributes});
+  return 0;
+}
+
+std::uint32_t FakeInstaller::InstallProduct(const Text& package, const Text& properties) {
+  auto file = files_.GetFile(package);
+  installs.push_back({package, file ? file->data : Bytes{}, properties, ui_level});
+  const Package* definition = PackageAt(package);
+  if (definition == nullptr) return kErrorPackageOpenFailed;
+  if (definition->result == 0 || definition->result == platform::msi::kRebootRequired ||
+      definition->result == platform::msi::kRebootInitiated) {
+    Product& product = products[definition->product_code];
+    product.state = platform::msi::kStateDefault;
+    product.version_string = definition->version;
+    product.version = definition->version;
+  }
+  return definition->result;
+}
+
+int FakeInstaller::QueryProductState(const Text& product_code) {
+  auto it = products.find(product_code);
+  return it == products.end() ? platform::msi::kStateUnknown : it->second.state;
+}
+
+std::uint32_t FakeInstaller::ConfigureProduct(const Text& product_code, int install_level,
+                                              int install_state) {
+  configures.push_back({product_code, install_level, install_state, ui_level});
+  auto it = products.find(product_code);
+  if (it == products.end()) return platform::msi::kUnknownProduct;
+  const std::uint32_t result = it->second.remove_result;
+  if (install_state == platform::msi::kStateAbsent &&
+      (result == 0 || result == platform::msi::kRebootRequired ||
+       result == platform::msi::kRebootInitiated)) {
+    products.erase(it);
+  }
+  return result;
+}
+
+std::uint32_t FakeInstaller::GetProductInfo(const Text& product_code, const Text& property,
+                                            std::uint32_t capacity, Text* value) {
+  auto it = products.find(product_code);
+  if (it == products.end()) return platform::msi::kUnknownProduct;
+  if (it->second.info_error != 0) return it->second.info_error;
+  const std::optional<Text>* found = nullptr;
+  if (property == u"VersionString") found = &it->second.version_string;
+  if (property == u"Version") found = &it->second.version;
+  if (found == nullptr || !found->has_value()) return platform::msi::kUnknownProperty;
+  if ((*found)->size() + 1 > capacity) return platform::msi::kMoreData;
+  *value = **found;
+  return 0;
+}
+
+std::uint32_t FakeInstaller::OpenDatabaseReadOnly(const Text& path, platform::MsiHandle* database) {
+  *database = 0;
+  const Package* package = PackageAt(path);
+  if (fail_open_database || package == nullptr) return kErrorOpenFailed;
+  *database = next_handle_++;
+  handles_[*database] = {Handle::kDatabase, package->file_names, 0, false, {}};
+  return 0;
+}
+
+std::uint32_t FakeInstaller::DatabaseOpenView(platform::MsiHandle database, const Text& query,
+                                              platform::MsiHandle* view) {
+  *view = 0;
+  auto it = handles_.find(database);
+  if (it == handles_.end() || it->second.kind != Handle::kDatabase) return kErrorInvalidHandle;
+  if (query != u"SELECT FileName FROM File") return kErrorBadQuerySyntax;
+  *view = next_handle_++;
+  handles_[*view] = {Handle::kView, it->second.rows, 0, false, {}};
+  return 0;
+}
+
+std::uint32_t FakeInstaller::ViewExecute(platform::MsiHandle view) {
+  auto it = handles_.find(view);
+  if (it == handles_.end() || it->second.kind != Handle::kView) return kErrorInvalidHandle;
+  it->second.executed = true;
+  return 0;
+}
+
+std::uint32_t FakeInstaller::ViewFetch(platform::MsiHandle view, platform::MsiHandle* record) {
+  *record = 0;
+  auto it = handles_.find(view);
+  if (it == handles_.end() || it->second.kind != Handle::kView) return kErrorInvalidHandle;
+  if (!it->second.executed) return kErrorFunctionFailed;
+  if (it->second.next >= it->second.rows.size()) return platform::msi::kNoMoreItems;
+  Handle rec{Handle::kRecord, {}, 0, false, {}};
+  rec.field = it->second.rows[it->second.next++];
+  *record = next_handle_++;
+  handles_[*record] = std::move(rec);
+  return 0;
+}
+
+std::uint32_t FakeInstaller::RecordGetString(platform::MsiHandle record, std::uint32_t field,
+                                             char16_t* buffer, std::uint32_t* size) {
+  auto it = handles_.find(record);
+  if (it == handles_.end() || it->second.kind != Handle::kRecord) return kErrorInvalidHandle;
+  const Text value = field == 1 ? it->second.field : Text();
+  const auto length = static_cast<std::uint32_t>(value.size());
+  if (buffer == nullptr || *size <= length) {
+    *size = length;
+    return platform::msi::kMoreData;
+  }
+  std::memcpy(buffer, value.c_str(), (value.size() + 1) * sizeof(char16_t));
+  *size = length;
+  return 0;
+}
+
+void FakeInstaller::CloseHandle(platform::MsiHandle handle) { handles_.erase(handle); }
+
+}  // namespace ombrix::fake

@@ -1,0 +1,34 @@
+// Every fake capability in one place, wired into a platform::Platform.
+#pragma once
+
+#include "platform/fake/fake_files.h"
+#include "platform/fake/fake_installer.h"
+#include "platform/fake/fake_process.h"
+#include "platform/fake/fake_registry.h"
+#include "platform/fake/fake_resources.h"
+#include "platform/fake/fake_system.h"
+#include "platform/platform.h"
+
+namespace ombrix::fake {
+
+class FakePlatform {
+ public:
+  FakePlatform() = default;
+  FakePlatform(const FakePlatform&) = delete;
+  FakePlatform& operator=(const FakePlatform&) = delete;
+
+  FakeRegistry registry;
+  FakeFileSystem files;
+  FakeResources resources;
+  FakeInstaller installer{files};
+  FakeSystem system;
+  FakeProcess process;
+  FakeUi ui;
+
+  platform::Platform& platform() { return platform_; }
+
+ private:
+  platform::Platform platform_{registry, files, resources, installer, system, process, ui};
+};
+
+}  // namespace ombrix::fake

@@ -1,0 +1,295 @@
+#include "platform/fake/fake_registry.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/fake/fake_util.h"
+
+namespace ombrix::fake {
+
+namespace {
+constexpr std::uint32_t kErrorFileNotFound = 2;
+constexpr std::uint32_t kErrorAccessDenied = 5;
+constexpr std::uint32_t kErrorInvalidHandle = 6;
+constexpr std::uint32_t kErrorMoreData = 234;
+constexpr std::uint32_t kErrorNoMoreItems = 259;
+// Access rights beyond reading.
+constexpr std::uint32_t kWriteRights =
+    0x0002 | 0x0004 | 0x0020 | 0x00010000 | 0x00040000 | 0x00080000;
+}  // namespace
+
+std::vector<Text> FakeRegistry::Split(const Text& path) {
+  std::vector<Text> parts;
+  Text current;
+  for (char16_t c : path) {
+    if (c == u'\\') {
+      if (!current.empty()) parts.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) parts.push_back(current);
+  return parts;
+}
+
+FakeRegistry::View FakeRegistry::ViewFor(platform::RegRoot root, std::uint32_t access) {
+  if (root != platform::RegRoot::LocalMachine) return View::k32;
+  return (access & platform::reg::kWow64_64Key) ? View::k64 : View::k32;
+}
+
+FakeRegistry::Node& FakeRegistry::Hive(platform::RegRoot root, View view) {
+  if (root != platform::RegRoot::LocalMachine) view = View::k32;
+  return hives_[{static_cast<int>(root), static_cast<int>(view)}];
+}
+
+const FakeRegistry::Node* FakeRegistry::Find(const Location& where) const {
+  const View view = where.root == platform::RegRoot::LocalMachine ? where.view : View::k32;
+  auto hive = hives_.find({static_cast<int>(where.root), static_cast<int>(view)});
+  if (hive == hives_.end()) return where.path.empty() ? nullptr : nullptr;
+  const Node* node = &hive->second;
+  for (const auto& part : where.path) {
+    auto it = node->children.find(Folded(part));
+    if (it == node->children.end()) return nullptr;
+    node = &it->second;
+  }
+  return node;
+}
+
+FakeRegistry::Node* FakeRegistry::Find(const Location& where) {
+  Node* node = &Hive(where.root, where.view);
+  for (const auto& part : where.path) {
+    auto it = node->children.find(Folded(part));
+    if (it == node->children.end()) return nullptr;
+    node = &it->second;
+  }
+  return node;
+}
+
+FakeRegistry::Node& FakeRegistry::Make(const Location& where) {
+  Node* node = &Hive(where.root, where.view);
+  for (const auto& part : where.path) {
+    Node& child = node->children[Folded(part)];
+    if (child.name.empty()) child.name = part;
+    node = &child;
+  }
+  return *node;
+}
+
+bool FakeRegistry::Denied(const Location& where) const {
+  for (const auto& denied : open_denied_) {
+    if (denied.root != where.root || denied.view != where.view ||
+        denied.path.size() != where.path.size()) {
+      continue;
+    }
+    bool same = true;
+    for (std::size_t i = 0; i < where.path.size() && same; ++i) {
+      same = Folded(denied.path[i]) == Folded(where.path[i]);
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+std::uint32_t FakeRegistry::Open(Location where, std::uint32_t access, bool create,
+                                 platform::RegHandle* key) {
+  *key = 0;
+  if (Denied(where)) return kErrorAccessDenied;
+  const bool wants_write = (access & kWriteRights) != 0;
+  if (wants_write && write_denied_.count(where.root)) return kErrorAccessDenied;
+  if (Find(where) == nullptr) {
+    if (!create) return kErrorFileNotFound;
+    Make(where);
+  }
+  *key = next_handle_++;
+  handles_[*key] = {std::move(where), access};
+  return 0;
+}
+
+std::uint32_t FakeRegistry::OpenKey(platform::RegRoot root, const Text& path, std::uint32_t access,
+                                    platform::RegHandle* key) {
+  return Open({root, ViewFor(root, access), Split(path)}, access, false, key);
+}
+
+std::uint32_t FakeRegistry::CreateKey(platform::RegRoot root, const Text& path,
+                                      std::uint32_t access, platform::RegHandle* key) {
+  return Open({root, ViewFor(root, access), Split(path)}, access, true, key);
+}
+
+std::uint32_t FakeRegistry::OpenSubKey(platform::RegHandle parent, const Text& path,
+                                       std::uint32_t access, platform::RegHandle* key) {
+  auto it = handles_.find(parent);
+  if (it == handles_.end()) {
+    *key = 0;
+    return kErrorInvalidHandle;
+  }
+  Location where = it->second.where;
+  for (auto& part : Split(path)) where.path.push_back(part);
+  return Open(std::move(where), access, false, key);
+}
+
+std::uint32_t FakeRegistry::QueryValue(platform::RegHandle key, const Text& name,
+                                       std::uint32_t* type, std::uint8_t* data,
+                                       std::uint32_t* size) {
+  auto it = handles_.find(key);
+  if (it == handles_.end()) return kErrorInvalidHandle;
+  const Node* node = Find(it->second.where);
+  if (node == nullptr) return kErrorFileNotFound;
+  auto value = node->values.find(Folded(name));
+  if (value == node->values.end()) return kErrorFileNotFound;
+  const Value& v = value->second.second;
+  if (type != nullptr) *type = v.type;
+  const auto length = static_cast<std::uint32_t>(v.data.size());
+  if (data == nullptr) {
+    if (size != nullptr) *size = length;
+    return 0;
+  }
+  if (size == nullptr) return 87;  // ERROR_INVALID_PARAMETER
+  if (*size < length) {
+    *size = length;
+    return kErrorMoreData;
+  }
+  if (length != 0) std::memcpy(data, v.data.data(), length);
+  *size = length;
+  return 0;
+}
+
+std::uint32_t FakeRegistry::SetValue(platform::RegHandle key, const Text& name, std::uint32_t type,
+                                     const std::uint8_t* data, std::uint32_t size) {
+  auto it = handles_.find(key);
+  if (it == handles_.end()) return kErrorInvalidHandle;
+  if ((it->second.access & platform::reg::kSetValue) == 0) return kErrorAccessDenied;
+  Node* node = Find(it->second.where);
+  if (node == nullptr) return 1018;  // ERROR_KEY_DELETED
+  node->values[Folded(name)] = {name, {type, Bytes(data, data + size)}};
+  return 0;
+}
+
+std::uint32_t FakeRegistry::DeleteValue(platform::RegHandle key, const Text& name) {
+  auto it = handles_.find(key);
+  if (it == handles_.end()) return kErrorInvalidHandle;
+  if ((it->second.access & platform::reg::kSetValue) == 0) return kErrorAccessDenied;
+  Node* node = Find(it->second.where);
+  if (node == nullptr || node->values.erase(Folded(name)) == 0) return kErrorFileNotFound;
+  return 0;
+}
+
+std::uint32_t FakeRegistry::DeleteKey(platform::RegHandle key, const Text& subkey) {
+  auto it = handles_.find(key);
+  if (it == handles_.end()) return kErrorInvalidHandle;
+  if (write_denied_.count(it->second.where.root)) return kErrorAccessDenied;
+  Location where = it->second.where;
+  auto parts = Split(subkey);
+  if (parts.empty()) return kErrorFileNotFound;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) where.path.push_back(parts[i]);
+  Node* parent = Find(where);
+  if (parent == nullptr) return kErrorFileNotFound;
+  auto child = parent->children.find(Folded(parts.back()));
+  if (child == parent->children.end()) return kErrorFileNotFound;
+  if (!child->second.children.empty()) return kErrorAccessDenied;
+  parent->children.erase(child);
+  return 0;
+}
+
+std::uint32_t FakeRegistry::EnumKey(platform::RegHandle key, std::uint32_t index,
+                                    std::uint32_t capacity, Text* name) {
+  auto it = handles_.find(key);
+  if (it == handles_.end()) return kErrorInvalidHandle;
+  const Node* node = Find(it->second.where);
+  if (node == nullptr) return 1018;
+  if (index >= node->children.size()) return kErrorNoMoreItems;
+  auto child = node->children.begin();
+  std::advance(child, index);
+  if (child->second.name.size() + 1 > capacity) return kErrorMoreData;
+  *name = child->second.name;
+  return 0;
+}
+
+void FakeRegistry::CloseKey(platform::RegHandle key) { handles_.erase(key); }
+
+void FakeRegistry::SetValue(platform::RegRoot root, const Text& path, const Text& name,
+                            std::uint32_t type, Bytes data, View view) {
+  Node& node = Make({root, view, Split(path)});
+  node.values[Folded(name)] = {name, {type, std::move(data)}};
+}
+
+void FakeRegistry::SetString(platform::RegRoot root, const Text& path, const Text& name,
+                             const Text& value, View view) {
+  SetValue(root, path, name, platform::reg::kSz, BytesOf(value, true), view);
+}
+
+void FakeRegistry::SetDword(platform::RegRoot root, const Text& path, const Text& name,
+                            std::uint32_t value, View view) {
+  SetValue(root, path, name, platform::reg::kDword,
+           {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+            static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)},
+           view);
+}
+
+void FakeRegistry::SetMultiString(platform::RegRoot root, const Text& path, const Text& name,
+                                  const std::vector<Text>& strings, View view) {
+  Bytes data;
+  for (const auto& s : strings) {
+    Bytes part = BytesOf(s, true);
+    data.insert(data.end(), part.begin(), part.end());
+  }
+  data.push_back(0);
+  data.push_back(0);
+  SetValue(root, path, name, platform::reg::kMultiSz, std::move(data), view);
+}
+
+void FakeRegistry::CreateKeyForTest(platform::RegRoot root, const Text& path, View view) {
+  Make({root, view, Split(path)});
+}
+
+std::optional<FakeRegistry::Value> FakeRegistry::GetValue(platform::RegRoot root, const Text& path,
+                                                          const Text& name, View view) const {
+  const Node* node = Find({root, view, Split(path)});
+  if (node == nullptr) return std::nullopt;
+  auto it = node->values.find(Folded(name));
+  if (it == node->values.end()) return std::nullopt;
+  return it->second.second;
+}
+
+std::optional<Text> FakeRegistry::GetString(platform::RegRoot root, const Text& path,
+                                            const Text& name, View view) const {
+  auto value = GetValue(root, path, name, view);
+  if (!value || value->type != platform::reg::kSz) return std::nullopt;
+  Text out;
+  for (std::size_t i = 0; i + 1 < value->data.size(); i += 2) {
+    const auto c = static_cast<char16_t>(value->data[i] | (value->data[i + 1] << 8));
+    if (c == 0) break;
+    out += c;
+  }
+  return out;
+}
+
+std::optional<std::uint32_t> FakeRegistry::GetDword(platform::RegRoot root, const Text& path,
+                                                    const Text& name, View view) const {
+  auto value = GetValue(root, path, name, view);
+  if (!value || value->type != platform::reg::kDword || value->data.size() != 4) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value->data[0] | (value->data[1] << 8) |
+                                    (value->data[2] << 16) |
+                                    (static_cast<std::uint32_t>(value->data[3]) << 24));
+}
+
+bool FakeRegistry::KeyExists(platform::RegRoot root, const Text& path, View view) const {
+  return Find({root, view, Split(path)}) != nullptr;
+}
+
+std::vector<Text> FakeRegistry::SubKeyNames(platform::RegRoot root, const Text& path,
+                                            View view) const {
+  std::vector<Text> names;
+  if (const Node* node = Find({root, view, Split(path)})) {
+    for (const auto& [folded, child] : node->children) names.push_back(child.name);
+  }
+  return names;
+}
+
+void FakeRegistry::DenyOpen(platform::RegRoot root, const Text& path, View view) {
+  open_denied_.push_back({root, view, Split(path)});
+}
+
+}  // namespace ombrix::fake

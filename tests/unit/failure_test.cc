@@ -1,0 +1,42 @@
+#include "stub/failure.h"
+
+#include <gtest/gtest.h>
+
+namespace ombrix {
+namespace {
+
+// Win32 numbers fold into the HRESULT form; zero and negative codes pass.
+TEST(FailureTest, FoldWin32Error) {
+  struct Case {
+    std::int32_t in;
+    std::uint32_t out;
+  } cases[] = {{5, 0x80070005u},       {1603, 0x80070643u}, {0, 0},
+               {0x12345, 0x80072345u}, {-1, 0xFFFFFFFFu},   {kEFail, 0x80004005u}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(static_cast<std::uint32_t>(FoldWin32Error(c.in)), c.out) << c.in;
+  }
+}
+
+TEST(FailureTest, DecimalText) {
+  EXPECT_EQ(DecimalText(0), u"0");
+  EXPECT_EQ(DecimalText(1602), u"1602");
+  EXPECT_EQ(DecimalText(4294967295u), u"4294967295");
+  EXPECT_EQ(DecimalText(18446744073709551615ull), u"18446744073709551615");
+}
+
+// The braced upper-case form, and the parse that accepts exactly that shape.
+TEST(FailureTest, GuidTextRoundTrip) {
+  platform::Guid g{0x00112233, 0x4455, 0x6677, {0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}};
+  EXPECT_EQ(GuidText(g), u"{00112233-4455-6677-8899-AABBCCDDEEFF}");
+  platform::Guid parsed;
+  ASSERT_TRUE(ParseGuid(u"{00112233-4455-6677-8899-aabbccddeeff}", &parsed));
+  EXPECT_EQ(GuidText(parsed), GuidText(g));
+  for (const char16_t* bad :
+       {u"abc", u"", u"00112233-4455-6677-8899-AABBCCDDEEFF",
+        u"{00112233-4455-6677-8899-AABBCCDDEEFG}", u"{00112233-4455-6677-889-9AABBCCDDEEFF}"}) {
+    EXPECT_FALSE(ParseGuid(bad, &parsed)) << Utf8FromText(bad);
+  }
+}
+
+}  // namespace
+}  // namespace ombrix
