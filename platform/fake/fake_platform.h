@@ -3,9 +3,11 @@
 
 #include "platform/fake/fake_files.h"
 #include "platform/fake/fake_installer.h"
+#include "platform/fake/fake_library.h"
 #include "platform/fake/fake_process.h"
 #include "platform/fake/fake_registry.h"
 #include "platform/fake/fake_resources.h"
+#include "platform/fake/fake_shell.h"
 #include "platform/fake/fake_system.h"
 #include "platform/platform.h"
 
@@ -24,11 +26,14 @@ class FakePlatform {
   FakeSystem system;
   FakeProcess process;
   FakeUi ui;
+  FakeMachineIdModule library;
+  FakeShell shell;
 
   platform::Platform& platform() { return platform_; }
 
  private:
-  platform::Platform platform_{registry, files, resources, installer, system, process, ui};
+  platform::Platform platform_{registry, files, resources, installer, system,
+                               process,  ui,    library,   shell};
 };
 
 }  // namespace ombrix::fake
