@@ -26,14 +26,16 @@ class FakePlatform {
   FakeSystem system;
   FakeProcess process;
   FakeUi ui;
+  FakeConsole console;
+  FakeSecurity security;
   FakeMachineIdModule library;
   FakeShell shell;
 
   platform::Platform& platform() { return platform_; }
 
  private:
-  platform::Platform platform_{registry, files, resources, installer, system,
-                               process,  ui,    library,   shell};
+  platform::Platform platform_{registry, files,   resources, installer, system, process,
+                               ui,       console, security,  library,   shell};
 };
 
 }  // namespace ombrix::fake

@@ -1,8 +1,9 @@
 #include "platform/win32/win32_library.h"
 
-#include <windows.h>
+#include "platform/win32/wide_text.h"
+#include "platform/win32/windows_api.h"
 
-namespace ombrix::win32 {
+namespace ombrix::platform::win32 {
 
 namespace {
 
@@ -13,29 +14,27 @@ using GetMachineIdFunction = LONG(__stdcall*)(const wchar_t**);
 using DestroyFunction = LONG(__stdcall*)();
 
 template <typename Function>
-Function EntryAs(platform::ExportAddress entry) {
+Function EntryAs(ExportAddress entry) {
   return reinterpret_cast<Function>(entry);
 }
 
-const wchar_t* Wide(const Text& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
-
 }  // namespace
 
-platform::ModuleHandle Win32MachineIdModule::Load(const Text& path) {
-  return reinterpret_cast<platform::ModuleHandle>(LoadLibraryW(Wide(path)));
+// The path is always the full path of the written-out file, so the search
+// order of a bare name never comes into play.
+ModuleHandle Win32MachineIdModule::Load(const Text& path) {
+  return reinterpret_cast<ModuleHandle>(::LoadLibraryW(Wide(path)));
 }
 
-platform::ExportAddress Win32MachineIdModule::Export(platform::ModuleHandle module,
-                                                     const char* name) {
-  return reinterpret_cast<platform::ExportAddress>(
-      GetProcAddress(reinterpret_cast<HMODULE>(module), name));
+ExportAddress Win32MachineIdModule::Export(ModuleHandle module, const char* name) {
+  return reinterpret_cast<ExportAddress>(::GetProcAddress(reinterpret_cast<HMODULE>(module), name));
 }
 
-void Win32MachineIdModule::Free(platform::ModuleHandle module) {
-  FreeLibrary(reinterpret_cast<HMODULE>(module));
+void Win32MachineIdModule::Free(ModuleHandle module) {
+  ::FreeLibrary(reinterpret_cast<HMODULE>(module));
 }
 
-std::int32_t Win32MachineIdModule::CallInitialization(platform::ExportAddress entry,
+std::int32_t Win32MachineIdModule::CallInitialization(ExportAddress entry,
                                                       const Text& database_path,
                                                       const Text& product_word,
                                                       const Text& product_version) {
@@ -44,17 +43,13 @@ std::int32_t Win32MachineIdModule::CallInitialization(platform::ExportAddress en
                                                 nullptr, nullptr);
 }
 
-std::int32_t Win32MachineIdModule::CallGetMachineId(platform::ExportAddress entry, Text* id) {
+std::int32_t Win32MachineIdModule::CallGetMachineId(ExportAddress entry, Text* id) {
   const wchar_t* text = nullptr;
   const LONG status = EntryAs<GetMachineIdFunction>(entry)(&text);
-  if (status >= 0) {
-    id->assign(text != nullptr ? reinterpret_cast<const char16_t*>(text) : u"");
-  }
+  if (status >= 0) *id = text != nullptr ? TextOf(text) : Text();
   return status;
 }
 
-void Win32MachineIdModule::CallDestroy(platform::ExportAddress entry) {
-  EntryAs<DestroyFunction>(entry)();
-}
+void Win32MachineIdModule::CallDestroy(ExportAddress entry) { EntryAs<DestroyFunction>(entry)(); }
 
-}  // namespace ombrix::win32
+}  // namespace ombrix::platform::win32

@@ -3,17 +3,17 @@
 
 #include "platform/library.h"
 
-namespace ombrix::win32 {
+namespace ombrix::platform::win32 {
 
-class Win32MachineIdModule : public platform::MachineIdModule {
+class Win32MachineIdModule : public MachineIdModule {
  public:
-  platform::ModuleHandle Load(const Text& path) override;
-  platform::ExportAddress Export(platform::ModuleHandle module, const char* name) override;
-  void Free(platform::ModuleHandle module) override;
-  std::int32_t CallInitialization(platform::ExportAddress entry, const Text& database_path,
+  ModuleHandle Load(const Text& path) override;
+  ExportAddress Export(ModuleHandle module, const char* name) override;
+  void Free(ModuleHandle module) override;
+  std::int32_t CallInitialization(ExportAddress entry, const Text& database_path,
                                   const Text& product_word, const Text& product_version) override;
-  std::int32_t CallGetMachineId(platform::ExportAddress entry, Text* id) override;
-  void CallDestroy(platform::ExportAddress entry) override;
+  std::int32_t CallGetMachineId(ExportAddress entry, Text* id) override;
+  void CallDestroy(ExportAddress entry) override;
 };
 
-}  // namespace ombrix::win32
+}  // namespace ombrix::platform::win32

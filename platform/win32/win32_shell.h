@@ -3,12 +3,12 @@
 
 #include "platform/shell.h"
 
-namespace ombrix::win32 {
+namespace ombrix::platform::win32 {
 
-class Win32Shell : public platform::Shell {
+class Win32Shell : public Shell {
  public:
-  std::intptr_t ShellExecute(platform::WindowId owner, const Text& verb, const Text& file,
+  std::intptr_t ShellExecute(WindowId owner, const Text& verb, const Text& file,
                              const Text& parameters, const Text& directory, int show) override;
 };
 
-}  // namespace ombrix::win32
+}  // namespace ombrix::platform::win32
