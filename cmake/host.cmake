@@ -3,10 +3,6 @@ enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-if(OMBRIX_SANITIZE)
-  target_compile_options(ombrix_logic PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
-endif()
-
 file(GLOB OMBRIX_FAKE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/fake/*.cc)
 add_library(ombrix_fake_platform STATIC ${OMBRIX_FAKE_SOURCES} ${PROJECT_SOURCE_DIR}/platform/fake/fake_platform.h)
 target_link_libraries(ombrix_fake_platform PUBLIC ombrix_logic)
