@@ -2,11 +2,13 @@
 // The entry point hands the real ones in; tests hand in fakes.
 #pragma once
 
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/installer.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
+#include "platform/security.h"
 #include "platform/system.h"
 #include "platform/ui.h"
 
@@ -20,6 +22,8 @@ struct Platform {
   System& system;
   Process& process;
   Ui& ui;
+  Console& console;
+  Security& security;
 };
 
 }  // namespace ombrix::platform

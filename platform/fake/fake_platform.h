@@ -24,11 +24,14 @@ class FakePlatform {
   FakeSystem system;
   FakeProcess process;
   FakeUi ui;
+  FakeConsole console;
+  FakeSecurity security;
 
   platform::Platform& platform() { return platform_; }
 
  private:
-  platform::Platform platform_{registry, files, resources, installer, system, process, ui};
+  platform::Platform platform_{registry, files, resources, installer, system,
+                               process,  ui,    console,   security};
 };
 
 }  // namespace ombrix::fake
