@@ -3,11 +3,13 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/win32/win32_console.h"
 #include "platform/win32/win32_files.h"
 #include "platform/win32/win32_installer.h"
 #include "platform/win32/win32_process.h"
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_resources.h"
+#include "platform/win32/win32_security.h"
 #include "platform/win32/win32_system.h"
 #include "platform/win32/win32_ui.h"
 
@@ -29,8 +31,11 @@ class Win32Platform {
   Win32System system_;
   Win32Process process_;
   Win32Ui ui_;
+  Win32Console console_;
+  Win32Security security_;
   // Declared last: it refers to every capability above.
-  Platform platform_{registry_, files_, resources_, installer_, system_, process_, ui_};
+  Platform platform_{registry_, files_, resources_, installer_, system_,
+                     process_,  ui_,    console_,   security_};
 };
 
 }  // namespace ombrix::platform::win32
