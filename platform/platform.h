@@ -5,10 +5,12 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/installer.h"
+#include "platform/library.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/security.h"
+#include "platform/shell.h"
 #include "platform/system.h"
 #include "platform/ui.h"
 
@@ -24,6 +26,8 @@ struct Platform {
   Ui& ui;
   Console& console;
   Security& security;
+  MachineIdModule& library;
+  Shell& shell;
 };
 
 }  // namespace ombrix::platform

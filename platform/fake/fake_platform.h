@@ -3,9 +3,11 @@
 
 #include "platform/fake/fake_files.h"
 #include "platform/fake/fake_installer.h"
+#include "platform/fake/fake_library.h"
 #include "platform/fake/fake_process.h"
 #include "platform/fake/fake_registry.h"
 #include "platform/fake/fake_resources.h"
+#include "platform/fake/fake_shell.h"
 #include "platform/fake/fake_system.h"
 #include "platform/platform.h"
 
@@ -26,12 +28,14 @@ class FakePlatform {
   FakeUi ui;
   FakeConsole console;
   FakeSecurity security;
+  FakeMachineIdModule library;
+  FakeShell shell;
 
   platform::Platform& platform() { return platform_; }
 
  private:
-  platform::Platform platform_{registry, files, resources, installer, system,
-                               process,  ui,    console,   security};
+  platform::Platform platform_{registry, files,   resources, installer, system, process,
+                               ui,       console, security,  library,   shell};
 };
 
 }  // namespace ombrix::fake

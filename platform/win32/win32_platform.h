@@ -6,10 +6,12 @@
 #include "platform/win32/win32_console.h"
 #include "platform/win32/win32_files.h"
 #include "platform/win32/win32_installer.h"
+#include "platform/win32/win32_library.h"
 #include "platform/win32/win32_process.h"
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_resources.h"
 #include "platform/win32/win32_security.h"
+#include "platform/win32/win32_shell.h"
 #include "platform/win32/win32_system.h"
 #include "platform/win32/win32_ui.h"
 
@@ -33,9 +35,11 @@ class Win32Platform {
   Win32Ui ui_;
   Win32Console console_;
   Win32Security security_;
+  Win32MachineIdModule library_;
+  Win32Shell shell_;
   // Declared last: it refers to every capability above.
-  Platform platform_{registry_, files_, resources_, installer_, system_,
-                     process_,  ui_,    console_,   security_};
+  Platform platform_{registry_, files_,   resources_, installer_, system_, process_,
+                     ui_,       console_, security_,  library_,   shell_};
 };
 
 }  // namespace ombrix::platform::win32

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #undef CreateDirectory
 #undef DeleteFile
 #undef ExpandEnvironmentStrings
@@ -20,3 +22,4 @@
 #undef MessageBox
 #undef SetCurrentDirectory
 #undef SetFileAttributes
+#undef ShellExecute
