@@ -2,12 +2,18 @@
 // The entry point hands the real ones in; tests hand in fakes.
 #pragma once
 
+#include "platform/com.h"
 #include "platform/files.h"
+#include "platform/hidden_window.h"
 #include "platform/installer.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
+#include "platform/services.h"
+#include "platform/sessions.h"
+#include "platform/shell.h"
 #include "platform/system.h"
+#include "platform/task_scheduler.h"
 #include "platform/ui.h"
 
 namespace ombrix::platform {
@@ -20,6 +26,12 @@ struct Platform {
   System& system;
   Process& process;
   Ui& ui;
+  Services& services;
+  Shell& shell;
+  Com& com;
+  TaskScheduler& scheduler;
+  Sessions& sessions;
+  HiddenWindows& windows;
 };
 
 }  // namespace ombrix::platform

@@ -10,6 +10,7 @@
 #include "install/installed_product.h"
 #include "install/toolbar_state.h"
 #include "platform/platform.h"
+#include "prepare/prepare_state.h"
 #include "stub/options.h"
 #include "ui/language_state.h"
 
@@ -27,6 +28,7 @@ struct Context {
   ToolbarState Toolbar;
   InstalledProduct Installed;
   LanguageState Languages;
+  PrepareState Prepare;
 };
 
 }  // namespace ombrix
