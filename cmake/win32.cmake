@@ -41,6 +41,9 @@ function(ombrix_windows_program target)
   set(_flags -static -static-libgcc -static-libstdc++ -s -Wl,--gc-sections
              -Wl,--major-subsystem-version,5,--minor-subsystem-version,1
              -Wl,--major-os-version,5,--minor-os-version,1)
+  if(NOT ARG_DLL)
+    list(APPEND _flags -municode)
+  endif()
   if(ARG_GUI)
     list(APPEND _flags -mwindows)
   endif()
@@ -65,7 +68,7 @@ foreach(_dir packages ui install links)
 endforeach()
 get_property(OMBRIX_STUB_RESOURCE_FILES GLOBAL PROPERTY OMBRIX_STUB_RESOURCES)
 
-set(OMBRIX_WIN32_SYSTEM_LIBS comctl32 shell32 ole32 oleaut32 uuid advapi32 user32 gdi32)
+set(OMBRIX_WIN32_SYSTEM_LIBS comctl32 shell32 ole32 oleaut32 uuid taskschd advapi32 user32 gdi32)
 
 add_executable(OmbrixSetup WIN32 ${PROJECT_SOURCE_DIR}/platform/win32/win_main.cc
                                  ${OMBRIX_STUB_RESOURCE_FILES})
@@ -74,6 +77,10 @@ target_link_options(OmbrixSetup PRIVATE ${OMBRIX_WIN32_LINK_FLAGS}
                     -Wl,-Map=${CMAKE_BINARY_DIR}/OmbrixSetup.map)
 set_target_properties(OmbrixSetup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 ombrix_warnings(OmbrixSetup)
+
+add_subdirectory(tests/build)
+include(${CMAKE_CURRENT_LIST_DIR}/signing.cmake)
+ombrix_sign_after_build(OmbrixSetup)
 
 if(EXISTS ${PROJECT_SOURCE_DIR}/tests/wine/CMakeLists.txt)
   add_subdirectory(tests/wine)

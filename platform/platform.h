@@ -3,12 +3,14 @@
 #pragma once
 
 #include "platform/com.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/hidden_window.h"
 #include "platform/installer.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
+#include "platform/security.h"
 #include "platform/services.h"
 #include "platform/sessions.h"
 #include "platform/shell.h"
@@ -26,6 +28,8 @@ struct Platform {
   System& system;
   Process& process;
   Ui& ui;
+  Console& console;
+  Security& security;
   Services& services;
   Shell& shell;
   Com& com;

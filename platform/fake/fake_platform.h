@@ -30,6 +30,8 @@ class FakePlatform {
   FakeSystem system;
   FakeProcess process;
   FakeUi ui;
+  FakeConsole console;
+  FakeSecurity security;
   FakeServices services{system};
   FakeShell shell;
   FakeCom com;
@@ -40,8 +42,9 @@ class FakePlatform {
   platform::Platform& platform() { return platform_; }
 
  private:
-  platform::Platform platform_{registry, files, resources, installer, system,   process, ui,
-                               services, shell, com,       scheduler, sessions, windows};
+  platform::Platform platform_{registry, files, resources, installer, system,
+                               process,  ui,    console,   security,  services,
+                               shell,    com,   scheduler, sessions,  windows};
 };
 
 }  // namespace ombrix::fake
