@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/hidden_window.h"
 #include "platform/installer.h"
+#include "platform/library.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
@@ -30,6 +31,7 @@ struct Platform {
   Ui& ui;
   Console& console;
   Security& security;
+  MachineIdModule& library;
   Services& services;
   Shell& shell;
   Com& com;

@@ -5,6 +5,7 @@
 #include "platform/fake/fake_files.h"
 #include "platform/fake/fake_hidden_window.h"
 #include "platform/fake/fake_installer.h"
+#include "platform/fake/fake_library.h"
 #include "platform/fake/fake_process.h"
 #include "platform/fake/fake_registry.h"
 #include "platform/fake/fake_resources.h"
@@ -32,6 +33,7 @@ class FakePlatform {
   FakeUi ui;
   FakeConsole console;
   FakeSecurity security;
+  FakeMachineIdModule library;
   FakeServices services{system};
   FakeShell shell;
   FakeCom com;
@@ -42,9 +44,10 @@ class FakePlatform {
   platform::Platform& platform() { return platform_; }
 
  private:
-  platform::Platform platform_{registry, files, resources, installer, system,
-                               process,  ui,    console,   security,  services,
-                               shell,    com,   scheduler, sessions,  windows};
+  platform::Platform platform_{registry, files,    resources, installer, system,
+                               process,  ui,       console,   security,  library,
+                               services, shell,    com,       scheduler, sessions,
+                               windows};
 };
 
 }  // namespace ombrix::fake

@@ -8,6 +8,7 @@
 #include "platform/win32/win32_files.h"
 #include "platform/win32/win32_hidden_window.h"
 #include "platform/win32/win32_installer.h"
+#include "platform/win32/win32_library.h"
 #include "platform/win32/win32_process.h"
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_resources.h"
@@ -39,6 +40,7 @@ class Win32Platform {
   Win32Ui ui_;
   Win32Console console_;
   Win32Security security_;
+  Win32MachineIdModule library_;
   Win32Services services_;
   Win32Shell shell_;
   Win32Com com_;
@@ -46,9 +48,10 @@ class Win32Platform {
   Win32Sessions sessions_;
   Win32HiddenWindows windows_;
   // Declared last: it refers to every capability above.
-  Platform platform_{registry_, files_, resources_, installer_, system_,
-                     process_,  ui_,    console_,   security_,  services_,
-                     shell_,    com_,   scheduler_, sessions_,  windows_};
+  Platform platform_{registry_,  files_,    resources_, installer_, system_,
+                     process_,   ui_,       console_,   security_,  library_,
+                     services_,  shell_,    com_,       scheduler_, sessions_,
+                     windows_};
 };
 
 }  // namespace ombrix::platform::win32

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #undef CreateDirectory
 #undef CreateService
 #undef DeleteFile
@@ -23,4 +25,5 @@
 #undef OpenService
 #undef SetCurrentDirectory
 #undef SetFileAttributes
+#undef ShellExecute
 #undef StartService

@@ -5,4 +5,4 @@
 // Declared here: the headers hide it at the XP API level the build uses.
 extern "C" __declspec(dllimport) ULONGLONG WINAPI GetTickCount64();
 
-int main() { return static_cast<int>(GetTickCount64() & 1); }
+int wmain() { return static_cast<int>(GetTickCount64() & 1); }

@@ -89,16 +89,16 @@ class ExtractionTest(unittest.TestCase):
         self.assertEqual(self.read(alternate), self.with_package())
 
     # A resource of length 0 is a failure: no file is written, and the export
-    # of it ends the process with a non-zero code.
+    # of it ends the process with E_FAIL's exit code.
     def test_empty_resource_fails(self):
         target = os.path.join(self.prefix.drive_c, "empty-out.bin")
         code, result = self.probe_run("write", "EMPTY_RESOURCE", "C:\\empty-out.bin")
         self.assertEqual(code, 0)
-        self.assertGreaterEqual(int(result, 16), 0x80000000, result)
+        self.assertEqual(result, "80004005")  # E_FAIL: the platform gives no error code
         self.assertFalse(os.path.exists(target))
 
         code, result = self.probe_run("export", "EMPTY_RESOURCE")
-        self.assertNotEqual(code, 0)
+        self.assertEqual(code, 16389)
         self.assertIsNone(result)
 
     # A missing resource ends the export with the error's low word as the exit

@@ -421,7 +421,6 @@ def _parse_reg_file(path, root, hives):
     for line in text.split("\n"):
         if line.startswith("["):
             name = line[1:line.rindex("]")]
-            name = name.replace("\\\\", "\\")
             current = hives.setdefault((root + "\\" + _unescape(name)).lower(), {})
             continue
         if current is None or not line or line[0] in "#;":

@@ -231,7 +231,7 @@ def warning_sign():
     top, left, right = (8.0, 1.2), (0.8, 14.6), (15.2, 14.6)
 
     def inside(x, y, grow):
-        # Distance-free test against the three edges, moved outwards by `grow`.
+        # Signed distance to each edge, positive inside; `grow` moves the edges outwards.
         def side(a, b):
             nx, ny = b[1] - a[1], a[0] - b[0]
             n = math.hypot(nx, ny)

@@ -54,7 +54,7 @@ Text Hex(std::uint32_t value) {
 
 }  // namespace
 
-int main() {
+int wmain() {
   const std::vector<Text> args = Arguments();
   if (args.size() < 3) {
     std::fputs("usage: extract_probe RESULT-FILE COMMAND [ARGS...]\n", stderr);
