@@ -6,6 +6,8 @@ namespace ombrix::platform::win32 {
 namespace {
 
 // Hands a received handle out, or none when the call failed.
+// The result is taken before the handle is read: as arguments of one call
+// their order of evaluation would be unspecified.
 std::uint32_t Received(UINT result, MSIHANDLE handle, MsiHandle* out) {
   *out = result == ERROR_SUCCESS ? handle : 0;
   return result;
@@ -74,7 +76,8 @@ std::uint32_t Win32Installer::OpenDatabaseReadOnly(const Text& path, MsiHandle* 
   *database = 0;
   return WithMsi([&](const MsiFunctions& msi) {
     MSIHANDLE opened = 0;
-    return Received(msi.OpenDatabase(Wide(path), MSIDBOPEN_READONLY, &opened), opened, database);
+    const UINT result = msi.OpenDatabase(Wide(path), MSIDBOPEN_READONLY, &opened);
+    return Received(result, opened, database);
   });
 }
 
@@ -83,7 +86,8 @@ std::uint32_t Win32Installer::DatabaseOpenView(MsiHandle database, const Text& q
   *view = 0;
   return WithMsi([&](const MsiFunctions& msi) {
     MSIHANDLE opened = 0;
-    return Received(msi.DatabaseOpenView(database, Wide(query), &opened), opened, view);
+    const UINT result = msi.DatabaseOpenView(database, Wide(query), &opened);
+    return Received(result, opened, view);
   });
 }
 
@@ -95,7 +99,8 @@ std::uint32_t Win32Installer::ViewFetch(MsiHandle view, MsiHandle* record) {
   *record = 0;
   return WithMsi([&](const MsiFunctions& msi) {
     MSIHANDLE fetched = 0;
-    return Received(msi.ViewFetch(view, &fetched), fetched, record);
+    const UINT result = msi.ViewFetch(view, &fetched);
+    return Received(result, fetched, record);
   });
 }
 

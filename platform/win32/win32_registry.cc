@@ -21,6 +21,8 @@ HKEY RootKey(RegRoot root) {
 
 HKEY KeyOf(RegHandle key) { return reinterpret_cast<HKEY>(key); }
 
+// The status is taken before the handle is read: as arguments of one call
+// their order of evaluation would be unspecified.
 std::uint32_t Opened(LSTATUS status, HKEY opened, RegHandle* key) {
   *key = status == ERROR_SUCCESS ? reinterpret_cast<RegHandle>(opened) : 0;
   return static_cast<std::uint32_t>(status);
@@ -31,21 +33,24 @@ std::uint32_t Opened(LSTATUS status, HKEY opened, RegHandle* key) {
 std::uint32_t Win32Registry::OpenKey(RegRoot root, const Text& path, std::uint32_t access,
                                      RegHandle* key) {
   HKEY opened = nullptr;
-  return Opened(::RegOpenKeyExW(RootKey(root), Wide(path), 0, access, &opened), opened, key);
+  const LSTATUS status = ::RegOpenKeyExW(RootKey(root), Wide(path), 0, access, &opened);
+  return Opened(status, opened, key);
 }
 
 std::uint32_t Win32Registry::CreateKey(RegRoot root, const Text& path, std::uint32_t access,
                                        RegHandle* key) {
   HKEY created = nullptr;
-  return Opened(::RegCreateKeyExW(RootKey(root), Wide(path), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                  access, nullptr, &created, nullptr),
-                created, key);
+  const LSTATUS status =
+      ::RegCreateKeyExW(RootKey(root), Wide(path), 0, nullptr, REG_OPTION_NON_VOLATILE, access,
+                        nullptr, &created, nullptr);
+  return Opened(status, created, key);
 }
 
 std::uint32_t Win32Registry::OpenSubKey(RegHandle parent, const Text& path, std::uint32_t access,
                                         RegHandle* key) {
   HKEY opened = nullptr;
-  return Opened(::RegOpenKeyExW(KeyOf(parent), Wide(path), 0, access, &opened), opened, key);
+  const LSTATUS status = ::RegOpenKeyExW(KeyOf(parent), Wide(path), 0, access, &opened);
+  return Opened(status, opened, key);
 }
 
 std::uint32_t Win32Registry::QueryValue(RegHandle key, const Text& name, std::uint32_t* type,
