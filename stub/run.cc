@@ -10,6 +10,7 @@
 #include "links/machine_id_extraction.h"
 #include "links/session_records.h"
 #include "ombrix/build_settings.h"
+#include "prepare/shell_restart.h"
 #include "stub/context.h"
 #include "stub/failure.h"
 #include "stub/options.h"
@@ -56,7 +57,10 @@ std::uint32_t RunStub(Context& ctx) {
 
   // Before the options, which may override the tag's id, flags and toolbar mode.
   extract_aidconfig(ctx);
-  if (ctx.Arguments.size() == 2 && ctx.Arguments[1] == kShellRestartArgument) return 0;
+  if (ctx.Arguments.size() == 2 && ctx.Arguments[1] == kShellRestartArgument) {
+    RestartShellIfMissing(ctx);
+    return 0;
+  }
   ParseOptions(ctx);
   RecordSession(ctx);
   CollectInstallInfoOnce(ctx);

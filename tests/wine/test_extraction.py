@@ -75,6 +75,18 @@ class ExtractionTest(unittest.TestCase):
         self.assertEqual(os.listdir(self.prefix.linux_path(folder)),
                          [os.path.basename(self.prefix.linux_path(path))])
 
+    # The stub itself writes the package it carries to the same place on its
+    # way to the installation.
+    def test_stub_writes_cache(self):
+        result = self.prefix.run(wine_bench.stub(), "/silent")
+        self.assertEqual(result.code, 0, result.output)
+        folder = "C:\\ProgramData\\%s\\" % setting("kProductCode")
+        self.assertEqual(self.read(folder + setting("kCacheFileBaseName") + ".msi"),
+                         self.with_package())
+        attributes = self.attributes(folder)
+        self.assertEqual(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+                         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)
+
     # While another process holds the cache file open, the package goes to the
     # file base name, "_", the tick count and ".msi" beside it.
     def test_held_cache_file_gives_alternate(self):
