@@ -7,6 +7,7 @@
 #include "install/pending_renames.h"
 #include "links/collect_install_info.h"
 #include "links/install_info.h"
+#include "links/machine_id_extraction.h"
 #include "links/session_records.h"
 #include "ombrix/build_settings.h"
 #include "prepare/shell_restart.h"
@@ -28,6 +29,7 @@ constexpr std::uint32_t kExitMutexFailed = 0xFFFF;
 // the record itself is not used.
 void CollectInstallInfoOnce(Context& ctx) {
   InstallInfo info(u"OBK2012", ctx.Affiliate.AffiliateId, Text(), Text(), false);
+  info.MachineIdLibraryPath = ExtractMachineIdLibrary(ctx);
   CollectInstallInfo(ctx, info);
 }
 
