@@ -69,6 +69,9 @@ foreach(_dir packages ui install links)
     add_subdirectory(${_dir})
   endif()
 endforeach()
+configure_file(${PROJECT_SOURCE_DIR}/stub/resources/version.rc.in
+               ${CMAKE_BINARY_DIR}/generated/version.rc @ONLY)
+set_property(GLOBAL APPEND PROPERTY OMBRIX_STUB_RESOURCES ${CMAKE_BINARY_DIR}/generated/version.rc)
 get_property(OMBRIX_STUB_RESOURCE_FILES GLOBAL PROPERTY OMBRIX_STUB_RESOURCES)
 
 add_executable(OmbrixSetup WIN32 ${PROJECT_SOURCE_DIR}/platform/win32/win_main.cc
