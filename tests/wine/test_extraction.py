@@ -8,7 +8,15 @@ import unittest
 
 import wine_bench
 
-PRODUCT_CODE_RE = r"\{[0-9A-F-]{36}\}"
+
+def setting(name):
+    """A constant of the build's generated settings header."""
+    header = wine_bench.artifact("generated", "ombrix", "build_settings.h")
+    with open(header, encoding="utf-8") as f:
+        match = re.search(r"\b%s = u\"([^\"]*)\"" % name, f.read())
+    return match.group(1)
+
+
 FILE_ATTRIBUTE_HIDDEN = 0x2
 FILE_ATTRIBUTE_SYSTEM = 0x4
 
@@ -54,12 +62,9 @@ class ExtractionTest(unittest.TestCase):
     # the folder as it was and writes the same file again.
     def test_cache_in_common_app_data(self):
         path = self.extract()
-        match = re.match(r"^(C:\\ProgramData\\(%s)\\)(%s)\.msi$" % (PRODUCT_CODE_RE,
-                                                                   PRODUCT_CODE_RE),
-                         path, re.I)
-        self.assertTrue(match, path)
+        folder = "C:\\ProgramData\\%s\\" % setting("kProductCode")
+        self.assertEqual(path.lower(), (folder + setting("kCacheFileBaseName") + ".msi").lower())
         self.assertEqual(self.read(path), self.with_package())
-        folder = match.group(1)
         attributes = self.attributes(folder)
         self.assertEqual(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
                          FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)
@@ -69,6 +74,18 @@ class ExtractionTest(unittest.TestCase):
         self.assertEqual(self.read(path), self.with_package())
         self.assertEqual(os.listdir(self.prefix.linux_path(folder)),
                          [os.path.basename(self.prefix.linux_path(path))])
+
+    # The stub itself writes the package it carries to the same place on its
+    # way to the installation.
+    def test_stub_writes_cache(self):
+        result = self.prefix.run(wine_bench.stub(), "/silent")
+        self.assertEqual(result.code, 0, result.output)
+        folder = "C:\\ProgramData\\%s\\" % setting("kProductCode")
+        self.assertEqual(self.read(folder + setting("kCacheFileBaseName") + ".msi"),
+                         self.with_package())
+        attributes = self.attributes(folder)
+        self.assertEqual(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+                         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)
 
     # While another process holds the cache file open, the package goes to the
     # file base name, "_", the tick count and ".msi" beside it.
