@@ -5,7 +5,8 @@
 // options say otherwise.
 //   stop-service | start-service     the result, 1 or 0
 //   restart-shell                    RestartShellIfMissing: 1 or 0
-//   capture-restart                  CaptureDesktopToken, then RestartShellIfMissing: 1 or 0
+//   capture-restart                  CaptureDesktopToken, then RestartShellIfMissing: each 1 or 0
+//   capture-close-restart            the same, closing the desktop window in between
 //   close-apps                       CloseProductApps: 1 or 0
 //   uninstall-helper MAJOR           RunUninstallHelper: 0, 1 or 2
 //   install-location CODE            GetInstallLocation: its result in hexadecimal and the folder
@@ -53,6 +54,14 @@ bool WriteResult(const Text& file, const Text& result) {
   return std::fclose(out) == 0 && written;
 }
 
+// Takes the desktop window down, as a removal may, and waits for it to go.
+void CloseDesktop() {
+  HWND desktop = ::FindWindowW(L"Progman", nullptr);
+  if (desktop == nullptr) return;
+  ::PostMessageW(desktop, WM_CLOSE, 0, 0);
+  for (int i = 0; i < 100 && ::IsWindow(desktop); ++i) ::Sleep(50);
+}
+
 Text Flag(bool value) { return value ? u"1" : u"0"; }
 
 Text Hex(std::uint32_t value) {
@@ -81,9 +90,10 @@ int wmain() {
     result = Flag(ombrix::StartProductService(ctx));
   } else if (command == u"restart-shell") {
     result = Flag(ombrix::RestartShellIfMissing(ctx));
-  } else if (command == u"capture-restart") {
+  } else if (command == u"capture-restart" || command == u"capture-close-restart") {
     ombrix::CaptureDesktopToken(ctx);
     const bool captured = ctx.Prepare.DesktopToken.IsSet();
+    if (command == u"capture-close-restart") CloseDesktop();
     result = Flag(captured) + u" " + Flag(ombrix::RestartShellIfMissing(ctx));
   } else if (command == u"close-apps") {
     result = Flag(ombrix::CloseProductApps(ctx));
