@@ -164,5 +164,39 @@ class ShellTest(unittest.TestCase):
         self.assertEqual(probe(p, "restart-shell"), (0, "0"))
 
 
+class OsRequirementsTest(unittest.TestCase):
+    CAPTION = "System requirements are not met"
+
+    def test_windows_7_passes(self):
+        p = bench.Prefix(self)
+        self.assertEqual(probe(p, "check-os"), (0, "passed"))
+
+    def test_windows_2000_shows_the_message_and_help_opens_the_page(self):
+        with bench.Display() as display:
+            p = bench.Prefix(self)
+            p.wine("winecfg", "-v", "win2k")
+            p.use_display(display)
+            p.record_browser()
+            out = os.path.join(p.path, "probe-result.txt")
+            check = p.start(bench.artifact("tools", "prepare_probe.exe"), p.windows_path(out),
+                            "check-os")
+            text = os.path.join(p.path, "box-text.txt")
+            # Wine's box ignores its Help button; F1 asks the owner for help the
+            # same way (WM_HELP), and the box stays open after it.
+            driver = p.run(bench.artifact("tools", "box_driver.exe"), self.CAPTION,
+                           "text", p.windows_path(text), "f1", "wait", "1500", "ok")
+            self.assertEqual(driver.code, 0, driver.output)
+            self.assertEqual(check.wait(timeout=60).code, 0)
+            self.assertFalse(os.path.exists(out))  # the process ended in the check
+            with open(text, encoding="utf-8") as f:
+                self.assertIn("not supported", f.read())
+            links = p.links(expect=1)
+            self.assertTrue(links)
+            head = "https://link.ombrix.example/link/?target=osrequirements&app=OBK2012&"
+            for link in links:
+                self.assertTrue(link.startswith(head), link)
+                self.assertIn("os_ver=", link)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -12,6 +12,7 @@
 //   install-location CODE            GetInstallLocation: its result in hexadecimal and the folder
 //   com-object                       CallProductComObject: 1 or 0
 //   desktop                          1 when a "Progman" window exists, else 0
+//   check-os                         CheckOsRequirements: "passed" when it returned
 // An operation that ends the process leaves the file unwritten.
 #include "platform/win32/windows_api.h"
 
@@ -25,6 +26,7 @@
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_platform.h"
 #include "prepare/install_helper.h"
+#include "prepare/os_requirements.h"
 #include "prepare/product_object.h"
 #include "prepare/service_control.h"
 #include "prepare/shell_restart.h"
@@ -72,10 +74,9 @@ Text Hex(std::uint32_t value) {
 
 }  // namespace
 
-int wmain() {
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   const std::vector<Text> args = Arguments();
   if (args.size() < 3) {
-    std::fputs("usage: prepare_probe RESULT-FILE COMMAND [ARGS...]\n", stderr);
     return 2;
   }
   ombrix::platform::win32::Win32Platform platform;
@@ -108,10 +109,12 @@ int wmain() {
   } else if (command == u"desktop") {
     const ombrix::platform::WindowId desktop = ctx.os.shell.FindWindow(u"Progman");
     result = Flag(desktop != 0 && ctx.os.shell.IsWindow(desktop));
+  } else if (command == u"check-os") {
+    ombrix::CheckOsRequirements(ctx);
+    result = u"passed";
   } else if (command == u"com-object") {
     result = Flag(ombrix::CallProductComObject(ctx));
   } else {
-    std::fputs("unknown command\n", stderr);
     return 2;
   }
   return WriteResult(args[1], result) ? 0 : 3;
