@@ -14,10 +14,11 @@ Interface* As(TaskObject object) {
   return reinterpret_cast<Interface*>(object);
 }
 
-// Hands a received interface out as a TaskObject (0 when the call failed).
+// Hands the interface a call received out as a TaskObject (0 when the call
+// failed). Read through its address: the call fills it only as it runs.
 template <typename Interface>
-std::int32_t HandOut(HRESULT hr, Interface* received, TaskObject* out) {
-  *out = SUCCEEDED(hr) ? reinterpret_cast<TaskObject>(received) : 0;
+std::int32_t HandOut(HRESULT hr, Interface* const* received, TaskObject* out) {
+  *out = SUCCEEDED(hr) ? reinterpret_cast<TaskObject>(*received) : 0;
   return hr;
 }
 
@@ -29,7 +30,7 @@ std::int32_t Win32TaskScheduler::CreateService(TaskObject* service) {
   ITaskService* received = nullptr;
   return HandOut(::CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER,
                                     IID_ITaskService, reinterpret_cast<void**>(&received)),
-                 received, service);
+                 &received, service);
 }
 
 std::int32_t Win32TaskScheduler::Connect(TaskObject service) {
@@ -44,7 +45,7 @@ std::int32_t Win32TaskScheduler::GetFolder(TaskObject service, const Text& path,
                                            TaskObject* folder) {
   ScopedBstr bstr(path);
   ITaskFolder* received = nullptr;
-  return HandOut(As<ITaskService>(service)->GetFolder(bstr.get(), &received), received, folder);
+  return HandOut(As<ITaskService>(service)->GetFolder(bstr.get(), &received), &received, folder);
 }
 
 std::int32_t Win32TaskScheduler::DeleteTask(TaskObject folder, const Text& name) {
@@ -54,12 +55,12 @@ std::int32_t Win32TaskScheduler::DeleteTask(TaskObject folder, const Text& name)
 
 std::int32_t Win32TaskScheduler::NewTask(TaskObject service, TaskObject* definition) {
   ITaskDefinition* received = nullptr;
-  return HandOut(As<ITaskService>(service)->NewTask(0, &received), received, definition);
+  return HandOut(As<ITaskService>(service)->NewTask(0, &received), &received, definition);
 }
 
 std::int32_t Win32TaskScheduler::GetRegistrationInfo(TaskObject definition, TaskObject* info) {
   IRegistrationInfo* received = nullptr;
-  return HandOut(As<ITaskDefinition>(definition)->get_RegistrationInfo(&received), received, info);
+  return HandOut(As<ITaskDefinition>(definition)->get_RegistrationInfo(&received), &received, info);
 }
 
 std::int32_t Win32TaskScheduler::PutDescription(TaskObject info, const Text& description) {
@@ -69,14 +70,14 @@ std::int32_t Win32TaskScheduler::PutDescription(TaskObject info, const Text& des
 
 std::int32_t Win32TaskScheduler::GetTriggers(TaskObject definition, TaskObject* triggers) {
   ITriggerCollection* received = nullptr;
-  return HandOut(As<ITaskDefinition>(definition)->get_Triggers(&received), received, triggers);
+  return HandOut(As<ITaskDefinition>(definition)->get_Triggers(&received), &received, triggers);
 }
 
 std::int32_t Win32TaskScheduler::CreateTrigger(TaskObject triggers, int type, TaskObject* trigger) {
   ITrigger* received = nullptr;
   return HandOut(
       As<ITriggerCollection>(triggers)->Create(static_cast<TASK_TRIGGER_TYPE2>(type), &received),
-      received, trigger);
+      &received, trigger);
 }
 
 std::int32_t Win32TaskScheduler::PutEndBoundary(TaskObject trigger, const Text& boundary) {
@@ -86,7 +87,7 @@ std::int32_t Win32TaskScheduler::PutEndBoundary(TaskObject trigger, const Text& 
 
 std::int32_t Win32TaskScheduler::GetSettings(TaskObject definition, TaskObject* settings) {
   ITaskSettings* received = nullptr;
-  return HandOut(As<ITaskDefinition>(definition)->get_Settings(&received), received, settings);
+  return HandOut(As<ITaskDefinition>(definition)->get_Settings(&received), &received, settings);
 }
 
 std::int32_t Win32TaskScheduler::PutAllowDemandStart(TaskObject settings, bool allow) {
@@ -109,21 +110,21 @@ std::int32_t Win32TaskScheduler::PutDeleteExpiredTaskAfter(TaskObject settings, 
 
 std::int32_t Win32TaskScheduler::GetActions(TaskObject definition, TaskObject* actions) {
   IActionCollection* received = nullptr;
-  return HandOut(As<ITaskDefinition>(definition)->get_Actions(&received), received, actions);
+  return HandOut(As<ITaskDefinition>(definition)->get_Actions(&received), &received, actions);
 }
 
 std::int32_t Win32TaskScheduler::CreateAction(TaskObject actions, int type, TaskObject* action) {
   IAction* received = nullptr;
   return HandOut(
       As<IActionCollection>(actions)->Create(static_cast<TASK_ACTION_TYPE>(type), &received),
-      received, action);
+      &received, action);
 }
 
 std::int32_t Win32TaskScheduler::QueryExecAction(TaskObject action, TaskObject* exec_action) {
   IExecAction* received = nullptr;
   return HandOut(
       As<IAction>(action)->QueryInterface(IID_IExecAction, reinterpret_cast<void**>(&received)),
-      received, exec_action);
+      &received, exec_action);
 }
 
 std::int32_t Win32TaskScheduler::PutPath(TaskObject exec_action, const Text& path) {
@@ -133,7 +134,7 @@ std::int32_t Win32TaskScheduler::PutPath(TaskObject exec_action, const Text& pat
 
 std::int32_t Win32TaskScheduler::GetPrincipal(TaskObject definition, TaskObject* principal) {
   IPrincipal* received = nullptr;
-  return HandOut(As<ITaskDefinition>(definition)->get_Principal(&received), received, principal);
+  return HandOut(As<ITaskDefinition>(definition)->get_Principal(&received), &received, principal);
 }
 
 std::int32_t Win32TaskScheduler::PutRunLevel(TaskObject principal, int level) {
@@ -154,7 +155,7 @@ std::int32_t Win32TaskScheduler::RegisterTaskDefinition(TaskObject folder, const
       As<ITaskFolder>(folder)->RegisterTaskDefinition(
           bstr.get(), As<ITaskDefinition>(definition), flags, account.get(), password.get(),
           static_cast<TASK_LOGON_TYPE>(logon_type), sddl.get(), &received),
-      received, registered);
+      &received, registered);
 }
 
 std::int32_t Win32TaskScheduler::Run(TaskObject registered) {

@@ -5,6 +5,7 @@ import os
 import re
 import time
 import unittest
+from unittest import mock
 
 import wine_bench
 
@@ -132,6 +133,25 @@ class ExtractionTest(unittest.TestCase):
         pack = wine_bench.artifact("packages", "language-packs", "de-DE.msi")
         with open(pack, "rb") as f:
             self.assertEqual(self.read(path), f.read())
+
+    # The report of a failed export is the context "ResExportToFile" followed
+    # directly by the system's text for the error. Wine's message-box trace
+    # shows the text; the box is then left to the prefix's end.
+    def test_export_failure_report_text(self):
+        with wine_bench.Display() as display, \
+                mock.patch.dict(wine_bench.WINE_ENV, {"WINEDEBUG": "-all,trace+msgbox"}):
+            self.prefix.use_display(display)
+            probe = self.prefix.start(self.probe, "C:\\unused.txt", "export", "OBLANGPACK_XX_XX")
+            text = None
+            for line in probe.lines():
+                match = re.search(r'MSGBOX_OnInit L"(.*)"$', line)
+                if match:
+                    text = match.group(1)
+                    break
+            self.prefix.close()
+        self.assertIsNotNone(text, "no message box")
+        self.assertTrue(text.startswith("ResExportToFile") and len(text) > len("ResExportToFile"),
+                        text)
 
 
 if __name__ == "__main__":

@@ -4,7 +4,6 @@ machine, the registry values the collection writes, and the machine
 identifier library written out once and gone with the process."""
 
 import base64
-import glob
 import os
 import re
 import unittest
@@ -119,6 +118,21 @@ class LinksTest(unittest.TestCase):
         self.assertEqual([first["ob_mid"], success["ob_mid"], upgrade["ob_mid"]], [mid] * 3)
         self.assertEqual(p.reg_get(VERSION_KEY, "MID"), mid)
         self.assert_no_leftovers(p)
+
+    def test_start_up_collection_of_the_stub_records_x_sid_and_mid(self):
+        p = bench.Prefix(self)
+        p.reg_set(VERSION_KEY, "UILanguage", "it-IT")
+        result = p.run(bench.stub(), "/silent", timeout=600)
+        self.assertEqual(result.code, 0, result.output)
+        self.assertEqual(p.reg_get(SESSIONS + "\\1", "x-sid"), "1_obk2012x_it-IT_1")
+        self.assertEqual(p.reg_get(VERSION_KEY, "MID"), mid_of(expected_id(p)))
+        with open(bench.artifact("tools", "kezreplib.dll"), "rb") as f:
+            library = f.read()
+        temp = p.user_temp()
+        for name in os.listdir(temp):
+            with open(os.path.join(temp, name), "rb") as f:
+                self.assertNotEqual(f.read(), library, "the written-out library is gone: " + name)
+        self.assertEqual([n for n in os.listdir(temp) if n.lower().startswith("rep")], [])
 
     def test_windows_xp_edition(self):
         p = bench.Prefix(self)
