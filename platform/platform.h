@@ -2,6 +2,7 @@
 // The entry point hands the real ones in; tests hand in fakes.
 #pragma once
 
+#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/installer.h"
 #include "platform/process.h"
@@ -20,6 +21,7 @@ struct Platform {
   System& system;
   Process& process;
   Ui& ui;
+  Dialogs& dialogs;
 };
 
 }  // namespace ombrix::platform

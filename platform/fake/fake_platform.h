@@ -1,6 +1,7 @@
 // Every fake capability in one place, wired into a platform::Platform.
 #pragma once
 
+#include "platform/fake/fake_dialogs.h"
 #include "platform/fake/fake_files.h"
 #include "platform/fake/fake_installer.h"
 #include "platform/fake/fake_process.h"
@@ -24,11 +25,12 @@ class FakePlatform {
   FakeSystem system;
   FakeProcess process;
   FakeUi ui;
+  FakeDialogs dialogs;
 
   platform::Platform& platform() { return platform_; }
 
  private:
-  platform::Platform platform_{registry, files, resources, installer, system, process, ui};
+  platform::Platform platform_{registry, files, resources, installer, system, process, ui, dialogs};
 };
 
 }  // namespace ombrix::fake
