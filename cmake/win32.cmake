@@ -41,6 +41,9 @@ function(ombrix_windows_program target)
   set(_flags -static -static-libgcc -static-libstdc++ -s -Wl,--gc-sections
              -Wl,--major-subsystem-version,5,--minor-subsystem-version,1
              -Wl,--major-os-version,5,--minor-os-version,1)
+  if(NOT ARG_DLL)
+    list(APPEND _flags -municode)
+  endif()
   if(ARG_GUI)
     list(APPEND _flags -mwindows)
   endif()

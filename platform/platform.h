@@ -2,12 +2,14 @@
 // The entry point hands the real ones in; tests hand in fakes.
 #pragma once
 
+#include "platform/console.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/installer.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
+#include "platform/security.h"
 #include "platform/system.h"
 #include "platform/ui.h"
 
@@ -21,6 +23,8 @@ struct Platform {
   System& system;
   Process& process;
   Ui& ui;
+  Console& console;
+  Security& security;
   Dialogs& dialogs;
 };
 

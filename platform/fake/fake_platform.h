@@ -25,12 +25,15 @@ class FakePlatform {
   FakeSystem system;
   FakeProcess process;
   FakeUi ui;
+  FakeConsole console;
+  FakeSecurity security;
   FakeDialogs dialogs;
 
   platform::Platform& platform() { return platform_; }
 
  private:
-  platform::Platform platform_{registry, files, resources, installer, system, process, ui, dialogs};
+  platform::Platform platform_{registry, files,   resources, installer, system,
+                               process,  ui,      console,   security,  dialogs};
 };
 
 }  // namespace ombrix::fake

@@ -1,11 +1,13 @@
-// The process and its message boxes as tests see them.
+// The process, its token, console and message boxes as tests see them.
 #pragma once
 
 #include <deque>
 #include <set>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/process.h"
+#include "platform/security.h"
 #include "platform/ui.h"
 
 namespace ombrix::fake {
@@ -47,6 +49,15 @@ class FakeUi : public platform::Ui {
   // Answers in order; without one, OK boxes answer IDOK and question boxes IDNO.
   std::deque<int> answers;
   std::vector<Box> boxes;
+  int common_controls_initialised = 0;
+  std::vector<std::pair<std::uint16_t, bool>> keys_sent;  // (virtual key, key up)
+  int mouse_moves_sent = 0;
+
+  void InitCommonControls() override { ++common_controls_initialised; }
+  void SendKey(std::uint16_t virtual_key, bool key_up) override {
+    keys_sent.emplace_back(virtual_key, key_up);
+  }
+  void SendMouseMove() override { ++mouse_moves_sent; }
 
   int MessageBox(platform::WindowId owner, const Text& text, const Text& caption,
                  std::uint32_t flags) override {
@@ -58,6 +69,36 @@ class FakeUi : public platform::Ui {
     }
     return (flags & 0xF) == platform::mb::kOk ? platform::mb::kIdOk : platform::mb::kIdNo;
   }
+};
+
+class FakeConsole : public platform::Console {
+ public:
+  // ERROR_INVALID_HANDLE: started without a console, the usual double click.
+  std::uint32_t attach_error = 6;
+  bool reopen_works = true;
+  bool attached = false;
+  int detached = 0;
+  Text written;
+
+  std::uint32_t AttachParent() override {
+    attached = attach_error == 0 || attach_error == 5;
+    return attach_error;
+  }
+  bool ReopenStandardOutput() override { return reopen_works; }
+  void Write(const Text& text) override { written += text; }
+  void Detach() override { ++detached; }
+};
+
+// An administrator whose token is fully elevated, unless a test says otherwise.
+class FakeSecurity : public platform::Security {
+ public:
+  bool administrator = true;
+  std::uint32_t elevation = platform::token::kElevationFull;
+  int restarts_requested = 0;
+
+  bool IsAdministratorEnabled() override { return administrator; }
+  std::uint32_t TokenElevationKind() override { return elevation; }
+  void RequestRestart() override { ++restarts_requested; }
 };
 
 }  // namespace ombrix::fake

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "stub_test_support.h"
+
 namespace ombrix {
 namespace {
 
@@ -36,6 +38,44 @@ TEST(FailureTest, GuidTextRoundTrip) {
         u"{00112233-4455-6677-8899-AABBCCDDEEFG}", u"{00112233-4455-6677-889-9AABBCCDDEEFF}"}) {
     EXPECT_FALSE(ParseGuid(bad, &parsed)) << Utf8FromText(bad);
   }
+}
+
+}  // namespace
+}  // namespace ombrix
+
+namespace ombrix {
+namespace {
+
+using testing::FakeRun;
+
+// The box text is the context followed by the system text of the low 16 bits;
+// the exit code is those bits.
+TEST(ReportFatalTest, TextAndExitCode) {
+  struct Case {
+    std::int32_t code;
+    const char16_t* context;
+    const char16_t* text;
+    std::uint32_t exit;
+  } cases[] = {
+      {kEFail, u"TempFileName1", u"TempFileName1Unspecified error\r\n", 16389},
+      {static_cast<std::int32_t>(0x80070005), u"ExtractMsi: ", u"ExtractMsi: Access is denied.\r\n",
+       5},
+      {-1, u"Bad AID-Config", u"Bad AID-Config65535", 65535},
+      {0, u"just this", u"just this", 0},
+  };
+  for (const auto& c : cases) {
+    FakeRun run;
+    EXPECT_EQ(run.ExitOf([&] { ReportFatal(run.ctx, c.code, c.context); }), c.exit);
+    ASSERT_EQ(run.fake.ui.boxes.size(), 1u);
+    EXPECT_EQ(run.fake.ui.boxes[0].text, c.text);
+    EXPECT_EQ(run.fake.ui.boxes[0].caption, u"");
+    EXPECT_EQ(run.fake.ui.boxes[0].flags, platform::mb::kIconError);
+  }
+}
+
+TEST(ReportFatalTest, UnknownMessageGivesDigits) {
+  FakeRun run;
+  EXPECT_EQ(SystemMessageText(run.ctx.os.system, 61234), u"61234");
 }
 
 }  // namespace

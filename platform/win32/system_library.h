@@ -1,0 +1,63 @@
+// DLLs that are not KnownDLLs on every Windows are never imported: a static
+// import or a bare LoadLibrary name would let a DLL planted beside the
+// download stand in for them, and some of their functions are missing on
+// older systems. They are loaded from the system directory by full path, on
+// first use, and their functions bound into a table.
+#pragma once
+
+#include "platform/win32/windows_api.h"
+
+#include "platform/win32/scoped_handle.h"
+
+namespace ombrix::platform::win32 {
+
+class SystemLibrary {
+ public:
+  // Loads `name` from the system directory: 0 or the Win32 error.
+  DWORD Load(const wchar_t* name);
+
+  // Binds one export; false when the library lacks it.
+  template <typename Function>
+  bool Bind(const char* name, Function* function) const {
+    // Through void (*)(): GetProcAddress's own type says nothing about the export.
+    *function = reinterpret_cast<Function>(
+        reinterpret_cast<void (*)()>(::GetProcAddress(module_.get(), name)));
+    return *function != nullptr;
+  }
+
+ private:
+  ScopedLibrary module_;
+};
+
+// A function table of one system DLL, loaded once. `Functions` names its DLL
+// in `kLibrary` and binds every member in `bool BindAll(const SystemLibrary&)`.
+template <typename Functions>
+class SystemFunctions {
+ public:
+  // The bound table, or null with the Win32 error of the failed load or bind.
+  const Functions* Get(DWORD* error) {
+    if (!attempted_) {
+      attempted_ = true;
+      error_ = library_.Load(Functions::kLibrary);
+      if (error_ == ERROR_SUCCESS && !functions_.BindAll(library_)) error_ = ERROR_PROC_NOT_FOUND;
+    }
+    *error = error_;
+    return error_ == ERROR_SUCCESS ? &functions_ : nullptr;
+  }
+
+ private:
+  SystemLibrary library_;
+  Functions functions_{};
+  bool attempted_ = false;
+  DWORD error_ = ERROR_SUCCESS;
+};
+
+// A kernel32 export of a later Windows than the oldest supported one; null
+// when this system lacks it.
+template <typename Function>
+Function Kernel32Export(const char* name) {
+  return reinterpret_cast<Function>(
+      reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), name)));
+}
+
+}  // namespace ombrix::platform::win32

@@ -1,0 +1,215 @@
+#include "platform/win32/win32_files.h"
+
+#include <shlobj.h>
+
+#include "platform/win32/wide_text.h"
+
+namespace ombrix::platform::win32 {
+namespace {
+
+HANDLE HandleOf(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+
+std::uint32_t Opened(HANDLE handle, FileHandle* file) {
+  if (handle == INVALID_HANDLE_VALUE) {
+    *file = 0;
+    return ::GetLastError();
+  }
+  *file = reinterpret_cast<FileHandle>(handle);
+  return ERROR_SUCCESS;
+}
+
+// The buffer of a call that returns the length it copied, below `capacity`
+// when everything fitted.
+Text Filled(Text buffer, DWORD length, DWORD capacity) {
+  if (length == 0 || length >= capacity) return Text();
+  buffer.resize(length);
+  return buffer;
+}
+
+}  // namespace
+
+Text Win32FileSystem::ModuleFileName(std::uint32_t capacity) {
+  Text buffer(capacity, u'\0');
+  // A truncated name comes back as `capacity` characters (without a null on XP).
+  const DWORD length = ::GetModuleFileNameW(nullptr, WideBuffer(buffer), capacity);
+  return Filled(std::move(buffer), length, capacity);
+}
+
+std::uint32_t Win32FileSystem::GetTempPath(std::uint32_t capacity, Text* path) {
+  Text buffer(capacity, u'\0');
+  const DWORD length = ::GetTempPathW(capacity, WideBuffer(buffer));
+  *path = Filled(std::move(buffer), length, capacity);
+  return length;
+}
+
+std::uint32_t Win32FileSystem::GetTempFileName(const Text& dir, const Text& prefix, Text* path) {
+  Text buffer(MAX_PATH, u'\0');
+  const UINT unique = ::GetTempFileNameW(Wide(dir), Wide(prefix), 0, WideBuffer(buffer));
+  if (unique != 0) {
+    TrimAtNull(&buffer);
+    *path = std::move(buffer);
+  }
+  return unique;
+}
+
+std::int32_t Win32FileSystem::GetFolderPath(int csidl, Text* path) {
+  Text buffer(MAX_PATH, u'\0');
+  const HRESULT result = ::SHGetFolderPathW(nullptr, csidl, nullptr, 0, WideBuffer(buffer));
+  if (SUCCEEDED(result)) {
+    TrimAtNull(&buffer);
+    *path = std::move(buffer);
+  }
+  return result;
+}
+
+Text Win32FileSystem::WindowsDirectory() {
+  Text buffer(MAX_PATH, u'\0');
+  const UINT length = ::GetWindowsDirectoryW(WideBuffer(buffer), MAX_PATH);
+  return Filled(std::move(buffer), length, MAX_PATH);
+}
+
+bool Win32FileSystem::SetCurrentDirectory(const Text& path) {
+  return ::SetCurrentDirectoryW(Wide(path)) != FALSE;
+}
+
+Text Win32FileSystem::CurrentDirectory() {
+  // The directory can change between the size query and the copy: ask again
+  // until the copy fits.
+  DWORD needed = ::GetCurrentDirectoryW(0, nullptr);
+  while (needed != 0) {
+    Text buffer(needed, u'\0');
+    const DWORD length = ::GetCurrentDirectoryW(needed, WideBuffer(buffer));
+    if (length < needed) return Filled(std::move(buffer), length, needed);
+    needed = length;
+  }
+  return Text();
+}
+
+std::uint32_t Win32FileSystem::ExpandEnvironmentStrings(const Text& text, std::uint32_t capacity,
+                                                        Text* expanded) {
+  Text buffer(capacity, u'\0');
+  const DWORD length = ::ExpandEnvironmentStringsW(Wide(text), WideBuffer(buffer), capacity);
+  // The result counts the terminating null.
+  if (length != 0 && length <= capacity) {
+    TrimAtNull(&buffer);
+    *expanded = std::move(buffer);
+  }
+  return length;
+}
+
+std::uint32_t Win32FileSystem::CreateForWrite(const Text& path, FileHandle* file) {
+  return Opened(::CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr),
+                file);
+}
+
+std::uint32_t Win32FileSystem::OpenForRead(const Text& path, FileHandle* file) {
+  return Opened(::CreateFileW(Wide(path), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+                file);
+}
+
+std::uint32_t Win32FileSystem::Write(FileHandle file, const void* data, std::size_t size) {
+  DWORD written = 0;
+  if (!::WriteFile(HandleOf(file), data, static_cast<DWORD>(size), &written, nullptr)) {
+    return ::GetLastError();
+  }
+  // The caller sees no count, so a short write must not pass for a whole one.
+  return written == size ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+}
+
+std::uint32_t Win32FileSystem::Read(FileHandle file, void* data, std::size_t size,
+                                    std::size_t* read) {
+  DWORD got = 0;
+  const BOOL ok = ::ReadFile(HandleOf(file), data, static_cast<DWORD>(size), &got, nullptr);
+  *read = got;
+  return ok ? ERROR_SUCCESS : ::GetLastError();
+}
+
+void Win32FileSystem::Close(FileHandle file) { ::CloseHandle(HandleOf(file)); }
+
+bool Win32FileSystem::KeepOpenDeleteOnClose(const Text& path) {
+  ScopedHandle handle(::CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  if (!handle.IsValid()) return false;
+  kept_open_.push_back(std::move(handle));
+  return true;
+}
+
+bool Win32FileSystem::DeleteFile(const Text& path) { return ::DeleteFileW(Wide(path)) != FALSE; }
+
+std::uint32_t Win32FileSystem::CreateDirectory(const Text& path) {
+  return ::CreateDirectoryW(Wide(path), nullptr) ? ERROR_SUCCESS : ::GetLastError();
+}
+
+bool Win32FileSystem::SetFileAttributes(const Text& path, std::uint32_t attributes) {
+  return ::SetFileAttributesW(Wide(path), attributes) != FALSE;
+}
+
+std::uint32_t Win32FileSystem::GetFileAttributes(const Text& path) {
+  return ::GetFileAttributesW(Wide(path));
+}
+
+std::optional<SystemTime> Win32FileSystem::LastWriteTime(const Text& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  SYSTEMTIME time{};
+  if (!::GetFileAttributesExW(Wide(path), GetFileExInfoStandard, &data) ||
+      !::FileTimeToSystemTime(&data.ftLastWriteTime, &time)) {
+    return std::nullopt;
+  }
+  return SystemTime{time.wYear, time.wMonth,  time.wDayOfWeek, time.wDay,
+                    time.wHour, time.wMinute, time.wSecond,    time.wMilliseconds};
+}
+
+std::uint32_t Win32FileSystem::GetPrivateProfileString(const Text& section, const Text& key,
+                                                       const Text& default_value,
+                                                       std::uint32_t capacity, const Text& file,
+                                                       Text* value) {
+  Text buffer(capacity, u'\0');
+  const DWORD length = ::GetPrivateProfileStringW(Wide(section), Wide(key), Wide(default_value),
+                                                  WideBuffer(buffer), capacity, Wide(file));
+  buffer.resize(length < capacity ? length : capacity);
+  *value = std::move(buffer);
+  return length;
+}
+
+bool Win32FileSystem::MapReadOnly(const Text& path, View* view, std::uint32_t* error) {
+  ScopedHandle file(::CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsValid()) {
+    *error = ::GetLastError();
+    return false;
+  }
+  ScopedHandle mapping(::CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+  if (!mapping.IsValid()) {
+    *error = ::GetLastError();
+    return false;
+  }
+  ScopedMappedView mapped(::MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
+  if (!mapped.IsValid()) {
+    *error = ::GetLastError();
+    return false;
+  }
+  MEMORY_BASIC_INFORMATION region{};
+  if (::VirtualQuery(mapped.get(), &region, sizeof(region)) == 0) {
+    *error = ::GetLastError();
+    return false;
+  }
+  view->size = static_cast<std::uint32_t>(region.RegionSize);
+  view->data = static_cast<const std::uint8_t*>(mapped.Take());
+  view->mapping = reinterpret_cast<std::uintptr_t>(mapping.Take());
+  view->file = reinterpret_cast<std::uintptr_t>(file.Take());
+  *error = ERROR_SUCCESS;
+  return true;
+}
+
+void Win32FileSystem::Unmap(View* view) {
+  // Released in reverse order as the owners go out of scope: view, mapping, file.
+  const ScopedHandle file(reinterpret_cast<HANDLE>(view->file));
+  const ScopedHandle mapping(reinterpret_cast<HANDLE>(view->mapping));
+  const ScopedMappedView data(view->data);
+  *view = View{};
+}
+
+}  // namespace ombrix::platform::win32

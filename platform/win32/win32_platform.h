@@ -1,0 +1,36 @@
+// The real platform: one instance of each Windows capability, handed to the
+// logic as one Platform.
+#pragma once
+
+#include "platform/platform.h"
+#include "platform/win32/win32_files.h"
+#include "platform/win32/win32_installer.h"
+#include "platform/win32/win32_process.h"
+#include "platform/win32/win32_registry.h"
+#include "platform/win32/win32_resources.h"
+#include "platform/win32/win32_system.h"
+#include "platform/win32/win32_ui.h"
+
+namespace ombrix::platform::win32 {
+
+class Win32Platform {
+ public:
+  Win32Platform() = default;
+  Win32Platform(const Win32Platform&) = delete;
+  Win32Platform& operator=(const Win32Platform&) = delete;
+
+  Platform& platform() { return platform_; }
+
+ private:
+  Win32Registry registry_;
+  Win32FileSystem files_;
+  Win32Resources resources_;
+  Win32Installer installer_;
+  Win32System system_;
+  Win32Process process_;
+  Win32Ui ui_;
+  // Declared last: it refers to every capability above.
+  Platform platform_{registry_, files_, resources_, installer_, system_, process_, ui_};
+};
+
+}  // namespace ombrix::platform::win32

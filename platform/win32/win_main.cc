@@ -1,0 +1,55 @@
+// The executable's entry point: narrows where DLLs may come from, builds the
+// real platform and hands one run to the start-up sequence.
+#include "platform/win32/windows_api.h"
+
+#include <shellapi.h>
+
+#include "platform/win32/scoped_handle.h"
+#include "platform/win32/system_library.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_platform.h"
+#include "stub/context.h"
+#include "stub/run.h"
+
+namespace {
+
+using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+constexpr DWORD kLoadLibrarySearchSystem32 = 0x00000800;
+
+// The stub runs from a download folder that may hold anything: no DLL loaded
+// later by name (by us or by a system library on our behalf) may come from
+// the current directory, or, where the system can say so, from anywhere but
+// the system directory.
+void RestrictDllSearch() {
+  ::SetDllDirectoryW(L"");
+  // Vista and 7 with the security update, and every later Windows.
+  const auto set_default_dll_directories =
+      ombrix::platform::win32::Kernel32Export<SetDefaultDllDirectoriesFunction>(
+          "SetDefaultDllDirectories");
+  if (set_default_dll_directories != nullptr) {
+    set_default_dll_directories(kLoadLibrarySearchSystem32);
+  }
+}
+
+// The command line as the shell splits it, program path first; empty when
+// it cannot be split.
+std::vector<ombrix::Text> SplitCommandLine() {
+  int count = 0;
+  wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  const ombrix::platform::win32::ScopedLocalMemory owner(arguments);
+  std::vector<ombrix::Text> split;
+  if (arguments == nullptr) return split;
+  split.reserve(count);
+  for (int i = 0; i < count; ++i) split.push_back(ombrix::platform::win32::TextOf(arguments[i]));
+  return split;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+  RestrictDllSearch();
+  ombrix::platform::win32::Win32Platform platform;
+  ombrix::Context ctx(platform.platform());
+  ctx.Arguments = SplitCommandLine();
+  return static_cast<int>(ombrix::RunStub(ctx));
+}

@@ -1,0 +1,22 @@
+// The one way code in this folder reaches the Windows headers. The headers
+// turn generic names such as DeleteFile or MessageBox into macros for their
+// ...W forms, which would rename the platform interfaces' methods of the same
+// names; those macros are removed here, so the real code calls the ...W
+// functions by their own names.
+#pragma once
+
+#include <windows.h>
+
+#undef CreateDirectory
+#undef DeleteFile
+#undef ExpandEnvironmentStrings
+#undef GetFileAttributes
+#undef GetLocaleInfo
+#undef GetPrivateProfileString
+#undef GetTempFileName
+#undef GetTempPath
+#undef GetVersionEx
+#undef LoadString
+#undef MessageBox
+#undef SetCurrentDirectory
+#undef SetFileAttributes

@@ -1,0 +1,54 @@
+#include "stub/run.h"
+
+#include <gtest/gtest.h>
+
+#include "stub/rights.h"
+#include "stub_test_support.h"
+
+namespace ombrix {
+namespace {
+
+using testing::FakeRun;
+
+// Rights suffice for an enabled administrator whose token is not filtered, or
+// on a system without User Account Control.
+TEST(RightsTest, Decision) {
+  struct Case {
+    bool admin;
+    std::uint32_t major;
+    std::uint32_t elevation;
+    bool sufficient;
+  } cases[] = {
+      {true, 6, 1, true},   {true, 6, 2, true}, {true, 6, 3, false},  {true, 6, 0, false},
+      {false, 6, 2, false}, {true, 5, 3, true}, {false, 5, 1, false}, {true, 10, 2, true},
+  };
+  for (const auto& c : cases) {
+    FakeRun run;
+    run.fake.security.administrator = c.admin;
+    run.fake.system.version.major = c.major;
+    run.fake.security.elevation = c.elevation;
+    EXPECT_EQ(HasInstallRights(run.ctx), c.sufficient)
+        << c.admin << " " << c.major << " " << c.elevation;
+  }
+  FakeRun no_version;
+  no_version.fake.system.fail_version = true;
+  no_version.fake.security.elevation = 3;
+  EXPECT_FALSE(IsVistaOrLater(no_version.ctx));
+  EXPECT_TRUE(HasInstallRights(no_version.ctx));
+}
+
+// A second copy ends with 183 without a window; a failed mutex with 65535.
+TEST(RunTest, SingleInstance) {
+  FakeRun second({u"/silent"});
+  second.fake.process.mutexes.insert(u"Ombrix2012Installer");
+  EXPECT_EQ(RunStub(second.ctx), 183u);
+  EXPECT_TRUE(second.fake.ui.boxes.empty());
+  EXPECT_TRUE(second.ctx.Options.Silent.empty());
+
+  FakeRun broken;
+  broken.fake.process.fail_mutex = true;
+  EXPECT_EQ(RunStub(broken.ctx), 65535u);
+}
+
+}  // namespace
+}  // namespace ombrix
