@@ -11,6 +11,7 @@
 #include "install/toolbar_state.h"
 #include "platform/platform.h"
 #include "stub/options.h"
+#include "ui/dialog_objects.h"
 #include "ui/language_state.h"
 
 namespace ombrix {
@@ -27,6 +28,7 @@ struct Context {
   ToolbarState Toolbar;
   InstalledProduct Installed;
   LanguageState Languages;
+  DialogObjects DialogGdi;
 };
 
 }  // namespace ombrix

@@ -8,7 +8,9 @@
 #include <windows.h>
 
 #undef CreateDirectory
+#undef CreateFont
 #undef DeleteFile
+#undef DrawText
 #undef ExpandEnvironmentStrings
 #undef GetFileAttributes
 #undef GetLocaleInfo
@@ -16,6 +18,7 @@
 #undef GetTempFileName
 #undef GetTempPath
 #undef GetVersionEx
+#undef LoadIcon
 #undef LoadString
 #undef MessageBox
 #undef SetCurrentDirectory
