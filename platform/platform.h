@@ -6,10 +6,12 @@
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/installer.h"
+#include "platform/library.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/security.h"
+#include "platform/shell.h"
 #include "platform/system.h"
 #include "platform/ui.h"
 
@@ -25,6 +27,8 @@ struct Platform {
   Ui& ui;
   Console& console;
   Security& security;
+  MachineIdModule& library;
+  Shell& shell;
   Dialogs& dialogs;
 };
 

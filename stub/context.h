@@ -9,6 +9,7 @@
 #include "affiliate/affiliate_config.h"
 #include "install/installed_product.h"
 #include "install/toolbar_state.h"
+#include "links/links_state.h"
 #include "platform/platform.h"
 #include "stub/options.h"
 #include "ui/dialog_objects.h"
@@ -28,6 +29,7 @@ struct Context {
   ToolbarState Toolbar;
   InstalledProduct Installed;
   LanguageState Languages;
+  LinksState Links;
   DialogObjects DialogGdi;
 };
 

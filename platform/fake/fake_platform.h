@@ -4,9 +4,11 @@
 #include "platform/fake/fake_dialogs.h"
 #include "platform/fake/fake_files.h"
 #include "platform/fake/fake_installer.h"
+#include "platform/fake/fake_library.h"
 #include "platform/fake/fake_process.h"
 #include "platform/fake/fake_registry.h"
 #include "platform/fake/fake_resources.h"
+#include "platform/fake/fake_shell.h"
 #include "platform/fake/fake_system.h"
 #include "platform/platform.h"
 
@@ -27,13 +29,15 @@ class FakePlatform {
   FakeUi ui;
   FakeConsole console;
   FakeSecurity security;
+  FakeMachineIdModule library;
+  FakeShell shell;
   FakeDialogs dialogs;
 
   platform::Platform& platform() { return platform_; }
 
  private:
-  platform::Platform platform_{registry, files,   resources, installer, system,
-                               process,  ui,      console,   security,  dialogs};
+  platform::Platform platform_{registry, files,   resources, installer, system,  process,
+                               ui,       console, security,  library,   shell,   dialogs};
 };
 
 }  // namespace ombrix::fake

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #undef CreateDirectory
 #undef CreateFont
 #undef DeleteFile
@@ -23,3 +25,4 @@
 #undef MessageBox
 #undef SetCurrentDirectory
 #undef SetFileAttributes
+#undef ShellExecute

@@ -1,0 +1,63 @@
+// The partner's machine-identifier library: loading it by path, finding its
+// exports and calling them. One Windows call per function; what to do with
+// the results is the logic's business.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/text.h"
+
+namespace ombrix::platform {
+
+using ModuleHandle = std::uintptr_t;
+// An export's address; 0 when the module lacks it.
+using ExportAddress = std::uintptr_t;
+
+class MachineIdModule {
+ public:
+  virtual ~MachineIdModule() = default;
+
+  // LoadLibraryW: 0 on failure.
+  virtual ModuleHandle Load(const Text& path) = 0;
+  // GetProcAddress by ASCII name: 0 when missing.
+  virtual ExportAddress Export(ModuleHandle module, const char* name) = 0;
+  // FreeLibrary.
+  virtual void Free(ModuleHandle module) = 0;
+
+  // Calls "KezRLInitialization" at `entry` with the three texts (null
+  // terminated) and five null arguments: its status, negative on failure.
+  virtual std::int32_t CallInitialization(ExportAddress entry, const Text& database_path,
+                                          const Text& product_word,
+                                          const Text& product_version) = 0;
+  // Calls "KezRLGetMachineId" at `entry` with the address of a pointer that
+  // starts as null. On a status of 0 or more, *id receives a copy of the text
+  // the pointer designates (empty when the library left it null).
+  virtual std::int32_t CallGetMachineId(ExportAddress entry, Text* id) = 0;
+  // Calls "KezRLDestroy" at `entry`; its result means nothing.
+  virtual void CallDestroy(ExportAddress entry) = 0;
+};
+
+// Owns a loaded module and frees it on every path.
+class LoadedModule {
+ public:
+  explicit LoadedModule(MachineIdModule& modules) : modules_(modules) {}
+  LoadedModule(const LoadedModule&) = delete;
+  LoadedModule& operator=(const LoadedModule&) = delete;
+  ~LoadedModule() {
+    if (handle_ != 0) modules_.Free(handle_);
+  }
+
+  // False when LoadLibraryW fails.
+  bool Load(const Text& path) {
+    if (handle_ != 0) modules_.Free(handle_);
+    handle_ = modules_.Load(path);
+    return handle_ != 0;
+  }
+  ExportAddress Export(const char* name) const { return modules_.Export(handle_, name); }
+
+ private:
+  MachineIdModule& modules_;
+  ModuleHandle handle_ = 0;
+};
+
+}  // namespace ombrix::platform

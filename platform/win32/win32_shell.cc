@@ -1,0 +1,21 @@
+#include "platform/win32/win32_shell.h"
+
+#include "platform/win32/wide_text.h"
+#include "platform/win32/windows_api.h"
+
+namespace ombrix::platform::win32 {
+
+namespace {
+
+const wchar_t* WideOrNull(const Text& text) { return text.empty() ? nullptr : Wide(text); }
+
+}  // namespace
+
+std::intptr_t Win32Shell::ShellExecute(WindowId owner, const Text& verb, const Text& file,
+                                       const Text& parameters, const Text& directory, int show) {
+  return reinterpret_cast<std::intptr_t>(
+      ::ShellExecuteW(reinterpret_cast<HWND>(owner), WideOrNull(verb), WideOrNull(file),
+                      WideOrNull(parameters), WideOrNull(directory), show));
+}
+
+}  // namespace ombrix::platform::win32
