@@ -2,7 +2,6 @@
 #pragma once
 
 #include "platform/text.h"
-#include "ui/language_table.h"
 
 namespace ombrix {
 
@@ -14,8 +13,5 @@ Text PreselectedLanguageTag(Context& ctx);
 
 // Sets DialogLanguage to the preselected tag and returns it.
 const Text& UpdateDialogLanguage(Context& ctx);
-
-// The tag of the language at a position of AvailableLanguages.
-Text AvailableLanguageTag(const Context& ctx, int position);
 
 }  // namespace ombrix

@@ -5,6 +5,7 @@
 #include "stub/context.h"
 #include "ui/dialog_language.h"
 #include "ui/dialog_look.h"
+#include "ui/language_packs.h"
 #include "ui/language_table.h"
 #include "ui/resource_ids.h"
 
@@ -52,7 +53,8 @@ class WelcomeDialog final : public platform::DialogController {
     } else if (id == IDC_LANGUAGE_CHOICE &&
                notification == platform::dlg::kComboSelectionChange) {
       const int chosen = dialog.ComboSelection(dialog.Control(IDC_LANGUAGE_CHOICE));
-      SetTexts(dialog, AvailableLanguageTag(ctx_, chosen));
+      if (chosen < 0) return;
+      SetTexts(dialog, AvailableLanguageTag(ctx_, static_cast<std::size_t>(chosen)));
       // Background, headings and the painted notice all change language.
       dialog.Redraw();
     } else if (id == IDC_LANGUAGE_CHOICE && notification == platform::dlg::kComboCloseUp) {
@@ -96,7 +98,7 @@ class WelcomeDialog final : public platform::DialogController {
   }
 
  private:
-  Text PreselectedTag() { return AvailableLanguageTag(ctx_, DefaultLanguageIndex(ctx_)); }
+  Text PreselectedTag() { return PreselectedLanguageTag(ctx_); }
 
   void Layout(DialogWindow& dialog) {
     const bool language_row = ctx_.Languages.AvailableLanguages.size() >= 2;

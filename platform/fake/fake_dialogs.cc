@@ -20,6 +20,7 @@ UserAction Escape() { return {UserAction::kEscape, 0, 0, {}}; }
 UserAction CloseBox() { return {UserAction::kCloseBox, 0, 0, {}}; }
 UserAction Wait(int milliseconds) { return {UserAction::kWait, 0, milliseconds, {}}; }
 UserAction Paint(int id) { return {UserAction::kPaint, id, 0, {}}; }
+UserAction QueryColors(int id) { return {UserAction::kColors, id, 0, {}}; }
 UserAction Inspect(std::function<void()> look) {
   return {UserAction::kInspect, 0, 0, std::move(look)};
 }
@@ -195,6 +196,7 @@ std::intptr_t FakeDialogs::RunModal(int template_id, DialogController& controlle
   icons_set.clear();
   timers.clear();
   paints.clear();
+  static_colors.clear();
   close_greyed = false;
   redraws = 0;
   dialog_handle_ = 0x1000 * static_cast<WindowId>(runs.size());
@@ -237,9 +239,14 @@ std::intptr_t FakeDialogs::RunModal(int template_id, DialogController& controlle
       case UserAction::kClick:
         controller.OnCommand(dialog, action.id, platform::dlg::kButtonClicked);
         break;
-      case UserAction::kEnter:
-        controller.OnCommand(dialog, platform::dlg::kIdOk, platform::dlg::kButtonClicked);
+      case UserAction::kEnter: {
+        int button = platform::dlg::kIdOk;
+        for (const ControlSpec& control : spec->second) {
+          if (control.default_button) button = control.id;
+        }
+        controller.OnCommand(dialog, button, platform::dlg::kButtonClicked);
         break;
+      }
       case UserAction::kEscape:
         controller.OnCommand(dialog, platform::dlg::kIdCancel, platform::dlg::kButtonClicked);
         break;
@@ -259,6 +266,10 @@ std::intptr_t FakeDialogs::RunModal(int template_id, DialogController& controlle
         controller.OnDrawItem(dialog, action.id, surface);
         break;
       }
+      case UserAction::kColors:
+        ControlWindow(action.id);
+        static_colors[action.id] = controller.OnStaticColors(dialog, action.id);
+        break;
       case UserAction::kInspect:
         action.inspect();
         break;

@@ -21,6 +21,8 @@ struct ControlSpec {
   int id = 0;
   platform::Rect rect;
   bool visible = true;
+  // The default push button: Enter presses it.
+  bool default_button = false;
 };
 
 struct FakeWindow {
@@ -52,11 +54,12 @@ struct UserAction {
     kCloseUp,   // closes the list of drop-down `id`
     kTick,      // clicks check box `id`
     kClick,     // clicks button `id`
-    kEnter,     // the Enter key: IDOK
+    kEnter,     // the Enter key: the default button, else IDOK
     kEscape,    // the Escape key: IDCANCEL
     kCloseBox,  // the close box or Alt+F4: IDCANCEL unless Close is greyed
     kWait,      // lets `value` milliseconds pass; due timers fire
     kPaint,     // the owner-drawn control `id` paints itself
+    kColors,    // the static control `id` asks for its colours
     kInspect,   // calls `inspect` with the dialog as it stands
   };
   Kind kind;
@@ -74,6 +77,7 @@ UserAction Escape();
 UserAction CloseBox();
 UserAction Wait(int milliseconds);
 UserAction Paint(int id);
+UserAction QueryColors(int id);
 UserAction Inspect(std::function<void()> look);
 
 class FakeDialogs : public platform::Dialogs {
@@ -126,6 +130,7 @@ class FakeDialogs : public platform::Dialogs {
   bool close_greyed = false;
   std::map<std::uintptr_t, std::uint32_t> timers;  // id -> period
   std::vector<std::vector<DrawOp>> paints;
+  std::map<int, platform::StaticColors> static_colors;  // answers by control id
   int redraws = 0;
   std::vector<std::uint32_t> common_controls;
 
@@ -140,6 +145,7 @@ class FakeDialogs : public platform::Dialogs {
   const FakeWindow& ControlWindow(int id) const;
   platform::WindowId ControlHandle(int id) const;
   const FakeWindow& DialogWindowState() const;
+  platform::WindowId DialogHandle() const { return dialog_handle_; }
 
   std::intptr_t RunModal(int template_id, platform::DialogController& controller) override;
   void InitCommonControls(std::uint32_t classes) override { common_controls.push_back(classes); }

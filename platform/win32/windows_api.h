@@ -26,3 +26,4 @@
 #undef SetCurrentDirectory
 #undef SetFileAttributes
 #undef ShellExecute
+#undef ShellExecuteEx
