@@ -23,7 +23,10 @@ list(FILTER OMBRIX_WIN32_SOURCES EXCLUDE REGEX ".*/win_main\\.cc$")
 add_library(ombrix_win32_platform STATIC ${OMBRIX_WIN32_SOURCES})
 target_compile_definitions(ombrix_win32_platform PUBLIC ${OMBRIX_WIN32_DEFINES})
 target_compile_options(ombrix_win32_platform PRIVATE ${OMBRIX_SIZE_FLAGS})
-target_link_libraries(ombrix_win32_platform PUBLIC ombrix_logic)
+# The system libraries the real platform imports from (all KnownDLLs or loaded
+# by system path at run time; see platform/win32/system_library.h).
+set(OMBRIX_WIN32_SYSTEM_LIBS comctl32 shell32 ole32 oleaut32 uuid advapi32 user32 gdi32)
+target_link_libraries(ombrix_win32_platform PUBLIC ombrix_logic ${OMBRIX_WIN32_SYSTEM_LIBS})
 ombrix_warnings(ombrix_win32_platform)
 
 # Helper for the Windows programs of this project (test counterparts, the
@@ -68,15 +71,17 @@ foreach(_dir packages ui install links)
 endforeach()
 get_property(OMBRIX_STUB_RESOURCE_FILES GLOBAL PROPERTY OMBRIX_STUB_RESOURCES)
 
-set(OMBRIX_WIN32_SYSTEM_LIBS comctl32 shell32 ole32 oleaut32 uuid advapi32 user32 gdi32)
-
 add_executable(OmbrixSetup WIN32 ${PROJECT_SOURCE_DIR}/platform/win32/win_main.cc
                                  ${OMBRIX_STUB_RESOURCE_FILES})
-target_link_libraries(OmbrixSetup PRIVATE ombrix_win32_platform ${OMBRIX_WIN32_SYSTEM_LIBS})
+target_link_libraries(OmbrixSetup PRIVATE ombrix_win32_platform)
 target_link_options(OmbrixSetup PRIVATE ${OMBRIX_WIN32_LINK_FLAGS}
                     -Wl,-Map=${CMAKE_BINARY_DIR}/OmbrixSetup.map)
 set_target_properties(OmbrixSetup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 ombrix_warnings(OmbrixSetup)
+
+add_subdirectory(tests/build)
+include(${CMAKE_CURRENT_LIST_DIR}/signing.cmake)
+ombrix_sign_after_build(OmbrixSetup)
 
 if(EXISTS ${PROJECT_SOURCE_DIR}/tests/wine/CMakeLists.txt)
   add_subdirectory(tests/wine)

@@ -62,8 +62,8 @@ class Installer {
   virtual std::uint32_t ViewExecute(MsiHandle view) = 0;
   virtual std::uint32_t ViewFetch(MsiHandle view, MsiHandle* record) = 0;
   // MsiRecordGetStringW: *size is the capacity in characters (terminator
-  // excluded on return); a null or small buffer gives ERROR_MORE_DATA with the
-  // needed length.
+  // excluded on return). A null buffer gives 0 with the length; a buffer too
+  // small (size 0 included) gives ERROR_MORE_DATA with the needed length.
   virtual std::uint32_t RecordGetString(MsiHandle record, std::uint32_t field, char16_t* buffer,
                                         std::uint32_t* size) = 0;
   virtual void CloseHandle(MsiHandle handle) = 0;

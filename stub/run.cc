@@ -1,5 +1,6 @@
 #include "stub/run.h"
 
+#include "affiliate/extract_aidconfig.h"
 #include "stub/context.h"
 #include "stub/options.h"
 #include "stub/rights.h"
@@ -23,6 +24,8 @@ std::uint32_t RunStub(Context& ctx) {
   if (!ctx.os.process.CreateOwnedMutex(kMutexName, &mutex_error)) return kExitMutexFailed;
   if (mutex_error == kErrorAlreadyExists) return kErrorAlreadyExists;
 
+  // Before the options, which may override the tag's id, flags and toolbar mode.
+  extract_aidconfig(ctx);
   ParseOptions(ctx);
   return 0;
 }

@@ -126,7 +126,11 @@ std::uint32_t FakeInstaller::RecordGetString(platform::MsiHandle record, std::ui
   if (it == handles_.end() || it->second.kind != Handle::kRecord) return kErrorInvalidHandle;
   const Text value = field == 1 ? it->second.field : Text();
   const auto length = static_cast<std::uint32_t>(value.size());
-  if (buffer == nullptr || *size <= length) {
+  if (buffer == nullptr) {
+    *size = length;
+    return 0;
+  }
+  if (*size <= length) {
     *size = length;
     return platform::msi::kMoreData;
   }

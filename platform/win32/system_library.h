@@ -60,4 +60,10 @@ Function Kernel32Export(const char* name) {
       reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), name)));
 }
 
+// SetDefaultDllDirectories, and with it the LOAD_LIBRARY_SEARCH flags, came
+// with Windows 8 and a 2011 update of Vista and 7; null where it is missing.
+using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+inline constexpr DWORD kLoadLibrarySearchSystem32 = 0x00000800;
+SetDefaultDllDirectoriesFunction SetDefaultDllDirectoriesExport();
+
 }  // namespace ombrix::platform::win32

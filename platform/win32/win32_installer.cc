@@ -74,7 +74,8 @@ std::uint32_t Win32Installer::OpenDatabaseReadOnly(const Text& path, MsiHandle* 
   *database = 0;
   return WithMsi([&](const MsiFunctions& msi) {
     MSIHANDLE opened = 0;
-    return Received(msi.OpenDatabase(Wide(path), MSIDBOPEN_READONLY, &opened), opened, database);
+    const UINT result = msi.OpenDatabase(Wide(path), MSIDBOPEN_READONLY, &opened);
+    return Received(result, opened, database);
   });
 }
 
@@ -83,7 +84,8 @@ std::uint32_t Win32Installer::DatabaseOpenView(MsiHandle database, const Text& q
   *view = 0;
   return WithMsi([&](const MsiFunctions& msi) {
     MSIHANDLE opened = 0;
-    return Received(msi.DatabaseOpenView(database, Wide(query), &opened), opened, view);
+    const UINT result = msi.DatabaseOpenView(database, Wide(query), &opened);
+    return Received(result, opened, view);
   });
 }
 
@@ -95,7 +97,8 @@ std::uint32_t Win32Installer::ViewFetch(MsiHandle view, MsiHandle* record) {
   *record = 0;
   return WithMsi([&](const MsiFunctions& msi) {
     MSIHANDLE fetched = 0;
-    return Received(msi.ViewFetch(view, &fetched), fetched, record);
+    const UINT result = msi.ViewFetch(view, &fetched);
+    return Received(result, fetched, record);
   });
 }
 

@@ -3,12 +3,16 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/win32/win32_console.h"
 #include "platform/win32/win32_dialogs.h"
 #include "platform/win32/win32_files.h"
 #include "platform/win32/win32_installer.h"
+#include "platform/win32/win32_library.h"
 #include "platform/win32/win32_process.h"
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_resources.h"
+#include "platform/win32/win32_security.h"
+#include "platform/win32/win32_shell.h"
 #include "platform/win32/win32_system.h"
 #include "platform/win32/win32_ui.h"
 
@@ -30,8 +34,14 @@ class Win32Platform {
   Win32System system_;
   Win32Process process_;
   Win32Ui ui_;
+  Win32Console console_;
+  Win32Security security_;
+  Win32MachineIdModule library_;
+  Win32Shell shell_;
+  Win32Dialogs dialogs_;
   // Declared last: it refers to every capability above.
-  Platform platform_{registry_, files_, resources_, installer_, system_, process_, ui_};
+  Platform platform_{registry_, files_,   resources_, installer_, system_, process_,
+                     ui_,       console_, security_,  library_,   shell_,  dialogs_};
 };
 
 }  // namespace ombrix::platform::win32

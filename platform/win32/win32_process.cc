@@ -6,7 +6,7 @@
 
 namespace ombrix::platform::win32 {
 
-void Win32Process::Exit(std::uint32_t code) {
+void Win32Process::EndProcess(std::uint32_t code) {
   // exit() rather than ExitProcess: the runtime's termination handlers run.
   std::exit(static_cast<int>(code));
 }

@@ -10,9 +10,11 @@ namespace ombrix::platform::win32 {
 
 class Win32Process final : public Process {
  public:
-  [[noreturn]] void Exit(std::uint32_t code) override;
   bool CreateOwnedMutex(const Text& name, std::uint32_t* last_error) override;
   std::uint32_t LastError() override;
+
+ protected:
+  void EndProcess(std::uint32_t code) override;
 
  private:
   // Mutexes held for the rest of the process: their ownership marks the run.

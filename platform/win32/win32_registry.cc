@@ -31,21 +31,24 @@ std::uint32_t Opened(LSTATUS status, HKEY opened, RegHandle* key) {
 std::uint32_t Win32Registry::OpenKey(RegRoot root, const Text& path, std::uint32_t access,
                                      RegHandle* key) {
   HKEY opened = nullptr;
-  return Opened(::RegOpenKeyExW(RootKey(root), Wide(path), 0, access, &opened), opened, key);
+  const LSTATUS status = ::RegOpenKeyExW(RootKey(root), Wide(path), 0, access, &opened);
+  return Opened(status, opened, key);
 }
 
 std::uint32_t Win32Registry::CreateKey(RegRoot root, const Text& path, std::uint32_t access,
                                        RegHandle* key) {
   HKEY created = nullptr;
-  return Opened(::RegCreateKeyExW(RootKey(root), Wide(path), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                  access, nullptr, &created, nullptr),
-                created, key);
+  const LSTATUS status =
+      ::RegCreateKeyExW(RootKey(root), Wide(path), 0, nullptr, REG_OPTION_NON_VOLATILE, access,
+                        nullptr, &created, nullptr);
+  return Opened(status, created, key);
 }
 
 std::uint32_t Win32Registry::OpenSubKey(RegHandle parent, const Text& path, std::uint32_t access,
                                         RegHandle* key) {
   HKEY opened = nullptr;
-  return Opened(::RegOpenKeyExW(KeyOf(parent), Wide(path), 0, access, &opened), opened, key);
+  const LSTATUS status = ::RegOpenKeyExW(KeyOf(parent), Wide(path), 0, access, &opened);
+  return Opened(status, opened, key);
 }
 
 std::uint32_t Win32Registry::QueryValue(RegHandle key, const Text& name, std::uint32_t* type,

@@ -3,12 +3,34 @@
 #include "platform/win32/wide_text.h"
 #include "platform/win32/windows_api.h"
 
+#include <commctrl.h>
+
 namespace ombrix::platform::win32 {
 
 int Win32Ui::MessageBox(WindowId owner, const Text& text, const Text& caption,
                         std::uint32_t flags) {
   return ::MessageBoxW(reinterpret_cast<HWND>(owner), Wide(text),
                        caption.empty() ? nullptr : Wide(caption), flags);
+}
+
+void Win32Ui::InitCommonControls() {
+  INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&controls);
+}
+
+void Win32Ui::SendKey(std::uint16_t virtual_key, bool key_up) {
+  INPUT input = {};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = virtual_key;
+  input.ki.dwFlags = key_up ? KEYEVENTF_KEYUP : 0;
+  ::SendInput(1, &input, sizeof(input));
+}
+
+void Win32Ui::SendMouseMove() {
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = MOUSEEVENTF_MOVE;
+  ::SendInput(1, &input, sizeof(input));
 }
 
 }  // namespace ombrix::platform::win32

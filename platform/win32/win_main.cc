@@ -13,21 +13,15 @@
 
 namespace {
 
-using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
-constexpr DWORD kLoadLibrarySearchSystem32 = 0x00000800;
-
 // The stub runs from a download folder that may hold anything: no DLL loaded
 // later by name (by us or by a system library on our behalf) may come from
 // the current directory, or, where the system can say so, from anywhere but
 // the system directory.
 void RestrictDllSearch() {
   ::SetDllDirectoryW(L"");
-  // Vista and 7 with the security update, and every later Windows.
-  const auto set_default_dll_directories =
-      ombrix::platform::win32::Kernel32Export<SetDefaultDllDirectoriesFunction>(
-          "SetDefaultDllDirectories");
-  if (set_default_dll_directories != nullptr) {
-    set_default_dll_directories(kLoadLibrarySearchSystem32);
+  if (const auto set_default_dll_directories =
+          ombrix::platform::win32::SetDefaultDllDirectoriesExport()) {
+    set_default_dll_directories(ombrix::platform::win32::kLoadLibrarySearchSystem32);
   }
 }
 

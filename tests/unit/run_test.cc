@@ -4,6 +4,7 @@
 
 #include "stub/rights.h"
 #include "stub_test_support.h"
+#include "tests/unit/signed_image_builder.h"
 
 namespace ombrix {
 namespace {
@@ -48,6 +49,22 @@ TEST(RunTest, SingleInstance) {
   FakeRun broken;
   broken.fake.process.fail_mutex = true;
   EXPECT_EQ(RunStub(broken.ctx), 65535u);
+}
+
+// The tag is read before the options, so "/cid", "/cidflags" and the toolbar
+// options win, while the property text keeps what the tag said.
+TEST(RunTest, OptionsOverrideTheTag) {
+  FakeRun run({u"/cid", u"555", u"/cidflags", u"16", u"/kez2"});
+  run.fake.files.AddFile(
+      run.fake.files.module_file_name,
+      testing::SignedImage(0x40,
+                           testing::TagContent{"AFFILIATEID=77&AFFILIATEIDFLAGS=.8&TB_ID=1"}));
+  EXPECT_EQ(RunStub(run.ctx), 0u);
+  EXPECT_TRUE(run.fake.ui.boxes.empty());
+  EXPECT_EQ(run.ctx.Affiliate.AffiliateId, u"555");
+  EXPECT_EQ(run.ctx.Affiliate.AffiliateIdFlags, u"16");
+  EXPECT_EQ(run.ctx.Toolbar.ToolbarMode, 2);
+  EXPECT_EQ(run.ctx.Affiliate.PropertyText, u"AFFILIATEID=77 AFFILIATEIDFLAGS=#8 TB_ID=1");
 }
 
 }  // namespace

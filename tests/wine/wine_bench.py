@@ -107,6 +107,7 @@ class Prefix:
         subprocess.run(["cp", "-a", "--reflink=auto", template_dir(), self.path], check=True)
         self.display = None
         self._links_file = None
+        self._background = []
         test.addCleanup(self.close)
 
     # --- paths ---------------------------------------------------------------
@@ -177,6 +178,7 @@ class Prefix:
         popen = subprocess.Popen(self._command(exe, args), env=self.env(),
                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                  stderr=subprocess.STDOUT, text=True)
+        self._background.append(popen)
         return Background(self, popen)
 
     def wine(self, *args, timeout=180, check=True):
@@ -190,7 +192,12 @@ class Prefix:
         return proc.stdout.decode("utf-8", "replace")
 
     def wait_server(self):
-        """Waits until the prefix's wineserver has ended (and saved the registry)."""
+        """Waits until the prefix's wineserver has ended (and saved the registry).
+
+        Not while a program started in the background still runs: the server
+        stays up for it."""
+        if any(p.poll() is None for p in self._background):
+            return
         subprocess.run(["wineserver", "-w"], env=_wine_env(self.path), timeout=120)
 
     def install_msi(self, msi, props="", expect=0):
@@ -285,6 +292,11 @@ class Prefix:
             time.sleep(0.2)
 
     def close(self):
+        for popen in self._background:
+            if popen.poll() is None:
+                popen.kill()
+            with contextlib.suppress(Exception):
+                popen.communicate(timeout=10)
         with contextlib.suppress(Exception):
             subprocess.run(["wineserver", "-k"], env=_wine_env(self.path), timeout=60,
                            stderr=subprocess.DEVNULL)

@@ -1,0 +1,20 @@
+// Start-up reading of the affiliate tag of the running executable.
+#pragma once
+
+#include "platform/text.h"
+
+namespace ombrix {
+
+struct Context;
+
+// Fills ctx.Affiliate and, when the tag names TB_ID, the toolbar mode from the
+// executable's own tag. Without a readable tag it shows the warning of the
+// failed step and keeps the defaults; a malformed tag ends the process through
+// ReportFatal with code -1.
+void extract_aidconfig(Context& ctx);
+
+// The warning box for a missing tag: the thread's last error (taken first,
+// before anything can change it) and the file name, under the step's caption.
+void ShowNoAidConfigWarning(Context& ctx, const Text& caption, const Text& file_name);
+
+}  // namespace ombrix

@@ -1,0 +1,65 @@
+# Windows Installer packages built from WiX sources with wixl (msitools).
+#
+#   ombrix_msi(<target> WXS <file.wxs> OUTPUT <file.msi>
+#              [DEFINES <name>=<value>...] [FILES <name>=<path>...]
+#              [DEPENDS <file>...] [INCLUDE_DIRS <dir>...] [QUERIES <sql>...])
+#
+# DEFINES become wixl's -D (read as $(var.name) in the source). FILES name
+# files the package installs: wixl reads a File's Source only relative to the
+# .wxs, so each becomes a define holding that relative path (use it as
+# Source="$(var.name)"), and a dependency. QUERIES are
+# SQL statements run on the built database with msibuild, for what wixl cannot
+# express. DEPENDS lists further inputs (included .wxi, installed files). The
+# package is built under a temporary name and renamed at the end, so a failed
+# step never leaves a package that looks finished. <target> builds it as part
+# of ALL; its OMBRIX_MSI_FILE property holds the path.
+
+find_program(OMBRIX_WIXL wixl REQUIRED)
+find_program(OMBRIX_MSIBUILD msibuild REQUIRED)
+
+function(ombrix_msi target)
+  cmake_parse_arguments(ARG "" "WXS;OUTPUT" "DEFINES;FILES;DEPENDS;INCLUDE_DIRS;QUERIES" ${ARGN})
+  if(NOT ARG_WXS OR NOT ARG_OUTPUT)
+    message(FATAL_ERROR "ombrix_msi(${target}): WXS and OUTPUT are required")
+  endif()
+  get_filename_component(_wxs ${ARG_WXS} ABSOLUTE)
+  get_filename_component(_wxs_dir ${_wxs} DIRECTORY)
+  get_filename_component(_out_dir ${ARG_OUTPUT} DIRECTORY)
+  set(_partial ${ARG_OUTPUT}.partial)
+
+  set(_args -a x86 -I ${_wxs_dir})
+  foreach(_dir IN LISTS ARG_INCLUDE_DIRS)
+    list(APPEND _args -I ${_dir})
+  endforeach()
+  foreach(_define IN LISTS ARG_DEFINES)
+    list(APPEND _args -D ${_define})
+  endforeach()
+  set(_installed)
+  foreach(_file IN LISTS ARG_FILES)
+    if(NOT _file MATCHES "^([^=]+)=(.+)$")
+      message(FATAL_ERROR "ombrix_msi(${target}): FILES entry '${_file}' is not <name>=<path>")
+    endif()
+    get_filename_component(_path ${CMAKE_MATCH_2} ABSOLUTE)
+    file(RELATIVE_PATH _relative ${_wxs_dir} ${_path})
+    list(APPEND _args -D ${CMAKE_MATCH_1}=${_relative})
+    list(APPEND _installed ${_path})
+  endforeach()
+
+  set(_queries)
+  foreach(_query IN LISTS ARG_QUERIES)
+    list(APPEND _queries COMMAND ${OMBRIX_MSIBUILD} ${_partial} -q ${_query})
+  endforeach()
+
+  add_custom_command(
+    OUTPUT ${ARG_OUTPUT}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_out_dir}
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${_partial}
+    COMMAND ${OMBRIX_WIXL} ${_args} -o ${_partial} ${_wxs}
+    ${_queries}
+    COMMAND ${CMAKE_COMMAND} -E rename ${_partial} ${ARG_OUTPUT}
+    DEPENDS ${_wxs} ${_installed} ${ARG_DEPENDS}
+    COMMENT "Building Windows Installer package ${ARG_OUTPUT}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${ARG_OUTPUT})
+  set_target_properties(${target} PROPERTIES OMBRIX_MSI_FILE ${ARG_OUTPUT})
+endfunction()

@@ -1,0 +1,66 @@
+#include "install/package_cache.h"
+
+#include "install/paths.h"
+#include "install/resource_export.h"
+#include "ombrix/build_settings.h"
+#include "stub/context.h"
+#include "stub/failure.h"
+
+namespace ombrix {
+
+namespace {
+constexpr std::uint32_t kErrorAlreadyExists = 183;
+constexpr int kAlternateCount = 100;
+}  // namespace
+
+EmbeddedPackage BasePackage() {
+  return {u"MSI", settings::kCacheFileBaseName, settings::kProductVersionText};
+}
+
+std::int32_t PackageCacheFolder(Context& ctx, bool users_folder, Text* folder) {
+  Text base;
+  const std::int32_t found = ctx.os.files.GetFolderPath(
+      users_folder ? platform::file::kCsidlAppData : platform::file::kCsidlCommonAppData, &base);
+  if (found < 0) return found;
+
+  const Text path = WithTrailingBackslash(WithTrailingBackslash(base) + settings::kProductCode);
+  const std::uint32_t error = ctx.os.files.CreateDirectory(path);
+  if (error != 0 && error != kErrorAlreadyExists) {
+    return FoldWin32Error(static_cast<std::int32_t>(error));
+  }
+  ctx.os.files.SetFileAttributes(
+      path, platform::file::kAttributeHidden | platform::file::kAttributeSystem);
+  *folder = path;
+  return 0;
+}
+
+std::int32_t WriteToPackageCache(Context& ctx, const EmbeddedPackage& package, Text* path) {
+  Text folder;
+  std::int32_t result = PackageCacheFolder(ctx, false, &folder);
+  if (result < 0) result = PackageCacheFolder(ctx, true, &folder);
+  if (result < 0) return result;
+
+  const Text stem = folder + package.CacheFileBaseName;
+  *path = stem + u".msi";
+  result = WriteResourceToFile(ctx, *path, package.ResourceName);
+  if (result == 0) return 0;
+  // Another process may hold the usual file open. Names numbered from the
+  // tick count keep a later run from meeting the alternates of this one.
+  std::uint32_t n = ctx.os.system.GetTickCount();
+  for (int attempt = 0; attempt < kAlternateCount; ++attempt, ++n) {
+    *path = stem + u"_" + DecimalText(n) + u".msi";
+    result = WriteResourceToFile(ctx, *path, package.ResourceName);
+    if (result == 0) return 0;
+  }
+  path->clear();
+  return result;
+}
+
+Text ExtractMsi(Context& ctx) {
+  Text path;
+  const std::int32_t result = WriteToPackageCache(ctx, BasePackage(), &path);
+  if (result < 0) ReportFatal(ctx, result, u"ExtractMsi: ");
+  return path;
+}
+
+}  // namespace ombrix

@@ -1,0 +1,23 @@
+#include "platform/win32/win32_console.h"
+
+#include <cstdio>
+
+#include "platform/win32/wide_text.h"
+#include "platform/win32/windows_api.h"
+
+namespace ombrix::platform::win32 {
+
+std::uint32_t Win32Console::AttachParent() {
+  return ::AttachConsole(ATTACH_PARENT_PROCESS) ? 0 : ::GetLastError();
+}
+
+bool Win32Console::ReopenStandardOutput() { return ::_wfreopen(L"CON", L"w", stdout) != nullptr; }
+
+void Win32Console::Write(const Text& text) {
+  std::fputws(Wide(text), stdout);
+  std::fflush(stdout);
+}
+
+void Win32Console::Detach() { ::FreeConsole(); }
+
+}  // namespace ombrix::platform::win32

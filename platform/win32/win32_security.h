@@ -1,0 +1,15 @@
+// The process token through advapi32 and user32.
+#pragma once
+
+#include "platform/security.h"
+
+namespace ombrix::platform::win32 {
+
+class Win32Security final : public Security {
+ public:
+  bool IsAdministratorEnabled() override;
+  std::uint32_t TokenElevationKind() override;
+  void RequestRestart() override;
+};
+
+}  // namespace ombrix::platform::win32

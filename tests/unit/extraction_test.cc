@@ -1,0 +1,239 @@
+// Writing carried resources to temporary files and the base package to its cache.
+#include <gtest/gtest.h>
+
+#include "install/package_cache.h"
+#include "install/paths.h"
+#include "install/resource_export.h"
+#include "install/temp_files.h"
+#include "ombrix/build_settings.h"
+#include "stub_test_support.h"
+
+namespace ombrix {
+namespace {
+
+using testing::FakeRun;
+
+const Text kTemp = u"C:\\Users\\Tester\\AppData\\Local\\Temp\\";
+const Text kCommonCache = Text(u"C:\\ProgramData\\") + settings::kProductCode + u"\\";
+const Text kUserCache =
+    Text(u"C:\\Users\\Tester\\AppData\\Roaming\\") + settings::kProductCode + u"\\";
+const Text kCacheFile = kCommonCache + settings::kCacheFileBaseName + u".msi";
+const Bytes kPackage = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+constexpr std::uint32_t kSharingViolation = 32;
+constexpr std::uint32_t kFoldedSharingViolation = 0x80070020;
+constexpr std::uint32_t kFoldedDiskFull = 0x80070070;
+
+Text Alternate(std::uint32_t n) {
+  return kCommonCache + settings::kCacheFileBaseName + u"_" + DecimalText(n) + u".msi";
+}
+
+// Both cases a path can be in, and the empty path.
+TEST(WithTrailingBackslashTest, AddsExactlyOne) {
+  struct Case {
+    const char16_t* in;
+    const char16_t* out;
+  } cases[] = {{u"C:\\Temp", u"C:\\Temp\\"},
+               {u"C:\\Temp\\", u"C:\\Temp\\"},
+               {u"", u"\\"},
+               {u"C:\\Temp\\\\", u"C:\\Temp\\\\"},
+               {u"C:", u"C:\\"}};
+  for (const auto& c : cases) EXPECT_EQ(WithTrailingBackslash(c.in), c.out) << Utf8FromText(c.in);
+}
+
+// A new empty file in the temporary folder, named by the first three letters of the prefix.
+TEST(TempFileNameTest, CreatesEmptyObmFile) {
+  FakeRun run;
+  const Text first = TempFileName(run.ctx);
+  const Text second = TempFileName(run.ctx);
+  EXPECT_NE(first, second);
+  for (const Text& path : {first, second}) {
+    EXPECT_EQ(path.substr(0, kTemp.size() + 3), kTemp + u"OBM") << Utf8FromText(path);
+    EXPECT_EQ(path.substr(path.size() - 4), u".TMP");
+    ASSERT_TRUE(run.fake.files.GetFile(path).has_value());
+    EXPECT_TRUE(run.fake.files.GetFile(path)->data.empty());
+  }
+}
+
+// Each way of not getting a temporary file ends the run with its own text and E_FAIL.
+TEST(TempFileNameTest, FailuresAreFatal) {
+  struct Case {
+    const char* name;
+    void (*setup)(fake::FakeFileSystem&);
+    const char16_t* context;
+  } cases[] = {
+      {"no temp path", [](fake::FakeFileSystem& f) { f.fail_temp_path = true; }, u"TempFileName1"},
+      {"temp path of 260 characters",
+       [](fake::FakeFileSystem& f) { f.temp_path = u"C:\\" + Text(257, u'a'); }, u"TempFileName1"},
+      {"no unique file", [](fake::FakeFileSystem& f) { f.fail_temp_file_name = true; },
+       u"TempFileName2"},
+  };
+  for (const auto& c : cases) {
+    FakeRun run;
+    c.setup(run.fake.files);
+    EXPECT_EQ(run.ExitOf([&] { TempFileName(run.ctx); }), 16389u) << c.name;
+    ASSERT_EQ(run.fake.ui.boxes.size(), 1u) << c.name;
+    EXPECT_EQ(run.fake.ui.boxes[0].text.rfind(c.context, 0), 0u) << c.name;
+  }
+}
+
+// A temporary path of exactly 259 characters (plus the terminator) still fits.
+TEST(TempFileNameTest, LongestPathThatFits) {
+  FakeRun run;
+  run.fake.files.temp_path = u"C:\\" + Text(255, u'a') + u"\\";
+  run.fake.files.AddDirectory(run.fake.files.temp_path);
+  EXPECT_EQ(run.ExitOf([&] { TempFileName(run.ctx); }), std::nullopt);
+}
+
+struct ResourceExportTest : ::testing::Test {
+  FakeRun run;
+  const Text path = kTemp + u"out.bin";
+};
+
+// The bytes land unchanged, over whatever the file held, in one write.
+TEST_F(ResourceExportTest, WritesResourceOverExistingFile) {
+  run.fake.resources.Add(u"KEZ_TOOLBAR", kPackage);
+  run.fake.files.AddFile(path, Bytes(100, 0x55));
+  EXPECT_EQ(WriteResourceToFile(run.ctx, path, u"KEZ_TOOLBAR"), 0);
+  EXPECT_EQ(run.fake.files.GetFile(path)->data, kPackage);
+  EXPECT_EQ(run.fake.files.OpenFileCount(), 0u);
+}
+
+// Missing, unloadable and empty resources fail with a negative code and write nothing.
+TEST_F(ResourceExportTest, UnusableResourceFails) {
+  run.fake.resources.Add(u"EMPTY", {});
+  run.fake.resources.AddFailing(u"NO_ERROR_CODE", 0);
+  run.fake.resources.AddFailing(u"NO_MEMORY", 8);
+  struct Case {
+    const char16_t* name;
+    std::uint32_t result;
+  } cases[] = {{u"MISSING", 0x80070716},
+               {u"NO_MEMORY", 0x80070008},
+               {u"EMPTY", static_cast<std::uint32_t>(kResourceUnavailable)},
+               {u"NO_ERROR_CODE", static_cast<std::uint32_t>(kResourceUnavailable)}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(static_cast<std::uint32_t>(WriteResourceToFile(run.ctx, path, c.name)), c.result)
+        << Utf8FromText(c.name);
+    EXPECT_FALSE(run.fake.files.FileExists(path)) << Utf8FromText(c.name);
+  }
+}
+
+// A file that cannot be opened is left as it was; a failed write leaves no file at all.
+TEST_F(ResourceExportTest, UnwritableFile) {
+  run.fake.resources.Add(u"MSI", kPackage);
+  run.fake.files.AddFile(path, Bytes(3, 1));
+  run.fake.files.locked.insert(path);
+  EXPECT_EQ(static_cast<std::uint32_t>(WriteResourceToFile(run.ctx, path, u"MSI")),
+            kFoldedSharingViolation);
+  EXPECT_EQ(run.fake.files.GetFile(path)->data, Bytes(3, 1));
+
+  const Text full = kTemp + u"full.bin";
+  run.fake.files.failing_writes.insert(full);
+  EXPECT_EQ(static_cast<std::uint32_t>(WriteResourceToFile(run.ctx, full, u"MSI")),
+            kFoldedDiskFull);
+  EXPECT_FALSE(run.fake.files.FileExists(full));
+  EXPECT_EQ(run.fake.files.OpenFileCount(), 0u);
+}
+
+// The export goes to a fresh OBM temporary file.
+TEST_F(ResourceExportTest, ExportToTemporaryFile) {
+  run.fake.resources.Add(u"OBLANGPACK_DE_DE", kPackage);
+  const Text out = ResExportToFile(run.ctx, u"OBLANGPACK_DE_DE");
+  EXPECT_EQ(out.substr(0, kTemp.size() + 3), kTemp + u"OBM");
+  EXPECT_EQ(run.fake.files.GetFile(out)->data, kPackage);
+}
+
+// A failed export ends the run with "ResExportToFile", the system text and the error's low word.
+TEST_F(ResourceExportTest, ExportFailureIsFatal) {
+  run.fake.system.messages[1814] = u"The specified resource name cannot be found.\r\n";
+  EXPECT_EQ(run.ExitOf([&] { ResExportToFile(run.ctx, u"OBLANGPACK_XX_XX"); }), 1814u);
+  ASSERT_EQ(run.fake.ui.boxes.size(), 1u);
+  EXPECT_EQ(run.fake.ui.boxes[0].text,
+            u"ResExportToFileThe specified resource name cannot be found.\r\n");
+}
+
+struct PackageCacheTest : ::testing::Test {
+  PackageCacheTest() { run.fake.resources.Add(u"MSI", kPackage); }
+  FakeRun run;
+};
+
+// The machine-wide folder first, the user's when that cannot be had; hidden and system.
+TEST_F(PackageCacheTest, FolderChoiceAndAttributes) {
+  constexpr std::uint32_t kHiddenSystem = 0x2 | 0x4 | 0x10;
+  Text folder;
+  EXPECT_EQ(PackageCacheFolder(run.ctx, false, &folder), 0);
+  EXPECT_EQ(folder, kCommonCache);
+  EXPECT_EQ(run.fake.files.DirectoryAttributes(kCommonCache), kHiddenSystem);
+  // A second call finds it in place.
+  EXPECT_EQ(PackageCacheFolder(run.ctx, false, &folder), 0);
+  EXPECT_EQ(PackageCacheFolder(run.ctx, true, &folder), 0);
+  EXPECT_EQ(folder, kUserCache);
+  EXPECT_EQ(run.fake.files.DirectoryAttributes(kUserCache), kHiddenSystem);
+}
+
+// The folder query's failure comes back as it is; a folder that cannot be made, folded.
+TEST_F(PackageCacheTest, FolderFailures) {
+  Text folder = u"untouched";
+  run.fake.files.folder_errors[platform::file::kCsidlCommonAppData] =
+      static_cast<std::int32_t>(0x80070003);
+  EXPECT_EQ(static_cast<std::uint32_t>(PackageCacheFolder(run.ctx, false, &folder)), 0x80070003u);
+  run.fake.files.read_only_directories.insert(u"C:\\Users\\Tester\\AppData\\Roaming");
+  EXPECT_EQ(static_cast<std::uint32_t>(PackageCacheFolder(run.ctx, true, &folder)), 0x80070005u);
+  EXPECT_EQ(folder, u"untouched");
+}
+
+// A first run writes the package as the base name and ".msi" in the machine-wide cache.
+TEST_F(PackageCacheTest, WritesCacheFile) {
+  Text path;
+  EXPECT_EQ(WriteToPackageCache(run.ctx, BasePackage(), &path), 0);
+  EXPECT_EQ(path, kCacheFile);
+  EXPECT_EQ(run.fake.files.GetFile(kCacheFile)->data, kPackage);
+  EXPECT_EQ(ExtractMsi(run.ctx), kCacheFile);
+}
+
+// Without write access to the machine's folder the package goes to the user's.
+TEST_F(PackageCacheTest, FallsBackToUsersFolder) {
+  run.fake.files.read_only_directories.insert(u"C:\\ProgramData");
+  EXPECT_EQ(ExtractMsi(run.ctx), kUserCache + settings::kCacheFileBaseName + u".msi");
+  EXPECT_FALSE(run.fake.files.DirectoryExists(kCommonCache));
+}
+
+// A held cache file moves the package to "_" and the tick count; each held alternate adds 1.
+TEST_F(PackageCacheTest, AlternatesCountFromTickCount) {
+  run.fake.system.tick_count = 4000000000u;
+  run.fake.files.locked = {kCacheFile, Alternate(4000000000u), Alternate(4000000002u)};
+  Text path;
+  EXPECT_EQ(WriteToPackageCache(run.ctx, BasePackage(), &path), 0);
+  EXPECT_EQ(path, Alternate(4000000001u));
+  EXPECT_EQ(run.fake.files.GetFile(path)->data, kPackage);
+}
+
+// After the cache file and 100 alternates fail, the last failure is the result.
+TEST_F(PackageCacheTest, GivesUpAfterHundredAlternates) {
+  run.fake.files.locked.insert(kCacheFile);
+  for (std::uint32_t n = 0; n < 100; ++n) run.fake.files.locked.insert(Alternate(1000000 + n));
+  Text path;
+  EXPECT_EQ(static_cast<std::uint32_t>(WriteToPackageCache(run.ctx, BasePackage(), &path)),
+            kFoldedSharingViolation);
+  EXPECT_TRUE(path.empty());
+  // The 101st name would have worked: the count stops at 100.
+  EXPECT_FALSE(run.fake.files.FileExists(Alternate(1000100)));
+  EXPECT_EQ(run.fake.files.FilesIn(kCommonCache).size(), 0u);
+}
+
+// ExtractMsi's failures are fatal with "ExtractMsi: " and the system text.
+TEST_F(PackageCacheTest, ExtractFailureIsFatal) {
+  run.fake.system.messages[kSharingViolation] = u"The file is in use.\r\n";
+  run.fake.files.locked.insert(kCacheFile);
+  for (std::uint32_t n = 0; n < 100; ++n) run.fake.files.locked.insert(Alternate(1000000 + n));
+  EXPECT_EQ(run.ExitOf([&] { ExtractMsi(run.ctx); }), kSharingViolation);
+  ASSERT_EQ(run.fake.ui.boxes.size(), 1u);
+  EXPECT_EQ(run.fake.ui.boxes[0].text, u"ExtractMsi: The file is in use.\r\n");
+
+  FakeRun empty;
+  empty.fake.resources.Add(u"MSI", {});
+  EXPECT_EQ(empty.ExitOf([&] { ExtractMsi(empty.ctx); }), 0x4005u);
+}
+
+}  // namespace
+}  // namespace ombrix

@@ -1,0 +1,121 @@
+"""The carried packages written out on the real platform: the base package's
+cache, its alternates, and the failures of resource export."""
+
+import os
+import re
+import time
+import unittest
+
+import wine_bench
+
+PRODUCT_CODE_RE = r"\{[0-9A-F-]{36}\}"
+FILE_ATTRIBUTE_HIDDEN = 0x2
+FILE_ATTRIBUTE_SYSTEM = 0x4
+
+
+class ExtractionTest(unittest.TestCase):
+    def setUp(self):
+        self.prefix = wine_bench.Prefix(self)
+        self.probe = wine_bench.artifact("tools", "extract_probe.exe")
+        self.base = wine_bench.artifact("packages", "base.msi")
+        self._results = 0
+
+    def probe_run(self, *args):
+        """Runs the probe; returns (exit code, what it wrote or None)."""
+        self._results += 1
+        out = os.path.join(self.prefix.path, "probe-%d.txt" % self._results)
+        result = self.prefix.run(self.probe, self.prefix.windows_path(out), *args)
+        text = None
+        if os.path.exists(out):
+            with open(out, encoding="utf-8") as f:
+                text = f.read()
+        return result.code, text
+
+    def extract(self):
+        code, path = self.probe_run("extract")
+        self.assertEqual(code, 0)
+        return path
+
+    def attributes(self, windows_path):
+        code, text = self.probe_run("attributes", windows_path)
+        self.assertEqual(code, 0)
+        return int(text, 16)
+
+    def read(self, windows_path):
+        with open(self.prefix.linux_path(windows_path), "rb") as f:
+            return f.read()
+
+    def with_package(self):
+        with open(self.base, "rb") as f:
+            return f.read()
+
+    # The package lands under the common application data folder, in a folder
+    # named by the product code that is hidden and system; a second run finds
+    # the folder as it was and writes the same file again.
+    def test_cache_in_common_app_data(self):
+        path = self.extract()
+        match = re.match(r"^(C:\\ProgramData\\(%s)\\)(%s)\.msi$" % (PRODUCT_CODE_RE,
+                                                                   PRODUCT_CODE_RE),
+                         path, re.I)
+        self.assertTrue(match, path)
+        self.assertEqual(self.read(path), self.with_package())
+        folder = match.group(1)
+        attributes = self.attributes(folder)
+        self.assertEqual(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+                         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)
+
+        self.assertEqual(self.extract(), path)
+        self.assertEqual(self.attributes(folder), attributes)
+        self.assertEqual(self.read(path), self.with_package())
+        self.assertEqual(os.listdir(self.prefix.linux_path(folder)),
+                         [os.path.basename(self.prefix.linux_path(path))])
+
+    # While another process holds the cache file open, the package goes to the
+    # file base name, "_", the tick count and ".msi" beside it.
+    def test_held_cache_file_gives_alternate(self):
+        cache = self.extract()
+        held = os.path.join(self.prefix.path, "held.txt")
+        holder = self.prefix.start(self.probe, self.prefix.windows_path(held), "hold", cache,
+                                   "60")
+        deadline = time.time() + 60
+        while not os.path.exists(held) and time.time() < deadline:
+            self.assertTrue(holder.running(), "the holder ended early")
+            time.sleep(0.2)
+        self.assertTrue(os.path.exists(held), "the holder never opened the cache file")
+
+        alternate = self.extract()
+        stem = cache[:-len(".msi")]
+        self.assertRegex(alternate, "^" + re.escape(stem) + r"_\d+\.msi$")
+        self.assertEqual(self.read(alternate), self.with_package())
+
+    # A resource of length 0 is a failure: no file is written, and the export
+    # of it ends the process with a non-zero code.
+    def test_empty_resource_fails(self):
+        target = os.path.join(self.prefix.drive_c, "empty-out.bin")
+        code, result = self.probe_run("write", "EMPTY_RESOURCE", "C:\\empty-out.bin")
+        self.assertEqual(code, 0)
+        self.assertGreaterEqual(int(result, 16), 0x80000000, result)
+        self.assertFalse(os.path.exists(target))
+
+        code, result = self.probe_run("export", "EMPTY_RESOURCE")
+        self.assertNotEqual(code, 0)
+        self.assertIsNone(result)
+
+    # A missing resource ends the export with the error's low word as the exit
+    # code (ERROR_RESOURCE_NAME_NOT_FOUND); an existing one lands in an OBM
+    # temporary file.
+    def test_export(self):
+        code, result = self.probe_run("export", "OBLANGPACK_XX_XX")
+        self.assertEqual(code, 1814)
+        self.assertIsNone(result)
+
+        code, path = self.probe_run("export", "OBLANGPACK_DE_DE")
+        self.assertEqual(code, 0)
+        self.assertRegex(path, r"(?i)\\OBM[0-9A-F]{1,4}\.TMP$")
+        pack = wine_bench.artifact("packages", "language-packs", "de-DE.msi")
+        with open(pack, "rb") as f:
+            self.assertEqual(self.read(path), f.read())
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,89 @@
+// extract_probe RESULT-FILE COMMAND [ARGS...]: runs one of the stub's
+// extraction operations on the real platform, for the Wine tests, and writes
+// what it returned to RESULT-FILE (UTF-8).
+//   extract            ExtractMsi: the cache file's path
+//   export NAME        ResExportToFile: the temporary file's path
+//   write NAME PATH    WriteResourceToFile: its result, in hexadecimal
+//   attributes PATH    GetFileAttributesW of PATH, in hexadecimal
+//   hold PATH SECONDS  keeps PATH open without sharing, writes "held", waits
+// A fatal report ends the process with its exit code and writes nothing.
+#include "platform/win32/windows_api.h"
+
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "install/package_cache.h"
+#include "install/resource_export.h"
+#include "platform/win32/scoped_handle.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_platform.h"
+#include "stub/context.h"
+
+namespace {
+
+using ombrix::Text;
+
+std::vector<Text> Arguments() {
+  int count = 0;
+  wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  const ombrix::platform::win32::ScopedLocalMemory owner(arguments);
+  std::vector<Text> split;
+  for (int i = 0; arguments != nullptr && i < count; ++i) {
+    split.push_back(ombrix::platform::win32::TextOf(arguments[i]));
+  }
+  return split;
+}
+
+bool WriteResult(const Text& file, const Text& result) {
+  const std::string utf8 = ombrix::Utf8FromText(result);
+  FILE* out = ::_wfopen(ombrix::platform::win32::Wide(file), L"wb");
+  if (out == nullptr) return false;
+  const bool written = std::fwrite(utf8.data(), 1, utf8.size(), out) == utf8.size();
+  return std::fclose(out) == 0 && written;
+}
+
+Text Hex(std::uint32_t value) {
+  wchar_t digits[16];
+  std::swprintf(digits, 16, L"%08X", static_cast<unsigned>(value));
+  return ombrix::platform::win32::TextOf(digits);
+}
+
+}  // namespace
+
+int wmain() {
+  const std::vector<Text> args = Arguments();
+  if (args.size() < 3) {
+    std::fputs("usage: extract_probe RESULT-FILE COMMAND [ARGS...]\n", stderr);
+    return 2;
+  }
+  ombrix::platform::win32::Win32Platform platform;
+  ombrix::Context ctx(platform.platform());
+  const Text& result_file = args[1];
+  const Text& command = args[2];
+  Text result;
+  if (command == u"extract") {
+    result = ombrix::ExtractMsi(ctx);
+  } else if (command == u"export" && args.size() == 4) {
+    result = ombrix::ResExportToFile(ctx, args[3]);
+  } else if (command == u"write" && args.size() == 5) {
+    result = Hex(static_cast<std::uint32_t>(ombrix::WriteResourceToFile(ctx, args[4], args[3])));
+  } else if (command == u"attributes" && args.size() == 4) {
+    result = Hex(::GetFileAttributesW(ombrix::platform::win32::Wide(args[3])));
+  } else if (command == u"hold" && args.size() == 5) {
+    const ombrix::platform::win32::ScopedHandle held(
+        ::CreateFileW(ombrix::platform::win32::Wide(args[3]), GENERIC_READ, 0, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!held.IsValid()) return 3;
+    if (!WriteResult(result_file, u"held")) return 4;
+    ::Sleep(::wcstoul(ombrix::platform::win32::Wide(args[4]), nullptr, 10) * 1000);
+    return 0;
+  } else {
+    std::fputs("extract_probe: unknown command\n", stderr);
+    return 2;
+  }
+  return WriteResult(result_file, result) ? 0 : 4;
+}
