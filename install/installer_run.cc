@@ -1,0 +1,137 @@
+#include "install/installer_run.h"
+
+#include <vector>
+
+#include "install/installed_product.h"
+#include "install/package_cache.h"
+#include "install/setup_state.h"
+#include "install/temp_files.h"
+#include "install/toolbar_offer.h"
+#include "install/toolbar_record.h"
+#include "links/session_records.h"
+#include "stub/context.h"
+#include "stub/failure.h"
+#include "ui/language_packs.h"
+
+namespace ombrix {
+
+namespace {
+
+namespace msi = platform::msi;
+
+constexpr char16_t kUnattendedTag[] = u"silent";
+constexpr char16_t kWarningCaption[] = u"Ombrix Kelvane";
+// The 2010 product generation, whose upgrade the base package must be told about.
+constexpr std::uint32_t kGeneration2010 = 9;
+
+bool FailsWithoutBox(std::uint32_t result) {
+  return result == msi::kUserExit || result == msi::kInstallFailure ||
+         result == msi::kInstallSuspend;
+}
+
+struct LanguageSelection {
+  Text tag;
+  std::vector<Text> pack_files;
+};
+
+LanguageSelection SelectLanguage(Context& ctx) {
+  if (ctx.Options.Unattended()) {
+    return {kUnattendedTag, SelectRequestedLanguagePacks(ctx, ctx.Options.Languages)};
+  }
+  LanguageChoice choice = ChooseLanguage(ctx, ctx.Installed.Action);
+  if (choice.PackFile == kAbortMarker) ctx.os.process.Exit(0);
+  return {choice.Tag, {choice.PackFile}};
+}
+
+// Installs the packs in order at UI level "none", stopping at the first failure.
+std::uint32_t InstallLanguagePacks(Context& ctx, const std::vector<Text>& files,
+                                   const Text& properties) {
+  std::uint32_t result = msi::kSuccess;
+  for (const Text& file : files) {
+    platform::ScopedInternalUi level(ctx.os.installer, msi::kUiLevelNone);
+    result = ctx.os.installer.InstallProduct(file, properties);
+    if (!IsInstallSuccess(result)) break;
+  }
+  return result;
+}
+
+// Turns logging on for the base package and returns the log's path.
+Text StartBasePackageLog(Context& ctx) {
+  const Text& requested = ctx.Options.BasePackageLog;
+  if (!requested.empty()) {
+    ctx.os.installer.EnableLog(msi::kLogModeVerbose, requested, msi::kLogAttributesAppend);
+    return requested;
+  }
+  Text path = TempFileName(ctx);
+  ctx.os.installer.EnableLog(msi::kLogModeActionStart, path, msi::kLogAttributesFlushEachLine);
+  return path;
+}
+
+void ReportFailure(Context& ctx, std::uint32_t result) {
+  RemoveLanguagePacks(ctx, msi::kUiLevelBasic);
+  if (!FailsWithoutBox(result)) {
+    ctx.os.ui.MessageBox(0, SystemMessageText(ctx.os.system, result), kWarningCaption,
+                         platform::mb::kIconWarning);
+  }
+}
+
+}  // namespace
+
+bool IsInstallSuccess(std::uint32_t result) {
+  return result == msi::kSuccess || result == msi::kRebootInitiated ||
+         result == msi::kRebootRequired;
+}
+
+Text BasePropertyPrefix(const Context& ctx, const Text& language_tag) {
+  return ctx.Options.BasePackageProperties + u" LANGSTRING=" + language_tag + u" " +
+         UserDefinedInstallText(ctx);
+}
+
+BasePackageUi BasePackageUiFor(Context& ctx) {
+  const SetupOptions& options = ctx.Options;
+  if (!options.Silent.empty() || !options.NoUi.empty()) return {msi::kUiLevelNone, u" FASTOEM=1"};
+  if (!options.ReducedUi.empty() || PreinstallModeSet(ctx)) return {msi::kUiLevelBasic, Text()};
+  return {msi::kUiLevelFull, Text()};
+}
+
+void RunInstaller(Context& ctx) {
+  const Text base_package = ExtractMsi(ctx);
+  EnsureSetupId(ctx);
+  const LanguageSelection language = SelectLanguage(ctx);
+
+  Text base_properties = BasePropertyPrefix(ctx, language.tag);
+  const Text pack_properties = ctx.Options.LanguagePackProperties + u" ALLUSERS=1";
+  RemoveLanguagePacks(ctx, msi::kUiLevelNone);
+  base_properties += u" TRANSFORMS=:" + language.tag;
+  const Text toolbar_path = PrepareToolbarOffer(ctx);
+  base_properties += ToolbarProperties(ctx, toolbar_path, language.tag);
+
+  if (!ctx.Options.LanguagePackLog.empty()) {
+    ctx.os.installer.EnableLog(msi::kLogModeVerbose, ctx.Options.LanguagePackLog,
+                               msi::kLogAttributesAppend);
+  }
+  std::uint32_t result = InstallLanguagePacks(ctx, language.pack_files, pack_properties);
+
+  bool succeeded;
+  {
+    const BasePackageUi ui = BasePackageUiFor(ctx);
+    platform::ScopedInternalUi level(ctx.os.installer, ui.level);
+    base_properties += ui.properties;
+    if (ctx.Installed.InstalledMajorVersion == kGeneration2010) base_properties += u" OBUPGRADE=9";
+    const Text log_path = StartBasePackageLog(ctx);
+    if (IsInstallSuccess(result)) {
+      MarkCurrentSession(ctx);
+      result = ctx.os.installer.InstallProduct(base_package, base_properties);
+    }
+    RecordToolbarResult(ctx, log_path);
+    succeeded = IsInstallSuccess(result);
+    if (!succeeded) ReportFailure(ctx, result);
+  }
+  if (!succeeded) {
+    ClearCurrentSession(ctx);
+    ctx.os.process.Exit(0);
+  }
+  if (!toolbar_path.empty()) ctx.os.files.DeleteFile(toolbar_path);
+}
+
+}  // namespace ombrix

@@ -1,0 +1,116 @@
+#include "install/setup_state.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "install/paths.h"
+#include "stub/context.h"
+#include "stub/failure.h"
+
+namespace ombrix {
+
+namespace {
+
+using platform::RegKey;
+using platform::RegRoot;
+
+constexpr std::uint32_t kCreateAccess =
+    platform::reg::kRead | platform::reg::kSetValue | platform::reg::kCreateSubKey;
+constexpr std::uint32_t kIdentifierBytes = 128;
+constexpr std::uint32_t kValueNameBytes = 520;
+constexpr char16_t kGeneration2011[] = u"OBK2011";
+constexpr char16_t kGeneration2010[] = u"OBK2010";
+
+// A REG_SZ value read into a buffer of `capacity` bytes, up to its first null.
+bool ReadText(const RegKey& key, const Text& name, std::uint32_t capacity, Text* text) {
+  std::vector<std::uint8_t> buffer(capacity, 0);
+  std::uint32_t type = 0;
+  std::uint32_t size = capacity;
+  if (key.Query(name, &type, buffer.data(), &size) != 0 || type != platform::reg::kSz) {
+    return false;
+  }
+  text->clear();
+  for (std::size_t i = 0; i + 1 < std::min(size, capacity); i += 2) {
+    const auto c = static_cast<char16_t>(buffer[i] | (buffer[i + 1] << 8));
+    if (c == 0) break;
+    *text += c;
+  }
+  return true;
+}
+
+bool IsGuidText(const Text& text) {
+  platform::Guid guid;
+  return ParseGuid(text, &guid);
+}
+
+// The identifier an earlier generation left in its subkey: the subkey's
+// default value names the value that holds it.
+bool EarlierGenerationId(const RegKey& setup, Text* id) {
+  RegKey generation(setup.registry());
+  if (generation.OpenSub(setup, kGeneration2011, platform::reg::kRead) != 0 &&
+      generation.OpenSub(setup, kGeneration2010, platform::reg::kRead) != 0) {
+    return false;
+  }
+  Text name;
+  if (!ReadText(generation, Text(), kValueNameBytes, &name) || name.empty()) return false;
+  Text value;
+  if (!ReadText(generation, name, kIdentifierBytes, &value) || !IsGuidText(value)) return false;
+  *id = value;
+  return true;
+}
+
+}  // namespace
+
+void EnsureSetupId(Context& ctx) {
+  const Text path = WithTrailingBackslash(u"Software\\Ombrix\\Setup");
+  RegKey setup(ctx.os.registry);
+  if (setup.Open(RegRoot::LocalMachine, path, platform::reg::kRead) != 0) {
+    const auto guid = ctx.os.system.CreateGuid();
+    if (!guid) return;
+    if (setup.Create(RegRoot::LocalMachine, path, kCreateAccess) != 0 &&
+        setup.Create(RegRoot::CurrentUser, path, kCreateAccess) != 0) {
+      return;
+    }
+    setup.SetString(Text(), GuidText(*guid));
+    return;
+  }
+  if (setup.Open(RegRoot::LocalMachine, path, platform::reg::kRead | platform::reg::kSetValue) !=
+      0) {
+    return;
+  }
+  Text current;
+  if (ReadText(setup, Text(), kIdentifierBytes, &current) && IsGuidText(current)) return;
+
+  Text migrated;
+  if (EarlierGenerationId(setup, &migrated)) {
+    if (setup.SetString(Text(), migrated) == 0) {
+      setup.DeleteSubKey(kGeneration2011);
+      setup.DeleteSubKey(kGeneration2010);
+    }
+    return;
+  }
+  if (const auto guid = ctx.os.system.CreateGuid()) setup.SetString(Text(), GuidText(*guid));
+}
+
+bool PreinstallModeSet(Context& ctx) {
+  RegKey key(ctx.os.registry);
+  if (key.Open(RegRoot::LocalMachine, u"Software\\Ombrix",
+               platform::reg::kRead | platform::reg::kWow64_32Key) != 0 &&
+      key.Open(RegRoot::LocalMachine, u"Software\\Ombrix",
+               platform::reg::kRead | platform::reg::kWow64_64Key) != 0) {
+    return false;
+  }
+  std::uint8_t data[4] = {0, 0, 0, 0};
+  std::uint32_t size = sizeof data;
+  // The type is not examined, but a value of another size is not a 32-bit number.
+  if (key.Query(u"PreinstallMode", nullptr, data, &size) != 0 || size != sizeof data) return false;
+  return (data[0] | (data[1] << 8) | (data[2] << 16) |
+          (static_cast<std::uint32_t>(data[3]) << 24)) == 1;
+}
+
+Text UserDefinedInstallText(const Context& ctx) {
+  return Text(u"USERDEFINST=") + (ctx.Languages.CustomInstallation ? u"1" : u"0") + u" " +
+         ctx.Affiliate.PropertyText;
+}
+
+}  // namespace ombrix

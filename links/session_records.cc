@@ -1,0 +1,90 @@
+#include "links/session_records.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "stub/context.h"
+#include "stub/failure.h"
+
+namespace ombrix {
+
+namespace {
+
+using platform::RegKey;
+using platform::RegRoot;
+
+constexpr char16_t kProductKey[] = u"SOFTWARE\\Ombrix\\Kelvane\\";
+constexpr std::uint32_t kCreateAccess =
+    platform::reg::kRead | platform::reg::kSetValue | platform::reg::kCreateSubKey;
+constexpr std::uint32_t kModulePathCapacity = 260;
+
+Text TwoDigits(std::uint16_t value) {
+  Text digits = DecimalText(value);
+  return digits.size() < 2 ? u"0" + digits : digits;
+}
+
+}  // namespace
+
+Text SessionDataKey(const Context& ctx) {
+  return Text(kProductKey) + u"SIDData\\" + ctx.Affiliate.AffiliateId;
+}
+
+Text ProductVersionKey(Context& ctx) {
+  const auto version = ctx.os.system.ModuleFileVersion();
+  if (!version) return kProductKey;
+  return Text(kProductKey) + DecimalText(version->first >> 16) + u".0";
+}
+
+Text SessionTimeText(const platform::SystemTime& time) {
+  return DecimalText(time.year) + u"-" + TwoDigits(time.month) + u"-" + TwoDigits(time.day) + u" " +
+         TwoDigits(time.hour) + u":" + TwoDigits(time.minute) + u":" + TwoDigits(time.second);
+}
+
+std::int32_t LeadingInteger(TextView text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  std::int64_t value = 0;
+  constexpr std::int64_t kLimit = std::numeric_limits<std::int32_t>::max() + std::int64_t{1};
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    value = std::min(value * 10 + (text[i] - u'0'), kLimit);
+  }
+  if (negative) return static_cast<std::int32_t>(-value);
+  return static_cast<std::int32_t>(std::min<std::int64_t>(value, kLimit - 1));
+}
+
+void RecordSession(Context& ctx) {
+  Text download;
+  const Text module = ctx.os.files.ModuleFileName(kModulePathCapacity);
+  if (!module.empty()) {
+    if (const auto written = ctx.os.files.LastWriteTime(module)) {
+      download = SessionTimeText(*written);
+    }
+  }
+  const Text install = SessionTimeText(ctx.os.system.GetSystemTime());
+
+  RegKey key(ctx.os.registry);
+  if (key.Create(RegRoot::LocalMachine, SessionDataKey(ctx), kCreateAccess) != 0) return;
+  key.SetString(u"SID", ctx.Affiliate.AffiliateId);
+  key.SetString(u"Install", install);
+  key.SetString(u"Download", download);
+  key.SetDword(u"Flags",
+               static_cast<std::uint32_t>(LeadingInteger(ctx.Affiliate.AffiliateIdFlags)));
+}
+
+void MarkCurrentSession(Context& ctx) {
+  RegKey key(ctx.os.registry);
+  if (key.Create(RegRoot::LocalMachine, ProductVersionKey(ctx), kCreateAccess) != 0) return;
+  key.SetString(u"CurSID", ctx.Affiliate.AffiliateId);
+}
+
+void ClearCurrentSession(Context& ctx) {
+  RegKey key(ctx.os.registry);
+  if (key.Open(RegRoot::LocalMachine, ProductVersionKey(ctx), platform::reg::kAllAccess) != 0) {
+    return;
+  }
+  key.DeleteValue(u"CurSID");
+}
+
+}  // namespace ombrix

@@ -1,0 +1,39 @@
+// The install session's facts in the registry: one key per session
+// identifier (the affiliate id), and the current-session mark in the
+// product's versioned key while and after the base package installs.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/system.h"
+#include "platform/text.h"
+
+namespace ombrix {
+
+struct Context;
+
+// "SOFTWARE\Ombrix\Kelvane\SIDData\" followed by the affiliate id.
+Text SessionDataKey(const Context& ctx);
+
+// "SOFTWARE\Ombrix\Kelvane\" with the running executable's major file version
+// and ".0" ("...\12.0"), or the bare key when it has no version resource.
+Text ProductVersionKey(Context& ctx);
+
+// "2012-03-05 09:04:07": the year unpadded, everything else two digits.
+Text SessionTimeText(const platform::SystemTime& time);
+
+// The number _wtoi makes of the text: white space, a sign, leading digits;
+// 0 without digits, saturated at the int range.
+std::int32_t LeadingInteger(TextView text);
+
+// Writes "SID", "Install", "Download" and "Flags" into the session's key
+// under HKEY_LOCAL_MACHINE; without rights nothing is written.
+void RecordSession(Context& ctx);
+
+// Sets "CurSID" to the affiliate id in the product's versioned key.
+void MarkCurrentSession(Context& ctx);
+
+// Deletes "CurSID" from the product's versioned key.
+void ClearCurrentSession(Context& ctx);
+
+}  // namespace ombrix

@@ -1,0 +1,249 @@
+#include "install/installer_run.h"
+
+#include "ombrix/build_settings.h"
+#include "stub/failure.h"
+#include "tests/unit/install_fixture.h"
+
+namespace ombrix {
+namespace {
+
+using platform::RegRoot;
+namespace msi = platform::msi;
+
+constexpr char16_t kSession1[] = u"SOFTWARE\\Ombrix\\Kelvane\\SIDData\\1";
+constexpr char16_t kVersionKey[] = u"SOFTWARE\\Ombrix\\Kelvane\\12.0";
+const Bytes kBase = {'b', 'a', 's', 'e'};
+const Bytes kGerman = {'d', 'e'};
+const Bytes kSpanish = {'e', 's'};
+const Bytes kToolbar = {'M', 'Z'};
+
+fake::FakeInstaller::Package Package(const Text& code, std::uint32_t result) {
+  fake::FakeInstaller::Package package;
+  package.product_code = code;
+  package.version = u"12.0.1042.7";
+  package.result = result;
+  return package;
+}
+
+// A machine with the stub's carried packages (German and Spanish packs), an
+// unattended run with no toolbar offer, and the session key in place.
+struct Machine {
+  Machine() {
+    fake.resources.Add(u"MSI", kBase);
+    fake.resources.Add(u"OBLANGPACK_DE_DE", kGerman);
+    fake.resources.Add(u"OBLANGPACK_ES_ES", kSpanish);
+    fake.resources.Add(u"KEZ_TOOLBAR", kToolbar);
+    fake.files.AddFile(fake.files.module_file_name, {'M', 'Z'});
+    Results(0, 0, 0);
+    fake.registry.CreateKeyForTest(RegRoot::LocalMachine, kSession1);
+    ctx.Options.Silent = u"1";
+    ctx.Toolbar.ToolbarMode = 4;
+    ctx.Installed.Action = kActionNotInstalled;
+  }
+  void Results(std::uint32_t german, std::uint32_t spanish, std::uint32_t base) {
+    fake.installer.DefinePackage(kGerman, Package(settings::kLanguagePackProductCodes[1], german));
+    fake.installer.DefinePackage(kSpanish,
+                                 Package(settings::kLanguagePackProductCodes[4], spanish));
+    fake.installer.DefinePackage(kBase, Package(settings::kProductCode, base));
+  }
+  // Runs the installer; the exit code when it ended the process.
+  std::optional<std::uint32_t> Install() {
+    try {
+      RunInstaller(ctx);
+    } catch (const fake::ProcessExit& exit) {
+      return exit.code;
+    }
+    return std::nullopt;
+  }
+  std::vector<Bytes> Installed() const {
+    std::vector<Bytes> packages;
+    for (const auto& call : fake.installer.installs) packages.push_back(call.package_bytes);
+    return packages;
+  }
+  bool CurSidSet() const {
+    return fake.registry.GetValue(RegRoot::LocalMachine, kVersionKey, u"CurSID").has_value();
+  }
+  // The toolbar installers left in the temporary folder.
+  int ToolbarInstallers() const {
+    int count = 0;
+    for (const Text& file : fake.files.FilesIn(fake.files.temp_path)) {
+      count += file.size() > 4 && file.substr(file.size() - 4) == u".exe";
+    }
+    return count;
+  }
+
+  fake::FakePlatform fake;
+  Context ctx{fake.platform()};
+};
+
+class InstallerRunTest : public ::testing::Test, public Machine {};
+
+// The base package's property string and UI level for run modes and options.
+TEST(InstallerRunPropertiesTest, BasePropertyStringPerRunMode) {
+  struct Case {
+    const char* what;
+    std::function<void(Context&)> setup;
+    Text properties;
+    int level;
+  } cases[] = {
+      {"/silent", [](Context&) {},
+       u" LANGSTRING=silent USERDEFINST=0 AFFILIATEID=1 AFFILIATEIDFLAGS=#64 TRANSFORMS=:silent "
+       u"SHOW_KEZ=0 FASTOEM=1",
+       msi::kUiLevelNone},
+      {"/noui /bpprops A=1 B=2",
+       [](Context& c) {
+         c.Options.Silent.clear();
+         c.Options.NoUi = u"1";
+         c.Options.BasePackageProperties = u"A=1 B=2 ";
+       },
+       u"A=1 B=2  LANGSTRING=silent USERDEFINST=0 AFFILIATEID=1 AFFILIATEIDFLAGS=#64 "
+       u"TRANSFORMS=:silent SHOW_KEZ=0 FASTOEM=1",
+       msi::kUiLevelNone},
+      {"/reducedui",
+       [](Context& c) {
+         c.Options.Silent.clear();
+         c.Options.ReducedUi = u"1";
+       },
+       u" LANGSTRING=silent USERDEFINST=0 AFFILIATEID=1 AFFILIATEIDFLAGS=#64 TRANSFORMS=:silent "
+       u"SHOW_KEZ=0",
+       msi::kUiLevelBasic},
+      {"2010 generation installed, affiliate tag",
+       [](Context& c) {
+         c.Installed.InstalledMajorVersion = 9;
+         c.Affiliate.PropertyText = u"AFFILIATEID=1004711 AFFILIATEIDFLAGS=#8";
+       },
+       u" LANGSTRING=silent USERDEFINST=0 AFFILIATEID=1004711 AFFILIATEIDFLAGS=#8 "
+       u"TRANSFORMS=:silent SHOW_KEZ=0 FASTOEM=1 OBUPGRADE=9",
+       msi::kUiLevelNone},
+      {"2011 generation installed", [](Context& c) { c.Installed.InstalledMajorVersion = 10; },
+       u" LANGSTRING=silent USERDEFINST=0 AFFILIATEID=1 AFFILIATEIDFLAGS=#64 TRANSFORMS=:silent "
+       u"SHOW_KEZ=0 FASTOEM=1",
+       msi::kUiLevelNone},
+      {"toolbar variant 1", [](Context& c) { c.Toolbar.ToolbarMode = 1; },
+       u" LANGSTRING=silent USERDEFINST=0 AFFILIATEID=1 AFFILIATEIDFLAGS=#64 TRANSFORMS=:silent "
+       u"SHOW_KEZ=1 KEZ_COMMAND=C:\\Users\\Tester\\AppData\\Local\\Temp\\OBM1A2C.TMP.exe "
+       u"KEZ_LANG=us PROP_KEZ1=1 PROP_KEZ2=1 KEZ_SOURCE=tt014 FASTOEM=1",
+       msi::kUiLevelNone},
+  };
+  for (const auto& c : cases) {
+    Machine m;
+    m.ctx.Options.Languages = {u"de-DE"};
+    c.setup(m.ctx);
+    EXPECT_EQ(m.Install(), std::nullopt) << c.what;
+    ASSERT_EQ(m.Installed(), (std::vector<Bytes>{kGerman, kBase})) << c.what;
+    const auto& base = m.fake.installer.installs[1];
+    EXPECT_EQ(base.properties, c.properties) << c.what;
+    EXPECT_EQ(base.ui_level, c.level) << c.what;
+    EXPECT_EQ(m.fake.installer.installs[0].ui_level, msi::kUiLevelNone) << c.what;
+    EXPECT_EQ(m.fake.installer.ui_level, msi::kUiLevelDefault) << c.what;
+  }
+}
+
+// An unattended run installs every pack at level "none" with its own
+// properties, then the base package; logs go where the options say.
+TEST_F(InstallerRunTest, PacksThenBaseWithLogs) {
+  ctx.Options.LanguagePackProperties = u"X=1 ";
+  ctx.Options.LanguagePackLog = u"lp.log";
+  ctx.Options.BasePackageLog = u"lp.log";
+  EXPECT_EQ(Install(), std::nullopt);
+  EXPECT_EQ(Installed(), (std::vector<Bytes>{kGerman, kSpanish, kBase}));
+  EXPECT_EQ(fake.installer.installs[0].properties, u"X=1  ALLUSERS=1");
+  EXPECT_EQ(fake.installer.installs[1].properties, u"X=1  ALLUSERS=1");
+  ASSERT_EQ(fake.installer.logs.size(), 2u);
+  for (const auto& log : fake.installer.logs) {
+    EXPECT_EQ(log.mode, msi::kLogModeVerbose);
+    EXPECT_EQ(log.path, u"lp.log");
+    EXPECT_EQ(log.attributes, msi::kLogAttributesAppend);
+  }
+  EXPECT_TRUE(CurSidSet());
+  EXPECT_EQ(fake.registry.GetString(RegRoot::LocalMachine, kSession1, u"tbar"), u"0-4-0");
+}
+
+// Without "/logbp" the base package logs action starts into a new temporary file.
+TEST_F(InstallerRunTest, TemporaryBaseLog) {
+  ctx.Options.Languages = {u"es-ES"};
+  Install();
+  EXPECT_EQ(Installed(), (std::vector<Bytes>{kSpanish, kBase}));
+  ASSERT_EQ(fake.installer.logs.size(), 1u);
+  EXPECT_EQ(fake.installer.logs[0].mode, msi::kLogModeActionStart);
+  EXPECT_EQ(fake.installer.logs[0].attributes, msi::kLogAttributesFlushEachLine);
+  EXPECT_TRUE(fake.files.FileExists(fake.installer.logs[0].path));
+}
+
+// Success codes: a pack's 3010 goes on; the toolbar installer is deleted
+// after success and "CurSID" stays.
+TEST(InstallerRunSuccessTest, SuccessCodes) {
+  for (std::uint32_t base : {0u, 1641u, 3010u}) {
+    Machine m;
+    m.Results(msi::kRebootRequired, msi::kRebootInitiated, base);
+    m.ctx.Toolbar.ToolbarMode = 2;
+    EXPECT_EQ(m.Install(), std::nullopt) << base;
+    EXPECT_EQ(m.Installed(), (std::vector<Bytes>{kGerman, kSpanish, kBase})) << base;
+    EXPECT_NE(m.fake.installer.installs[2].properties.find(u" SHOW_KEZ=1 "), Text::npos);
+    EXPECT_EQ(m.ToolbarInstallers(), 0) << base;
+    EXPECT_TRUE(m.CurSidSet()) << base;
+    EXPECT_TRUE(m.fake.ui.boxes.empty()) << base;
+  }
+}
+
+// A failing pack stops the run before the next pack, the base package and the mark.
+TEST_F(InstallerRunTest, FailingPackStopsBeforeBase) {
+  Results(msi::kInstallFailure, 0, 0);
+  EXPECT_EQ(Install(), 0u);
+  EXPECT_EQ(Installed(), (std::vector<Bytes>{kGerman}));
+  EXPECT_FALSE(CurSidSet());
+  EXPECT_TRUE(fake.ui.boxes.empty());
+  EXPECT_EQ(fake.installer.ui_level, msi::kUiLevelDefault);
+}
+
+// A failing base package removes the packs just installed, withdraws the
+// mark, keeps the toolbar installer and ends with 0; only some codes show a box.
+TEST(InstallerRunFailureTest, FailingBasePackage) {
+  struct Case {
+    std::uint32_t result;
+    bool box;
+  } cases[] = {{1602, false}, {1603, false}, {1604, false}, {1618, true}, {1605, true}, {2, true}};
+  for (const auto& c : cases) {
+    Machine m;
+    m.Results(0, 0, c.result);
+    m.ctx.Toolbar.ToolbarMode = 1;
+    EXPECT_EQ(m.Install(), 0u) << c.result;
+    EXPECT_EQ(m.Installed(), (std::vector<Bytes>{kGerman, kSpanish, kBase})) << c.result;
+    // Nothing to remove before the packs; both packs at level "basic" after the failure.
+    ASSERT_EQ(m.fake.installer.configures.size(), 2u) << c.result;
+    EXPECT_EQ(m.fake.installer.configures[0].product_code, settings::kLanguagePackProductCodes[1]);
+    EXPECT_EQ(m.fake.installer.configures[1].product_code, settings::kLanguagePackProductCodes[4]);
+    EXPECT_EQ(m.fake.installer.configures[1].ui_level, msi::kUiLevelBasic);
+    EXPECT_FALSE(m.CurSidSet()) << c.result;
+    ASSERT_EQ(m.fake.ui.boxes.size(), c.box ? 1u : 0u) << c.result;
+    if (c.box) {
+      EXPECT_EQ(m.fake.ui.boxes[0].text, SystemMessageText(m.fake.system, c.result));
+      EXPECT_EQ(m.fake.ui.boxes[0].caption, u"Ombrix Kelvane");
+      EXPECT_EQ(m.fake.ui.boxes[0].flags, platform::mb::kIconWarning);
+    }
+    EXPECT_EQ(m.fake.installer.ui_level, msi::kUiLevelDefault) << c.result;
+    EXPECT_EQ(m.ToolbarInstallers(), 1) << c.result;
+    EXPECT_EQ(m.fake.registry.GetString(RegRoot::LocalMachine, kSession1, u"tbar"), u"0-1-0");
+  }
+}
+
+// Packs already installed are removed silently before new ones go on.
+TEST_F(InstallerRunTest, RemovesInstalledPacksFirst) {
+  fake.installer.Install(settings::kLanguagePackProductCodes[7], {});
+  Install();
+  ASSERT_EQ(fake.installer.configures.size(), 1u);
+  EXPECT_EQ(fake.installer.configures[0].product_code, settings::kLanguagePackProductCodes[7]);
+  EXPECT_EQ(fake.installer.configures[0].ui_level, msi::kUiLevelNone);
+}
+
+// An unsupported "/language" entry ends the run before anything is removed or installed.
+TEST_F(InstallerRunTest, UnsupportedLanguageInstallsNothing) {
+  fake.installer.Install(settings::kLanguagePackProductCodes[7], {});
+  ctx.Options.Languages = {u"fr-FR"};
+  EXPECT_EQ(Install(), 0u);
+  EXPECT_TRUE(fake.installer.installs.empty());
+  EXPECT_TRUE(fake.installer.configures.empty());
+}
+
+}  // namespace
+}  // namespace ombrix

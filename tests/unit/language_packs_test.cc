@@ -1,0 +1,200 @@
+#include "ui/language_packs.h"
+
+#include "ombrix/build_settings.h"
+#include "tests/unit/install_fixture.h"
+
+namespace ombrix {
+namespace {
+
+class LanguagePacksTest : public InstallTest {
+ protected:
+  // Carries one pack per tag, its bytes being its resource name.
+  void Carry(std::initializer_list<const char16_t*> names) {
+    for (const char16_t* name : names) {
+      const std::string bytes = Utf8FromText(name);
+      fake.resources.Add(name, Bytes(bytes.begin(), bytes.end()));
+    }
+  }
+  std::vector<Text> Tags() {
+    FindLanguagePacks(ctx);
+    std::vector<Text> tags;
+    for (std::size_t i = 0; i < ctx.Languages.AvailableLanguages.size(); ++i) {
+      tags.push_back(AvailableLanguageTag(ctx, i));
+    }
+    return tags;
+  }
+  // The resource names held by the extracted files, in order.
+  std::vector<std::string> Contents(const std::vector<Text>& files) {
+    std::vector<std::string> contents;
+    for (const Text& file : files) {
+      const Bytes data = fake.files.GetFile(file)->data;
+      contents.emplace_back(data.begin(), data.end());
+    }
+    return contents;
+  }
+  void UserLanguage(const Text& language, const Text& country) {
+    fake.system.ui_language = 0x0C09;
+    fake.system.locales[0x0C09] = {language, country};
+  }
+};
+
+// Which resource names yield a language, in name order.
+TEST_F(LanguagePacksTest, FindLanguagePacks) {
+  Carry({u"OBLANGPACK_EN_US", u"OBLANGPACK_EN_GB", u"OBLANGPACK_DE-DE", u"OBLANGPACK_FR_FRX",
+         u"OBLANGPACK_XX_YY", u"oblangpack_it_IT", u"OBLANGPACK_ES_es", u"MSI", u"KEZ_TOOLBAR"});
+  EXPECT_EQ(Tags(), (std::vector<Text>{u"de-DE", u"en-GB", u"en-US"}));
+  EXPECT_EQ(ctx.Languages.PackResourceNames[0], u"OBLANGPACK_DE-DE");
+  // Later calls do not scan again.
+  Carry({u"OBLANGPACK_IT_IT"});
+  EXPECT_EQ(Tags().size(), 3u);
+}
+
+// The preselection for each user language and set of carried packs.
+TEST_F(LanguagePacksTest, DefaultLanguageIndex) {
+  struct Case {
+    std::vector<const char16_t*> packs;
+    const char16_t* language;  // nullptr: the locale cannot be read
+    const char16_t* country;
+    const char16_t* preselected;
+  } cases[] = {
+      {{u"OBLANGPACK_EN_GB", u"OBLANGPACK_EN_US"}, u"en", u"AU", u"en-GB"},
+      {{u"OBLANGPACK_EN_GB", u"OBLANGPACK_EN_US"}, u"en", u"US", u"en-US"},
+      {{u"OBLANGPACK_DE_DE", u"OBLANGPACK_ES_ES"}, u"sv", u"SE", u"de-DE"},
+      {{u"OBLANGPACK_ES_ES"}, u"de", u"AT", u"es-ES"},
+      {{u"OBLANGPACK_DE_DE", u"OBLANGPACK_EN_US", u"OBLANGPACK_FR_FR"}, u"fr", u"CA", u"fr-FR"},
+      {{u"OBLANGPACK_DE_DE", u"OBLANGPACK_EN_US", u"OBLANGPACK_FR_FR"}, nullptr, nullptr, u"en-US"},
+      {{u"OBLANGPACK_DA_DK", u"OBLANGPACK_DE_DE"}, u"ja", u"JP", u"de-DE"},
+      {{u"OBLANGPACK_DA_DK", u"OBLANGPACK_NL_NL"}, u"ja", u"JP", u"da-DK"},
+  };
+  for (const auto& c : cases) {
+    fake::FakePlatform platform;
+    Context run(platform.platform());
+    for (const char16_t* name : c.packs) platform.resources.Add(name, {1});
+    platform.system.ui_language = 0x0C09;
+    if (c.language) platform.system.locales[0x0C09] = {c.language, c.country};
+    const int position = DefaultLanguageIndex(run);
+    ASSERT_GE(position, 0);
+    EXPECT_EQ(AvailableLanguageTag(run, static_cast<std::size_t>(position)), c.preselected)
+        << Utf8FromText(c.language ? c.language : u"(none)");
+  }
+}
+
+// Prefix matching as wcsncmp does it: a shorter text does not match a longer tag.
+TEST_F(LanguagePacksTest, FindAvailableLanguage) {
+  Carry({u"OBLANGPACK_EN_GB", u"OBLANGPACK_EN_US"});
+  EXPECT_EQ(FindAvailableLanguage(ctx, u"en-US", 5), 1);
+  EXPECT_EQ(FindAvailableLanguage(ctx, u"en-AU", 2), 0);
+  EXPECT_EQ(FindAvailableLanguage(ctx, u"en", 5), -1);
+  EXPECT_EQ(FindAvailableLanguage(ctx, u"", 2), -1);
+  EXPECT_EQ(FindAvailableLanguage(ctx, u"EN-US", 5), -1);
+  UserLanguage(u"de", u"AT");
+  EXPECT_EQ(UserUiLanguageTag(ctx), u"de-AT");
+}
+
+// The "/language" entries and the packs they select, in selection order.
+TEST_F(LanguagePacksTest, SelectRequestedLanguagePacks) {
+  struct Case {
+    std::vector<Text> requested;
+    std::vector<std::string> selected;
+  } cases[] = {
+      {{}, {"OBLANGPACK_DE_DE", "OBLANGPACK_EN_US", "OBLANGPACK_ES_ES"}},
+      {{u"es-ES"}, {"OBLANGPACK_ES_ES"}},
+      {{u"es-ES", u"de-DE", u"es-ES"},
+       {"OBLANGPACK_ES_ES", "OBLANGPACK_DE_DE", "OBLANGPACK_ES_ES"}},
+      {{u"de-DE", u"all"}, {"OBLANGPACK_DE_DE", "OBLANGPACK_EN_US", "OBLANGPACK_ES_ES"}},
+      {{u"all", u"de-DE"}, {"OBLANGPACK_DE_DE", "OBLANGPACK_EN_US", "OBLANGPACK_ES_ES"}},
+  };
+  for (const auto& c : cases) {
+    fake::FakePlatform platform;
+    Context run(platform.platform());
+    for (const char* name : {"OBLANGPACK_ES_ES", "OBLANGPACK_DE_DE", "OBLANGPACK_EN_US"}) {
+      platform.resources.Add(TextFromAscii(name), Bytes(name, name + 16));
+    }
+    std::vector<std::string> contents;
+    for (const Text& file : SelectRequestedLanguagePacks(run, c.requested)) {
+      const Bytes data = platform.files.GetFile(file)->data;
+      contents.emplace_back(data.begin(), data.end());
+    }
+    EXPECT_EQ(contents, c.selected) << c.requested.size();
+  }
+}
+
+// An entry without a pack (case counts) ends the run with the console
+// message, before anything is written; without a console, silently.
+TEST_F(LanguagePacksTest, UnsupportedLanguageEndsTheRun) {
+  Carry({u"OBLANGPACK_DE_DE"});
+  fake.console.attach_error = 0;
+  for (const std::vector<Text>& requested :
+       {std::vector<Text>{u"de-DE", u"fr-FR"}, std::vector<Text>{u"de-de"}, {u""}}) {
+    fake.console.written.clear();
+    EXPECT_EQ(ExitCodeOf([&] { SelectRequestedLanguagePacks(ctx, requested); }), 0u);
+    EXPECT_EQ(fake.console.written,
+              u"\n\nSpecified Language \"" + requested.back() + u"\" is not supported!\n");
+  }
+  EXPECT_TRUE(fake.files.FilesIn(fake.files.temp_path).empty());
+  EXPECT_EQ(fake.ui.keys_sent.size(), 6u);
+
+  fake.console.attach_error = 6;
+  fake.console.written.clear();
+  EXPECT_EQ(ExitCodeOf([&] { SelectRequestedLanguagePacks(ctx, {u"fr-FR"}); }), 0u);
+  EXPECT_EQ(fake.console.written, u"");
+  EXPECT_EQ(fake.console.detached, 4);
+}
+
+// No carried pack is fatal for every caller, console or not.
+TEST_F(LanguagePacksTest, NoPackIsFatal) {
+  Carry({u"OBLANGPACK_XX_XX"});
+  EXPECT_EQ(ExitCodeOf([&] { SelectRequestedLanguagePacks(ctx, {}); }), 16389u);
+  EXPECT_EQ(ExitCodeOf([&] { ListSupportedLanguages(ctx); }), 16389u);
+  EXPECT_EQ(ExitCodeOf([&] { ChooseLanguage(ctx, 1); }), 16389u);
+  ASSERT_EQ(fake.ui.boxes.size(), 3u);
+  EXPECT_EQ(fake.ui.boxes[0].text, u"No language pack found" + fake.system.messages[16389]);
+}
+
+// The dialog's answer: a cancel gives the first tag and ABORT, a position its pack.
+TEST_F(LanguagePacksTest, LanguageChoiceFor) {
+  Carry({u"OBLANGPACK_DE_DE", u"OBLANGPACK_ES_ES"});
+  FindLanguagePacks(ctx);
+  const LanguageChoice cancelled = LanguageChoiceFor(ctx, -1);
+  EXPECT_EQ(cancelled.Tag, u"de-DE");
+  EXPECT_EQ(cancelled.PackFile, kAbortMarker);
+  EXPECT_TRUE(fake.files.FilesIn(fake.files.temp_path).empty());
+  const LanguageChoice chosen = LanguageChoiceFor(ctx, 1);
+  EXPECT_EQ(chosen.Tag, u"es-ES");
+  EXPECT_EQ(Contents({chosen.PackFile}), std::vector<std::string>{"OBLANGPACK_ES_ES"});
+  EXPECT_EQ(LanguageChoiceFor(ctx, 2).PackFile, kAbortMarker);
+}
+
+// "/supportedlang" writes the tags in pack order and ends with 0; without a
+// console it does nothing.
+TEST_F(LanguagePacksTest, ListSupportedLanguages) {
+  Carry({u"OBLANGPACK_ES_ES", u"OBLANGPACK_DE_DE"});
+  ListSupportedLanguages(ctx);
+  EXPECT_EQ(fake.console.written, u"");
+  fake.console.attach_error = 5;
+  EXPECT_EQ(ExitCodeOf([&] { ListSupportedLanguages(ctx); }), 0u);
+  EXPECT_EQ(fake.console.written, u"\n\nSupported languages:\n- de-DE\n- es-ES\n");
+  EXPECT_EQ(fake.ui.keys_sent.size(), 2u);
+}
+
+// Installed packs are removed at the given level, which is restored afterwards.
+TEST_F(LanguagePacksTest, RemoveLanguagePacks) {
+  const auto& codes = settings::kLanguagePackProductCodes;
+  fake.installer.Install(codes[1], {});
+  fake::FakeInstaller::Product absent;
+  absent.state = platform::msi::kStateAbsent;
+  fake.installer.Install(codes[4], absent);
+  fake.installer.Install(codes[14], {});
+  RemoveLanguagePacks(ctx, platform::msi::kUiLevelNone);
+  ASSERT_EQ(fake.installer.configures.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(fake.installer.configures[i].product_code, codes[i == 0 ? 1 : 14]);
+    EXPECT_EQ(fake.installer.configures[i].install_level, 0);
+    EXPECT_EQ(fake.installer.configures[i].install_state, platform::msi::kStateAbsent);
+    EXPECT_EQ(fake.installer.configures[i].ui_level, platform::msi::kUiLevelNone);
+  }
+  EXPECT_EQ(fake.installer.ui_level, platform::msi::kUiLevelDefault);
+}
+
+}  // namespace
+}  // namespace ombrix

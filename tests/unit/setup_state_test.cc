@@ -1,0 +1,150 @@
+#include "install/setup_state.h"
+
+#include "tests/unit/install_fixture.h"
+
+namespace ombrix {
+namespace {
+
+using platform::RegRoot;
+using View = fake::FakeRegistry::View;
+
+constexpr char16_t kSetup[] = u"Software\\Ombrix\\Setup";
+constexpr char16_t kNewId[] = u"{0000ABCD-0001-0002-0304-050607080900}";
+constexpr char16_t kOldId[] = u"{8e2d35c4-1b9a-4c0e-9f1d-2a3b4c5d6e7f}";
+constexpr char16_t kOtherOldId[] = u"{11111111-2222-3333-4444-555555555555}";
+
+class SetupIdTest : public InstallTest {
+ protected:
+  void SetUp() override {
+    fake.system.guids.push_back({0x0000ABCD, 1, 2, {3, 4, 5, 6, 7, 8, 9, 0}});
+  }
+  // A subkey of an earlier generation whose default value names "Id".
+  void Generation(const Text& subkey, const Text& id) {
+    fake.registry.SetString(RegRoot::LocalMachine, Text(kSetup) + u"\\" + subkey, u"", u"Id");
+    fake.registry.SetString(RegRoot::LocalMachine, Text(kSetup) + u"\\" + subkey, u"Id", id);
+  }
+  std::optional<Text> Id(RegRoot root = RegRoot::LocalMachine) {
+    return fake.registry.GetString(root, kSetup, u"");
+  }
+  bool HasSubKey(const Text& name) {
+    return fake.registry.KeyExists(RegRoot::LocalMachine, Text(kSetup) + u"\\" + name);
+  }
+};
+
+// A clean machine gets a new braced upper-case GUID under HKEY_LOCAL_MACHINE.
+TEST_F(SetupIdTest, CleanMachine) {
+  EnsureSetupId(ctx);
+  EXPECT_EQ(Id(), kNewId);
+  EXPECT_EQ(fake.registry.OpenKeyCount(), 0u);
+}
+
+// Without write access to the machine the user's key takes the identifier;
+// without a GUID nothing is created.
+TEST_F(SetupIdTest, FallsBackToCurrentUserAndFailsQuietly) {
+  fake.registry.DenyWrites(RegRoot::LocalMachine);
+  EnsureSetupId(ctx);
+  EXPECT_FALSE(Id().has_value());
+  EXPECT_EQ(Id(RegRoot::CurrentUser), kNewId);
+
+  fake::FakePlatform other;
+  Context clean(other.platform());
+  other.system.fail_create_guid = true;
+  EnsureSetupId(clean);
+  EXPECT_FALSE(other.registry.KeyExists(RegRoot::LocalMachine, kSetup));
+}
+
+// The identifier's fate for each state of the Setup key and the
+// generations' subkeys.
+TEST_F(SetupIdTest, MigrationCases) {
+  struct Case {
+    const char* what;
+    std::optional<Text> current;  // default value of the Setup key
+    std::optional<Text> id2011;   // nullopt: no OBK2011 subkey
+    std::optional<Text> id2010;
+    Text expected;
+    bool subkeys_deleted;
+  } cases[] = {
+      {"valid identifier kept", Text(kOtherOldId), Text(kOldId), std::nullopt, kOtherOldId, false},
+      {"2011 identifier taken as read", Text(), Text(kOldId), Text(kOtherOldId), kOldId, true},
+      {"2010 only when 2011 is missing", Text(u"abc"), std::nullopt, Text(kOldId), kOldId, true},
+      {"2010 not consulted when 2011 has nothing usable", std::nullopt, Text(u"not a guid"),
+       Text(kOldId), kNewId, false},
+      {"no earlier generation", Text(u"abc"), std::nullopt, std::nullopt, kNewId, false},
+      {"an over-long default value is no identifier", Text(kOtherOldId) + Text(40, u' '),
+       Text(kOldId), std::nullopt, kOldId, true},
+  };
+  for (const auto& c : cases) {
+    fake::FakePlatform platform;
+    Context run(platform.platform());
+    platform.system.guids.push_back({0x0000ABCD, 1, 2, {3, 4, 5, 6, 7, 8, 9, 0}});
+    platform.registry.CreateKeyForTest(RegRoot::LocalMachine, kSetup);
+    if (c.current) platform.registry.SetString(RegRoot::LocalMachine, kSetup, u"", *c.current);
+    for (const auto& [name, id] : {std::pair{u"OBK2011", c.id2011}, {u"OBK2010", c.id2010}}) {
+      if (!id) continue;
+      const Text key = Text(kSetup) + u"\\" + name;
+      platform.registry.SetString(RegRoot::LocalMachine, key, u"", u"Id");
+      platform.registry.SetString(RegRoot::LocalMachine, key, u"Id", *id);
+    }
+    EnsureSetupId(run);
+    EXPECT_EQ(platform.registry.GetString(RegRoot::LocalMachine, kSetup, u""), c.expected)
+        << c.what;
+    for (const char16_t* name : {u"OBK2011", u"OBK2010"}) {
+      const bool had = name == Text(u"OBK2011") ? c.id2011.has_value() : c.id2010.has_value();
+      EXPECT_EQ(platform.registry.KeyExists(RegRoot::LocalMachine, Text(kSetup) + u"\\" + name),
+                had && !c.subkeys_deleted)
+          << c.what;
+    }
+    EXPECT_EQ(platform.registry.OpenKeyCount(), 0u) << c.what;
+  }
+}
+
+// A subkey whose default value names nothing gives no identifier.
+TEST_F(SetupIdTest, EmptyNameIsNothingToMigrate) {
+  fake.registry.SetString(RegRoot::LocalMachine, kSetup, u"", u"abc");
+  Generation(u"OBK2011", kOldId);
+  fake.registry.SetString(RegRoot::LocalMachine, Text(kSetup) + u"\\OBK2011", u"", u"");
+  EnsureSetupId(ctx);
+  EXPECT_EQ(Id(), kNewId);
+  EXPECT_TRUE(HasSubKey(u"OBK2011"));
+}
+
+class PreinstallModeTest : public InstallTest {};
+
+// Only the 32-bit number 1 counts, in the 32-bit view first, then the 64-bit one.
+TEST_F(PreinstallModeTest, Values) {
+  struct Case {
+    const char* what;
+    std::uint32_t type;
+    Bytes data;
+    View view;
+    bool set;
+  } cases[] = {
+      {"DWORD 1", platform::reg::kDword, {1, 0, 0, 0}, View::k32, true},
+      {"DWORD 1 in the 64-bit view", platform::reg::kDword, {1, 0, 0, 0}, View::k64, true},
+      {"binary of four bytes", platform::reg::kBinary, {1, 0, 0, 0}, View::k32, true},
+      {"DWORD 2", platform::reg::kDword, {2, 0, 0, 0}, View::k32, false},
+      {"text 1", platform::reg::kSz, {'1', 0, 0, 0}, View::k32, false},
+      {"one byte", platform::reg::kBinary, {1}, View::k32, false},
+      {"eight bytes", 11u, {1, 0, 0, 0, 0, 0, 0, 0}, View::k32, false},
+  };
+  for (const auto& c : cases) {
+    fake::FakePlatform platform;
+    Context run(platform.platform());
+    platform.registry.SetValue(RegRoot::LocalMachine, u"Software\\Ombrix", u"PreinstallMode",
+                               c.type, c.data, c.view);
+    EXPECT_EQ(PreinstallModeSet(run), c.set) << c.what;
+    EXPECT_EQ(platform.registry.OpenKeyCount(), 0u);
+  }
+  EXPECT_FALSE(PreinstallModeSet(ctx));
+}
+
+// The custom-installation choice and the affiliate text.
+TEST_F(InstallTest, UserDefinedInstallText) {
+  EXPECT_EQ(UserDefinedInstallText(ctx), u"USERDEFINST=0 AFFILIATEID=1 AFFILIATEIDFLAGS=#64");
+  ctx.Languages.CustomInstallation = true;
+  ctx.Affiliate.PropertyText = u"AFFILIATEID=1004711 AFFILIATEIDFLAGS=#8";
+  EXPECT_EQ(UserDefinedInstallText(ctx), u"USERDEFINST=1 AFFILIATEID=1004711 AFFILIATEIDFLAGS=#8");
+}
+
+}  // namespace
+}  // namespace ombrix

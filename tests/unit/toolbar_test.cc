@@ -1,0 +1,300 @@
+#include "install/toolbar_offer.h"
+#include "install/toolbar_record.h"
+
+#include "ombrix/build_settings.h"
+#include "platform/fake/fake_util.h"
+#include "tests/unit/install_fixture.h"
+
+namespace ombrix {
+namespace {
+
+using platform::RegRoot;
+
+constexpr char16_t kIeToolbars[] = u"SOFTWARE\\Microsoft\\Internet Explorer\\Toolbar";
+constexpr char16_t kAddOnSettings[] =
+    u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ext\\Settings\\";
+constexpr char16_t kSession1[] = u"SOFTWARE\\Ombrix\\Kelvane\\SIDData\\1";
+const Bytes kToolbarInstaller = {'M', 'Z', 'k', 'e', 'z'};
+
+class ToolbarOfferTest : public InstallTest {
+ protected:
+  void SetUp() override { fake.resources.Add(u"KEZ_TOOLBAR", kToolbarInstaller); }
+  void Present(std::optional<std::uint32_t> flags) {
+    fake.registry.SetString(RegRoot::LocalMachine, kIeToolbars, settings::kToolbarClsid, u"");
+    if (flags) {
+      fake.registry.SetDword(RegRoot::CurrentUser, Text(kAddOnSettings) + settings::kToolbarClsid,
+                             u"Flags", *flags);
+    }
+  }
+};
+
+// The mode after the offer for each start mode, system and toolbar state,
+// and whether the extracted installer is still there.
+TEST_F(ToolbarOfferTest, ModeDecisions) {
+  enum Setup { kNothing, kPresentEnabled, kPresentDisabled, kTypeLibOnly, kXpSp2, kXpSp3, kServer };
+  struct Case {
+    const char* what;
+    std::int32_t start_mode;
+    Setup setup;
+    std::int64_t unix_time;
+    std::int32_t mode;
+    std::uint32_t outcome;
+    bool offered;
+  } cases[] = {
+      {"/kez0 over TB_ID 1", 4, kNothing, 1336039871, 4, 0, false},
+      {"variant 1 asked", 1, kNothing, 1336039872, 1, 0, true},
+      {"variant 2 asked", 2, kNothing, 1336039872, 2, 0, true},
+      {"TB_ID 0 offers", 0, kNothing, 1336039872, 0, 0, true},
+      {"TB_ID 7 offers", 7, kNothing, 1336039872, 7, 0, true},
+      {"undecided, remainder 0", 3, kNothing, 1336039872, 4, 0, false},
+      {"undecided, remainder 1", 3, kNothing, 1336039873, 2, 0, true},
+      {"undecided, remainder 2", 3, kNothing, 1336039874, 1, 0, true},
+      {"present and enabled", 1, kPresentEnabled, 1336039872, 4, 4, false},
+      {"present through its type library", 2, kTypeLibOnly, 1336039872, 4, 4, false},
+      {"present but disabled", 1, kPresentDisabled, 1336039872, 1, 0, true},
+      {"XP SP2", 1, kXpSp2, 1336039872, 4, 0, false},
+      {"XP SP3", 1, kXpSp3, 1336039872, 1, 0, true},
+      {"a server", 2, kServer, 1336039872, 4, 0, false},
+  };
+  for (const auto& c : cases) {
+    fake::FakePlatform platform;
+    Context run(platform.platform());
+    platform.resources.Add(u"KEZ_TOOLBAR", kToolbarInstaller);
+    platform.system.unix_time = c.unix_time;
+    run.Toolbar.ToolbarMode = c.start_mode;
+    switch (c.setup) {
+      case kPresentEnabled:
+        platform.registry.SetString(RegRoot::LocalMachine, kIeToolbars, settings::kToolbarClsid,
+                                    u"");
+        break;
+      case kPresentDisabled:
+        platform.registry.SetDword(RegRoot::LocalMachine, kIeToolbars, settings::kToolbarClsid, 0);
+        platform.registry.SetDword(RegRoot::CurrentUser,
+                                   Text(kAddOnSettings) + settings::kToolbarClsid, u"Flags", 1);
+        break;
+      case kTypeLibOnly:
+        platform.registry.CreateKeyForTest(RegRoot::ClassesRoot,
+                                           Text(u"TypeLib\\") + settings::kToolbarTypeLib);
+        break;
+      case kXpSp2:
+      case kXpSp3:
+        platform.system.version.major = 5;
+        platform.system.version.minor = 1;
+        platform.system.version.service_pack_major = c.setup == kXpSp2 ? 2 : 3;
+        break;
+      case kServer:
+        platform.system.version.product_type = 3;
+        break;
+      case kNothing:
+        break;
+    }
+    const Text path = PrepareToolbarOffer(run);
+    EXPECT_EQ(run.Toolbar.ToolbarMode, c.mode) << c.what;
+    EXPECT_EQ(run.Toolbar.ToolbarOutcome, c.outcome) << c.what;
+    EXPECT_EQ(!path.empty(), c.offered) << c.what;
+    if (c.offered) {
+      EXPECT_EQ(path.substr(path.size() - 8), u".TMP.exe") << c.what;
+      EXPECT_EQ(platform.files.GetFile(path)->data, kToolbarInstaller) << c.what;
+    }
+    // A declined installer was written and deleted again.
+    int installers = 0;
+    for (const Text& file : platform.files.FilesIn(platform.files.temp_path)) {
+      installers += file.size() > 4 && file.substr(file.size() - 4) == u".exe";
+    }
+    EXPECT_EQ(installers, c.offered ? 1 : 0) << c.what;
+    EXPECT_EQ(platform.registry.OpenKeyCount(), 0u);
+  }
+}
+
+// The disabled flag must be the DWORD 1; anything else leaves the toolbar present.
+TEST_F(ToolbarOfferTest, AddOnFlags) {
+  EXPECT_FALSE(IsToolbarPresent(ctx));
+  Present(std::nullopt);
+  EXPECT_TRUE(IsToolbarPresent(ctx));
+  Present(0);
+  EXPECT_TRUE(IsToolbarPresent(ctx));
+  Present(1);
+  EXPECT_FALSE(IsToolbarPresent(ctx));
+  fake.registry.SetString(RegRoot::CurrentUser, Text(kAddOnSettings) + settings::kToolbarClsid,
+                          u"Flags", u"1");
+  EXPECT_TRUE(IsToolbarPresent(ctx));
+}
+
+// A toolbar installer that cannot be written means no offer, without a message.
+TEST_F(ToolbarOfferTest, ExtractionFailure) {
+  fake.resources.Remove(u"KEZ_TOOLBAR");
+  ctx.Toolbar.ToolbarMode = 1;
+  EXPECT_EQ(PrepareToolbarOffer(ctx), u"");
+  EXPECT_EQ(ctx.Toolbar.ToolbarMode, 0);
+  EXPECT_TRUE(fake.ui.boxes.empty());
+}
+
+// Unreadable version information is fatal.
+TEST_F(ToolbarOfferTest, VersionFailureIsFatal) {
+  fake.system.fail_version = true;
+  fake.process.last_error = 87;
+  EXPECT_EQ(ExitCodeOf([&] { IsToolbarSystemSupported(ctx); }), 87u);
+  ASSERT_EQ(fake.ui.boxes.size(), 1u);
+  EXPECT_EQ(fake.ui.boxes[0].text.substr(0, 24), u"extract_kez:GetVersionEx");
+  fake.process.last_error = 0;
+  EXPECT_EQ(ExitCodeOf([&] { IsToolbarSystemSupported(ctx); }), 16389u);
+}
+
+// The properties per mode and path; a path with a blank is quoted.
+TEST_F(InstallTest, ToolbarProperties) {
+  struct Case {
+    std::int32_t mode;
+    const char16_t* path;
+    const char16_t* tag;
+    const char16_t* properties;
+  } cases[] = {
+      {1, u"C:\\T\\OBM1A.TMP.exe", u"de-DE",
+       u" SHOW_KEZ=1 KEZ_COMMAND=C:\\T\\OBM1A.TMP.exe KEZ_LANG=ge PROP_KEZ1=1 PROP_KEZ2=1 "
+       u"KEZ_SOURCE=tt014"},
+      {2, u"C:\\T\\OBM1A.TMP.exe", u"silent",
+       u" SHOW_KEZ=1 KEZ_COMMAND=C:\\T\\OBM1A.TMP.exe KEZ_LANG=us KEZ_SOURCE=tt015"},
+      {0, u"C:\\T\\OBM1A.TMP.exe", u"pt-BR",
+       u" SHOW_KEZ=1 KEZ_COMMAND=C:\\T\\OBM1A.TMP.exe KEZ_LANG=pb KEZ_SOURCE=tt015"},
+      {1, u"C:\\Documents and Settings\\A B\\OBM1A.TMP.exe", u"es-ES",
+       u" SHOW_KEZ=1 KEZ_COMMAND=\"C:\\Documents and Settings\\A B\\OBM1A.TMP.exe\" KEZ_LANG=sp "
+       u"PROP_KEZ1=1 PROP_KEZ2=1 KEZ_SOURCE=tt014"},
+      {4, u"", u"de-DE", u" SHOW_KEZ=0"},
+      {1, u"", u"de-DE", u" SHOW_KEZ=0"},
+  };
+  for (const auto& c : cases) {
+    ctx.Toolbar.ToolbarMode = c.mode;
+    EXPECT_EQ(ToolbarProperties(ctx, c.path, c.tag), c.properties) << Utf8FromText(c.path);
+  }
+}
+
+class ToolbarRecordTest : public InstallTest {
+ protected:
+  static constexpr char16_t kLog[] = u"C:\\Users\\Tester\\AppData\\Local\\Temp\\OBM2.TMP";
+
+  static Bytes Utf16(const std::string& text, bool bom) {
+    Bytes out;
+    if (bom) out = {0xFF, 0xFE};
+    for (char c : text) {
+      out.push_back(static_cast<std::uint8_t>(c));
+      out.push_back(0);
+    }
+    return out;
+  }
+  std::optional<Text> Tbar() {
+    return fake.registry.GetString(RegRoot::LocalMachine, kSession1, u"tbar");
+  }
+  void SessionKey() { fake.registry.CreateKeyForTest(RegRoot::LocalMachine, kSession1); }
+};
+
+const std::string kVariantOneLog =
+    "=== Logging started: 18.12.2012  10:00:00 ===\r\n"
+    "Action 10:00:01: OB_LicenseAgreementDlg. Dialog created\r\n"
+    "Action 10:00:05: KEZ_ToolbarDlg. Dialog created\r\n"
+    "Action 10:00:09: OB_InstallDirDlg. Dialog created\r\n"
+    "Action start 10:00:12: InstallFiles.\r\n"
+    "Action start 10:00:20: KEZ_Install_homepage.\r\n"
+    "Action 10:00:30: OB_ExitDialog. Dialog created\r\n"
+    "=== Logging stopped: 18.12.2012  10:00:31 ===\r\n";
+
+// The example log gives 70-1-3 in every encoding the installer writes.
+TEST_F(ToolbarRecordTest, ExampleLogInEachEncoding) {
+  for (const Bytes& log : {Bytes(kVariantOneLog.begin(), kVariantOneLog.end()),
+                           Utf16(kVariantOneLog, true), Utf16(kVariantOneLog, false)}) {
+    fake::FakePlatform platform;
+    Context run(platform.platform());
+    platform.files.AddFile(kLog, log);
+    platform.registry.CreateKeyForTest(RegRoot::LocalMachine, kSession1);
+    run.Toolbar.ToolbarMode = 1;
+    RecordToolbarResult(run, kLog);
+    EXPECT_EQ(platform.registry.GetString(RegRoot::LocalMachine, kSession1, u"tbar"), u"70-1-3");
+    EXPECT_EQ(platform.files.OpenFileCount(), 0u);
+    EXPECT_EQ(platform.registry.OpenKeyCount(), 0u);
+  }
+}
+
+// What a single piece contributes.
+TEST_F(InstallTest, NoteLogPiece) {
+  struct Case {
+    const char16_t* piece;
+    std::uint32_t dialog;
+    std::uint32_t outcome;
+  } cases[] = {
+      {u"Action 1:2:3: OB_ProgressDlg. Dialog created", 60, 0},
+      {u"Action 1:2:3: OB_AppSettingsDlg.", 50, 0},
+      {u"Action start 1:2:3: KEZ_Install_nohomepage.", 0, 2},
+      {u"Action start 1:2:3: KEZ_only_homepage.\r\n", 0, 1},
+      {u"Action 1:2:3: OB_ExitDialog", 0, 0},      // no full stop
+      {u"Action 1:2:3:OB_ExitDialog.", 0, 0},      // no ": "
+      {u"Action 1:2:3: ob_exitdialog.", 0, 0},     // names are exact
+      {u"Action 1:2:3: OB_ExitDialogX.", 0, 0},    // outside the table
+      {u"Property(S): X = OB_ExitDialog.", 0, 0},  // the name is "X = OB_ExitDialog"
+      {u"Info: KEZ_Install_homepage. OB_ExitDialog.", 0, 3},
+      {u"", 0, 0},
+  };
+  for (const auto& c : cases) {
+    ctx.Toolbar = {};
+    NoteLogPiece(ctx, c.piece);
+    EXPECT_EQ(ctx.Toolbar.LastInstallerDialog, c.dialog) << Utf8FromText(c.piece);
+    EXPECT_EQ(ctx.Toolbar.ToolbarOutcome, c.outcome) << Utf8FromText(c.piece);
+  }
+}
+
+// Lines longer than a piece are cut every 998 characters: a name split
+// across the cut is not seen, one inside a later piece is.
+TEST_F(ToolbarRecordTest, LongLinesAreReadInPieces) {
+  struct Case {
+    std::size_t padding;
+    std::uint32_t dialog;
+  } cases[] = {
+      {998 - 20, 0},   // "Action 1: OB_ExitDialog." straddles the first cut
+      {998 - 30, 70},  // fits before the cut
+      {998, 70},       // starts the second piece
+  };
+  for (const auto& c : cases) {
+    for (bool wide : {false, true}) {
+      fake::FakePlatform platform;
+      Context run(platform.platform());
+      const std::string line = std::string(c.padding, 'x') + "Action 1: OB_ExitDialog.\r\n";
+      platform.files.AddFile(kLog, wide ? Utf16(line, true) : Bytes(line.begin(), line.end()));
+      platform.registry.CreateKeyForTest(RegRoot::LocalMachine, kSession1);
+      run.Toolbar.ToolbarMode = 2;
+      RecordToolbarResult(run, kLog);
+      EXPECT_EQ(run.Toolbar.LastInstallerDialog, c.dialog) << c.padding << (wide ? " wide" : "");
+    }
+  }
+  // The pieces themselves.
+  const std::string line = std::string(2500, 'y') + "\nz";
+  fake.files.AddFile(kLog, Bytes(line.begin(), line.end()));
+  platform::File log(fake.files);
+  ASSERT_EQ(log.OpenForRead(kLog), 0u);
+  std::vector<std::size_t> sizes;
+  ForEachLogPiece(log, [&](TextView piece) { sizes.push_back(piece.size()); });
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{998, 998, 505, 1}));
+}
+
+// A missing log still records zeros and the mode; a missing session key
+// records nothing; a UTF-16 log with a stray last byte is read up to it.
+TEST_F(ToolbarRecordTest, MissingPieces) {
+  SessionKey();
+  ctx.Toolbar.ToolbarMode = 4;
+  ctx.Toolbar.ToolbarOutcome = 4;
+  RecordToolbarResult(ctx, u"C:\\nowhere\\log.txt");
+  EXPECT_EQ(Tbar(), u"0-4-4");
+
+  fake::FakePlatform platform;
+  Context run(platform.platform());
+  platform.files.AddFile(kLog, Bytes(kVariantOneLog.begin(), kVariantOneLog.end()));
+  RecordToolbarResult(run, kLog);
+  EXPECT_FALSE(platform.registry.KeyExists(RegRoot::LocalMachine, kSession1));
+
+  Bytes odd = Utf16("Action 1: OB_InstallDirDlg.\r\n", true);
+  odd.push_back('A');
+  fake.files.AddFile(kLog, odd);
+  ctx.Toolbar = {};
+  ctx.Toolbar.ToolbarMode = -5;
+  RecordToolbarResult(ctx, kLog);
+  EXPECT_EQ(Tbar(), u"40--5-0");
+}
+
+}  // namespace
+}  // namespace ombrix
