@@ -34,9 +34,9 @@ struct Rect {
 };
 
 namespace dlg {
-inline constexpr int kIdOk = 1;      // IDOK: the default button, also Enter
-inline constexpr int kIdCancel = 2;  // IDCANCEL: also Escape and the close box
-inline constexpr int kButtonClicked = 0;        // BN_CLICKED
+inline constexpr int kIdOk = 1;                  // IDOK: the default button, also Enter
+inline constexpr int kIdCancel = 2;              // IDCANCEL: also Escape and the close box
+inline constexpr int kButtonClicked = 0;         // BN_CLICKED
 inline constexpr int kComboSelectionChange = 1;  // CBN_SELCHANGE
 inline constexpr int kComboCloseUp = 8;          // CBN_CLOSEUP
 inline constexpr std::uint32_t kIccUserExClasses = 0x200;  // ICC_USEREX_CLASSES

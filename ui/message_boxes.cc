@@ -34,9 +34,9 @@ int ShowProductMessage(Context& ctx, const Text& text, std::uint32_t flags) {
 
 int AskRestartForPendingSetup(Context& ctx) {
   const Text tag = PreselectedLanguageTag(ctx);
-  return ShowProductMessage(ctx,
-                            FormatText(LocalizedText(TextId::OtherSetupPending, tag), {kProductName}),
-                            mb::kYesNo | mb::kIconWarning);
+  return ShowProductMessage(
+      ctx, FormatText(LocalizedText(TextId::OtherSetupPending, tag), {kProductName}),
+      mb::kYesNo | mb::kIconWarning);
 }
 
 int ShowInstalledVersionMessage(Context& ctx, const Text& product_code, int kind) {
@@ -46,11 +46,10 @@ int ShowInstalledVersionMessage(Context& ctx, const Text& product_code, int kind
   const TextView this_version = settings::kProductVersionText;
   switch (kind) {
     case kNewerInstalled:
-      return ShowProductMessage(
-          ctx,
-          FormatText(LocalizedText(TextId::NewerVersionInstalled, tag),
-                     {kProductName, this_version, kProductName}),
-          mb::kOk | mb::kIconInformation);
+      return ShowProductMessage(ctx,
+                                FormatText(LocalizedText(TextId::NewerVersionInstalled, tag),
+                                           {kProductName, this_version, kProductName}),
+                                mb::kOk | mb::kIconInformation);
     case kOtherInstalled:
       return ShowProductMessage(
           ctx,
@@ -58,10 +57,10 @@ int ShowInstalledVersionMessage(Context& ctx, const Text& product_code, int kind
                      {kProductName, installed_version, kProductName, this_version, kProductName}),
           mb::kYesNo | mb::kIconQuestion);
     case kSameInstalled:
-      return ShowProductMessage(
-          ctx,
-          FormatText(LocalizedText(TextId::SameVersionInstalled, tag), {kProductName, kProductName}),
-          mb::kYesNo | mb::kIconQuestion);
+      return ShowProductMessage(ctx,
+                                FormatText(LocalizedText(TextId::SameVersionInstalled, tag),
+                                           {kProductName, kProductName}),
+                                mb::kYesNo | mb::kIconQuestion);
     default:
       return mb::kIdYes;
   }

@@ -50,8 +50,7 @@ class WelcomeDialog final : public platform::DialogController {
     } else if (id == platform::dlg::kIdCancel) {
       // Asked in the preselected language even after another one was chosen.
       if (ConfirmCancel(ctx_, PreselectedTag(), dialog.Handle()) > 0) dialog.End(-1);
-    } else if (id == IDC_LANGUAGE_CHOICE &&
-               notification == platform::dlg::kComboSelectionChange) {
+    } else if (id == IDC_LANGUAGE_CHOICE && notification == platform::dlg::kComboSelectionChange) {
       const int chosen = dialog.ComboSelection(dialog.Control(IDC_LANGUAGE_CHOICE));
       if (chosen < 0) return;
       SetTexts(dialog, AvailableLanguageTag(ctx_, static_cast<std::size_t>(chosen)));
@@ -103,8 +102,8 @@ class WelcomeDialog final : public platform::DialogController {
   void Layout(DialogWindow& dialog) {
     const bool language_row = ctx_.Languages.AvailableLanguages.size() >= 2;
     const int hidden_with_row[] = {IDC_WELCOME_HEADING_UPPER, IDC_RECOMMENDATION_UPPER};
-    const int hidden_without_row[] = {IDC_WELCOME_HEADING, IDC_RECOMMENDATION,
-                                      IDC_LANGUAGE_CHOICE, IDC_LANGUAGE_LABEL};
+    const int hidden_without_row[] = {IDC_WELCOME_HEADING, IDC_RECOMMENDATION, IDC_LANGUAGE_CHOICE,
+                                      IDC_LANGUAGE_LABEL};
     if (language_row) {
       for (int id : hidden_with_row) dialog.Show(dialog.Control(id), false);
     } else {
@@ -127,9 +126,8 @@ class WelcomeDialog final : public platform::DialogController {
 
   void FillLanguages(DialogWindow& dialog) {
     dialogs_.InitCommonControls(platform::dlg::kIccUserExClasses);
-    const platform::GdiObject flags =
-        dialogs_.CreateImageList(kFlagWidth, kFlagHeight, platform::dlg::kImageListColor24,
-                                 kFlagCapacity, 0);
+    const platform::GdiObject flags = dialogs_.CreateImageList(
+        kFlagWidth, kFlagHeight, platform::dlg::kImageListColor24, kFlagCapacity, 0);
     const WindowId combo = dialog.Control(IDC_LANGUAGE_CHOICE);
     const auto& available = ctx_.Languages.AvailableLanguages;
     for (std::size_t i = 0; i < available.size(); ++i) {
@@ -177,6 +175,7 @@ class WelcomeDialog final : public platform::DialogController {
 }  // namespace
 
 int RunWelcomeDialog(Context& ctx) {
+  FindLanguagePacks(ctx);
   WelcomeDialog dialog(ctx);
   return static_cast<int>(ctx.os.dialogs.RunModal(IDD_WELCOME, dialog));
 }
@@ -186,17 +185,16 @@ int ConfirmCancel(Context& ctx, const Text& tag, platform::WindowId dialog) {
   const std::uint32_t major = ctx.Installed.InstalledMajorVersion;
   if (major == kMajor2010 || major == kMajor2011) {
     const TextId previous = major == kMajor2010 ? TextId::ProductName2010 : TextId::ProductName2011;
-    Text paragraph = FormatText(LocalizedText(TextId::ReturnToPrevious, tag),
-                                {LocalizedText(previous, tag)});
+    Text paragraph =
+        FormatText(LocalizedText(TextId::ReturnToPrevious, tag), {LocalizedText(previous, tag)});
     // The paragraph's buffer holds 2048 characters with the terminator.
     if (paragraph.size() >= kReturnParagraphCapacity) {
       paragraph.resize(kReturnParagraphCapacity - 1);
     }
     question += u"\n\n" + paragraph;
   }
-  const int answer =
-      ctx.os.ui.MessageBox(dialog, question, Text(LocalizedText(TextId::Title, tag)),
-                           platform::mb::kYesNo | platform::mb::kIconQuestion);
+  const int answer = ctx.os.ui.MessageBox(dialog, question, Text(LocalizedText(TextId::Title, tag)),
+                                          platform::mb::kYesNo | platform::mb::kIconQuestion);
   if (answer != platform::mb::kIdYes) return -1;
   OpenUpgradeCancelPage(ctx, false);
   return 1;

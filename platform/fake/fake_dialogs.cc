@@ -282,9 +282,7 @@ std::intptr_t FakeDialogs::RunModal(int template_id, DialogController& controlle
   return dialog.result;
 }
 
-const FakeWindow& FakeDialogs::ControlWindow(int id) const {
-  return windows.at(ControlHandle(id));
-}
+const FakeWindow& FakeDialogs::ControlWindow(int id) const { return windows.at(ControlHandle(id)); }
 
 WindowId FakeDialogs::ControlHandle(int id) const {
   for (const auto& [handle, window] : windows) {

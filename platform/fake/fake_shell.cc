@@ -11,8 +11,8 @@ std::intptr_t FakeShell::ShellExecute(platform::WindowId owner, const Text& verb
   return result;
 }
 
-bool FakeShell::ShellExecuteEx(const Text& verb, const Text& file, const Text& parameters,
-                               int show, std::uint32_t* last_error) {
+bool FakeShell::ShellExecuteEx(const Text& verb, const Text& file, const Text& parameters, int show,
+                               std::uint32_t* last_error) {
   extended_executions.push_back({0, verb, file, parameters, {}, show});
   *last_error = 0;
   if (!extended_errors.empty()) {

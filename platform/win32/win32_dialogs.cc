@@ -74,7 +74,8 @@ class ModalRun final : public DialogWindow {
   Text GetText(WindowId window, std::uint32_t capacity) override {
     if (capacity == 0) return Text();
     Text text(capacity, u'\0');
-    const int length = ::GetWindowTextW(AsWindow(window), WideBuffer(text), static_cast<int>(capacity));
+    const int length =
+        ::GetWindowTextW(AsWindow(window), WideBuffer(text), static_cast<int>(capacity));
     text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
     return text;
   }
@@ -225,8 +226,8 @@ int Win32Dialogs::ImageListAddBitmap(GdiObject image_list, int bitmap_id) {
   const ScopedGdiObject bitmap(
       ::LoadBitmapW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(bitmap_id)));
   if (!bitmap.IsValid()) return -1;
-  return ::ImageList_Add(AsHandle<HIMAGELIST>(image_list),
-                         static_cast<HBITMAP>(bitmap.get()), nullptr);
+  return ::ImageList_Add(AsHandle<HIMAGELIST>(image_list), static_cast<HBITMAP>(bitmap.get()),
+                         nullptr);
 }
 
 GdiObject Win32Dialogs::LoadIcon(const Text& name, int size) {

@@ -45,8 +45,8 @@ inline void AddStubTemplates(fake::FakeDialogs& dialogs) {
 struct DialogRun : FakeRun {
   // Packs by resource name, e.g. u"OBLANGPACK_DE_DE"; the user's UI
   // language as lcid with its ISO names.
-  explicit DialogRun(std::initializer_list<const char16_t*> packs,
-                     std::uint16_t ui_lcid = 0x0409, std::pair<Text, Text> ui_names = {u"en", u"US"},
+  explicit DialogRun(std::initializer_list<const char16_t*> packs, std::uint16_t ui_lcid = 0x0409,
+                     std::pair<Text, Text> ui_names = {u"en", u"US"},
                      std::initializer_list<const char16_t*> args = {})
       : FakeRun(args) {
     for (const char16_t* pack : packs) fake.resources.Add(pack, Bytes{0x4D, 0x53});

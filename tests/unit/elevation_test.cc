@@ -138,8 +138,7 @@ TEST(ElevationWebInstallerTest, NoticeByMode) {
     run.ctx.Options.WebInstallerNoDialog = c.no_dialog;
     if (c.notice) run.Script({Wait(3000)});
     EXPECT_EQ(run.ExitOf([&] { RunElevationFlow(run.ctx); }), 0u);
-    EXPECT_EQ(run.fake.dialogs.runs,
-              c.notice ? std::vector<int>{IDD_STARTING} : std::vector<int>{})
+    EXPECT_EQ(run.fake.dialogs.runs, c.notice ? std::vector<int>{IDD_STARTING} : std::vector<int>{})
         << Utf8FromText(c.argument);
     ASSERT_EQ(run.fake.shell.extended_executions.size(), 1u);
     EXPECT_EQ(run.fake.shell.extended_executions[0].parameters, Text(c.argument) + u" ");

@@ -14,14 +14,16 @@ namespace mb = platform::mb;
 
 constexpr char16_t kInstalledCode[] = u"{11111111-2222-3333-4444-555555555555}";
 
-DialogRun RunWithInstalledVersion(std::uint16_t lcid, std::pair<Text, Text> names) {
-  DialogRun run({u"OBLANGPACK_EN_US", u"OBLANGPACK_FR_FR"}, lcid, std::move(names));
-  fake::FakeInstaller::Product product;
-  product.state = platform::msi::kStateDefault;
-  product.version_string = u"12.0.1000.1";
-  run.fake.installer.Install(kInstalledCode, product);
-  return run;
-}
+// English and French packs, and version 12.0.1000.1 installed under kInstalledCode.
+struct VersionRun : DialogRun {
+  VersionRun(std::uint16_t lcid, std::pair<Text, Text> names)
+      : DialogRun({u"OBLANGPACK_EN_US", u"OBLANGPACK_FR_FR"}, lcid, std::move(names)) {
+    fake::FakeInstaller::Product product;
+    product.state = platform::msi::kStateDefault;
+    product.version_string = u"12.0.1000.1";
+    fake.installer.Install(kInstalledCode, product);
+  }
+};
 
 // The version messages: text, buttons and icon by kind, with the untranslated
 // product name as caption and the arguments in their fixed order.
@@ -49,7 +51,7 @@ TEST(InstalledVersionMessageTest, KindsInEnglish) {
        mb::kYesNo | mb::kIconQuestion},
   };
   for (const auto& c : cases) {
-    DialogRun run = RunWithInstalledVersion(0x0409, {u"en", u"US"});
+    VersionRun run(0x0409, {u"en", u"US"});
     run.fake.ui.answers = {mb::kIdNo};
     EXPECT_EQ(ShowInstalledVersionMessage(run.ctx, kInstalledCode, c.kind), mb::kIdNo);
     ASSERT_EQ(run.fake.ui.boxes.size(), 1u) << c.kind;
@@ -64,7 +66,7 @@ TEST(InstalledVersionMessageTest, KindsInEnglish) {
 // In French the version messages are French but keep the product name as
 // caption; an unknown kind shows nothing and answers Yes.
 TEST(InstalledVersionMessageTest, FrenchAndUnknownKinds) {
-  DialogRun run = RunWithInstalledVersion(0x040C, {u"fr", u"FR"});
+  VersionRun run(0x040C, {u"fr", u"FR"});
   ShowInstalledVersionMessage(run.ctx, kInstalledCode, 1);
   ASSERT_EQ(run.fake.ui.boxes.size(), 1u);
   EXPECT_EQ(run.fake.ui.boxes[0].text,
@@ -74,7 +76,7 @@ TEST(InstalledVersionMessageTest, FrenchAndUnknownKinds) {
   EXPECT_EQ(run.fake.ui.boxes[0].caption, u"Ombrix Kelvane");
 
   for (int kind : {-1, 3, 5, 7}) {
-    DialogRun other = RunWithInstalledVersion(0x0409, {u"en", u"US"});
+    VersionRun other(0x0409, {u"en", u"US"});
     EXPECT_EQ(ShowInstalledVersionMessage(other.ctx, kInstalledCode, kind), mb::kIdYes) << kind;
     EXPECT_TRUE(other.fake.ui.boxes.empty()) << kind;
   }

@@ -31,8 +31,12 @@ TEST(UacRetryDialogTest, Results) {
     std::vector<fake::UserAction> script;
     int result;
   } cases[] = {
-      {{Click(IDC_UAC_RETRY)}, 4}, {{Enter()}, 4},   {{Click(IDC_UAC_CANCEL)}, -1},
-      {{Escape()}, -1},            {{CloseBox()}, -1}, {{Click(1010), Click(1), Escape()}, -1},
+      {{Click(IDC_UAC_RETRY)}, 4},
+      {{Enter()}, 4},
+      {{Click(IDC_UAC_CANCEL)}, -1},
+      {{Escape()}, -1},
+      {{CloseBox()}, -1},
+      {{Click(1010), Click(1), Escape()}, -1},
   };
   for (const auto& c : cases) {
     DialogRun run = FrenchRun();

@@ -41,7 +41,8 @@ struct WelcomeDialogTest : ::testing::Test {
 // hides the row and uses the upper heading, and Next gives position 0.
 TEST_F(WelcomeDialogTest, LayoutByNumberOfLanguages) {
   EXPECT_EQ(Run({Click(IDC_WELCOME_NEXT)}), 1);  // en-US is preselected
-  for (int id : {IDC_WELCOME_HEADING, IDC_RECOMMENDATION, IDC_LANGUAGE_CHOICE, IDC_LANGUAGE_LABEL}) {
+  for (int id :
+       {IDC_WELCOME_HEADING, IDC_RECOMMENDATION, IDC_LANGUAGE_CHOICE, IDC_LANGUAGE_LABEL}) {
     EXPECT_TRUE(Visible(id)) << id;
   }
   EXPECT_FALSE(Visible(IDC_WELCOME_HEADING_UPPER));
@@ -51,7 +52,8 @@ TEST_F(WelcomeDialogTest, LayoutByNumberOfLanguages) {
   single.Script({Click(IDC_WELCOME_NEXT)});
   EXPECT_EQ(RunWelcomeDialog(single.ctx), 0);
   const FakeDialogs& one = single.fake.dialogs;
-  for (int id : {IDC_WELCOME_HEADING, IDC_RECOMMENDATION, IDC_LANGUAGE_CHOICE, IDC_LANGUAGE_LABEL}) {
+  for (int id :
+       {IDC_WELCOME_HEADING, IDC_RECOMMENDATION, IDC_LANGUAGE_CHOICE, IDC_LANGUAGE_LABEL}) {
     EXPECT_FALSE(one.ControlWindow(id).visible) << id;
   }
   EXPECT_TRUE(one.ControlWindow(IDC_WELCOME_HEADING_UPPER).visible);
@@ -174,8 +176,8 @@ TEST_F(WelcomeDialogTest, ConfirmedCancelEndsWithMinusOne) {
   EXPECT_FALSE(run.ctx.Languages.CustomInstallation);
   ASSERT_EQ(run.fake.shell.executions.size(), 1u);
   const Text link = run.fake.shell.executions[0].file;
-  EXPECT_EQ(link.rfind(Text(settings::kLinkHost) + u"/link/?target=cancelationduringupgrade&os_", 0),
-            0u)
+  EXPECT_EQ(
+      link.rfind(Text(settings::kLinkHost) + u"/link/?target=cancelationduringupgrade&os_", 0), 0u)
       << Utf8FromText(link);
 }
 
@@ -211,8 +213,8 @@ TEST_F(WelcomeDialogTest, CancelQuestionNamesTheEarlierProduct) {
 // the holder stays hidden and the frame paints the notice in its place.
 TEST_F(WelcomeDialogTest, UpgradeNoticeIsPaintedInTheFrame) {
   run.ctx.Languages.DialogConfigureAction = kActionEarlierGeneration;
-  EXPECT_EQ(Run({Paint(IDC_NOTICE_FRAME), Select(IDC_LANGUAGE_CHOICE, 0),
-                 Paint(IDC_NOTICE_FRAME), Click(IDC_WELCOME_NEXT)}),
+  EXPECT_EQ(Run({Paint(IDC_NOTICE_FRAME), Select(IDC_LANGUAGE_CHOICE, 0), Paint(IDC_NOTICE_FRAME),
+                 Click(IDC_WELCOME_NEXT)}),
             0);
   const platform::WindowId frame = dialogs.ControlHandle(IDC_NOTICE_FRAME);
   EXPECT_TRUE(Visible(IDC_NOTICE_FRAME));
