@@ -1,5 +1,7 @@
 #include "ui/welcome_dialog.h"
 
+#include <algorithm>
+
 #include "links/pages.h"
 #include "platform/dialogs.h"
 #include "stub/context.h"
@@ -88,7 +90,11 @@ class WelcomeDialog final : public platform::DialogController {
     surface.Rectangle(gdi.NoticeBrush, gdi.NoticePen, surface.ItemArea());
     if (notice_text_ != 0) {
       const WindowId frame = dialog.Control(IDC_NOTICE_FRAME);
-      const platform::Rect area = dialog.WindowRectIn(notice_text_, frame);
+      platform::Rect area = dialog.WindowRectIn(notice_text_, frame);
+      // The holder is two lines high, too little for the longer translations
+      // (Russian, Polish): the text may run on down to the frame's lower
+      // edge, keeping the same margin there as above.
+      area.bottom = std::max(area.bottom, surface.ItemArea().bottom - area.top);
       const Text text = dialog.GetText(notice_text_, kNoticeTextCapacity);
       surface.SetTransparentBackground();
       surface.DrawText(text, area, platform::dlg::kDrawWordBreak | platform::dlg::kDrawNoPrefix);

@@ -235,7 +235,8 @@ TEST_F(WelcomeDialogTest, UpgradeNoticeIsPaintedInTheFrame) {
     EXPECT_EQ(ops[1].kind, FakeDialogs::DrawOp::kTransparent);
     EXPECT_EQ(ops[2].kind, FakeDialogs::DrawOp::kText);
     EXPECT_EQ(ops[2].text, Localized(TextId::AutoRemovalNotice, tags[i]));
-    EXPECT_EQ(ops[2].area, (platform::Rect{30, 5, 185, 25}));
+    // The holder's place, reaching down to the frame's lower margin.
+    EXPECT_EQ(ops[2].area, (platform::Rect{30, 5, 185, 40}));
     EXPECT_EQ(ops[2].format, platform::dlg::kDrawWordBreak | platform::dlg::kDrawNoPrefix);
   }
   // The brush and pen are made once and kept.
