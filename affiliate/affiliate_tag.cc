@@ -1,22 +1,20 @@
 #include "affiliate/affiliate_tag.h"
 
 #include <climits>
-#include <locale>
-#include <regex>
-#include <string>
 
 #include "affiliate/affiliate_config.h"
+#include "affiliate/pair_tokens.h"
 
 namespace ombrix {
 namespace {
 
-constexpr char16_t kKeyAffiliateId[] = u"AFFILIATEID";
-constexpr char16_t kKeyAffiliateIdFlags[] = u"AFFILIATEIDFLAGS";
-constexpr char16_t kKeyToolbarMode[] = u"TB_ID";
+constexpr TextView kKeyAffiliateId = u"AFFILIATEID";
+constexpr TextView kKeyAffiliateIdFlags = u"AFFILIATEIDFLAGS";
+constexpr TextView kKeyToolbarMode = u"TB_ID";
 
 // As _wtoi reads a \w token: the leading digits, 0 when there are none, the
 // largest int when they overflow it.
-std::int32_t LeadingDecimal(const Text& value) {
+std::int32_t LeadingDecimal(TextView value) {
   std::int64_t result = 0;
   for (char16_t c : value) {
     if (c < u'0' || c > u'9') break;
@@ -33,7 +31,6 @@ bool HoldsOnlyAffiliateAssignments(const Text& text) {
   for (char16_t c : text) {
     if (c < 0x20 || c == u'"') return false;
   }
-  static const TextView kAllowedStarts[] = {u"AFFILIATEID=", u"AFFILIATEIDFLAGS=", u"TB_ID="};
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find(u' ', start);
@@ -41,7 +38,10 @@ bool HoldsOnlyAffiliateAssignments(const Text& text) {
     const TextView piece = TextView(text).substr(start, end - start);
     if (!piece.empty()) {
       bool allowed = false;
-      for (TextView prefix : kAllowedStarts) allowed |= piece.substr(0, prefix.size()) == prefix;
+      for (TextView key : {kKeyAffiliateId, kKeyAffiliateIdFlags, kKeyToolbarMode}) {
+        allowed |= piece.size() > key.size() && piece.substr(0, key.size()) == key &&
+                   piece[key.size()] == u'=';
+      }
       if (!allowed) return false;
     }
     start = end + 1;
@@ -65,36 +65,18 @@ AffiliateTagSettings ParseAffiliatePropertyText(const Text& property_text) {
   settings.AffiliateId = kDefaultAffiliateId;
   settings.AffiliateIdFlags = kDefaultAffiliateIdFlags;
 
-  // libstdc++ has no regex over char16_t, and a wide regex would take \w from
-  // the C runtime's Unicode tables, which differ between the builds. The
-  // pattern needs only ASCII, so it runs over an 8-bit copy in which every
-  // non-ASCII unit (a sign-extended tag byte) becomes a byte above 0x7F: in
-  // the classic locale \w is then exactly [A-Za-z0-9_] and those bytes match
-  // nothing, on both builds. Positions stay one to one; tokens are \w+, hence
-  // ASCII, and widen back unchanged.
-  std::string narrow;
-  narrow.reserve(property_text.size());
-  for (char16_t unit : property_text) narrow += static_cast<char>(unit < 0x80 ? unit : 0x80);
-  std::regex pair_pattern;
-  pair_pattern.imbue(std::locale::classic());
-  pair_pattern.assign(R"((\w+)=#?(\w+))", std::regex::ECMAScript);
-
-  const int groups[] = {1, 2};
-  std::sregex_token_iterator token(narrow.begin(), narrow.end(), pair_pattern, groups);
-  const std::sregex_token_iterator end;
-  while (token != end) {
-    const Text key = TextFromAscii(token->str());
-    ++token;
-    if (token == end) {
+  PairTokens tokens(property_text);
+  TextView key;
+  while (tokens.Next(&key)) {
+    TextView value;
+    if (!tokens.Next(&value)) {
       settings.Rejection = u"unexpected AID-Config";
       return settings;
     }
-    const Text value = TextFromAscii(token->str());
-    ++token;
     if (key == kKeyAffiliateId) {
-      settings.AffiliateId = value;
+      settings.AffiliateId = Text(value);
     } else if (key == kKeyAffiliateIdFlags) {
-      settings.AffiliateIdFlags = value;
+      settings.AffiliateIdFlags = Text(value);
     } else if (key == kKeyToolbarMode) {
       settings.ToolbarMode = LeadingDecimal(value);
     } else {

@@ -6,6 +6,9 @@ enable_language(RC)
 set(OMBRIX_WIN32_DEFINES UNICODE _UNICODE WINVER=0x0501 _WIN32_WINNT=0x0501
                          NTDDI_VERSION=0x05010200 _WIN32_IE=0x0600 WIN32_LEAN_AND_MEAN)
 set(OMBRIX_SIZE_FLAGS -Os -ffunction-sections -fdata-sections)
+# The stub's own code catches no exception: an uncaught one ends the process
+# either way, so its frames need no unwind tables (a sixth of its code).
+set(OMBRIX_STUB_CODE_FLAGS ${OMBRIX_SIZE_FLAGS} -fno-exceptions -fno-asynchronous-unwind-tables)
 set(OMBRIX_WIN32_LINK_FLAGS
     -static -static-libgcc -static-libstdc++ -municode -mwindows -s
     -Wl,--gc-sections
@@ -16,16 +19,16 @@ set(OMBRIX_WIN32_LINK_FLAGS
     -Wl,--file-alignment=0x1000)
 
 target_compile_definitions(ombrix_logic PRIVATE ${OMBRIX_WIN32_DEFINES})
-target_compile_options(ombrix_logic PRIVATE ${OMBRIX_SIZE_FLAGS})
+target_compile_options(ombrix_logic PRIVATE ${OMBRIX_STUB_CODE_FLAGS})
 
 file(GLOB OMBRIX_WIN32_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/win32/*.cc)
-list(FILTER OMBRIX_WIN32_SOURCES EXCLUDE REGEX ".*/win_main\\.cc$")
+list(FILTER OMBRIX_WIN32_SOURCES EXCLUDE REGEX ".*/(win_main|runtime_aborts)\\.cc$")
 add_library(ombrix_win32_platform STATIC ${OMBRIX_WIN32_SOURCES})
 target_compile_definitions(ombrix_win32_platform PUBLIC ${OMBRIX_WIN32_DEFINES})
-target_compile_options(ombrix_win32_platform PRIVATE ${OMBRIX_SIZE_FLAGS})
+target_compile_options(ombrix_win32_platform PRIVATE ${OMBRIX_STUB_CODE_FLAGS})
 # The system libraries the real platform imports from (all KnownDLLs or loaded
 # by system path at run time; see platform/win32/system_library.h).
-set(OMBRIX_WIN32_SYSTEM_LIBS comctl32 shell32 ole32 oleaut32 uuid advapi32 user32 gdi32)
+set(OMBRIX_WIN32_SYSTEM_LIBS comctl32 shell32 ole32 oleaut32 uuid taskschd advapi32 user32 gdi32)
 target_link_libraries(ombrix_win32_platform PUBLIC ombrix_logic ${OMBRIX_WIN32_SYSTEM_LIBS})
 ombrix_warnings(ombrix_win32_platform)
 
@@ -69,11 +72,16 @@ foreach(_dir packages ui install links)
     add_subdirectory(${_dir})
   endif()
 endforeach()
+configure_file(${PROJECT_SOURCE_DIR}/stub/resources/version.rc.in
+               ${CMAKE_BINARY_DIR}/generated/version.rc @ONLY)
+set_property(GLOBAL APPEND PROPERTY OMBRIX_STUB_RESOURCES ${CMAKE_BINARY_DIR}/generated/version.rc)
 get_property(OMBRIX_STUB_RESOURCE_FILES GLOBAL PROPERTY OMBRIX_STUB_RESOURCES)
 
 add_executable(OmbrixSetup WIN32 ${PROJECT_SOURCE_DIR}/platform/win32/win_main.cc
+                                 ${PROJECT_SOURCE_DIR}/platform/win32/runtime_aborts.cc
                                  ${OMBRIX_STUB_RESOURCE_FILES})
 target_link_libraries(OmbrixSetup PRIVATE ombrix_win32_platform)
+target_compile_options(OmbrixSetup PRIVATE ${OMBRIX_STUB_CODE_FLAGS})
 target_link_options(OmbrixSetup PRIVATE ${OMBRIX_WIN32_LINK_FLAGS}
                     -Wl,-Map=${CMAKE_BINARY_DIR}/OmbrixSetup.map)
 set_target_properties(OmbrixSetup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

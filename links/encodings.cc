@@ -47,10 +47,7 @@ Text EncodeBase64(const std::uint8_t* data, std::size_t size) {
   return out;
 }
 
-Bytes ToUtf8(TextView text) {
-  const std::string utf8 = Utf8FromText(text.substr(0, text.find(u'\0')));
-  return Bytes(utf8.begin(), utf8.end());
-}
+Bytes ToUtf8(TextView text) { return Utf8BytesFromText(text.substr(0, text.find(u'\0'))); }
 
 void Lowercase(Text& text) {
   for (char16_t& c : text) {

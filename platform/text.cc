@@ -2,8 +2,8 @@
 
 namespace ombrix {
 
-std::string Utf8FromText(TextView text) {
-  std::string out;
+Bytes Utf8BytesFromText(TextView text) {
+  Bytes out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     std::uint32_t c = text[i];
@@ -15,19 +15,19 @@ std::string Utf8FromText(TextView text) {
       c = 0xFFFD;
     }
     if (c < 0x80) {
-      out += static_cast<char>(c);
+      out.push_back(static_cast<std::uint8_t>(c));
     } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      out.push_back(static_cast<std::uint8_t>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<std::uint8_t>(0x80 | (c & 0x3F)));
     } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      out.push_back(static_cast<std::uint8_t>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<std::uint8_t>(0x80 | (c & 0x3F)));
     } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      out.push_back(static_cast<std::uint8_t>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<std::uint8_t>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<std::uint8_t>(0x80 | (c & 0x3F)));
     }
   }
   return out;

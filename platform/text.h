@@ -15,6 +15,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 // UTF-8 <-> UTF-16 for tests, tools and diagnostics; invalid input becomes U+FFFD.
 std::string Utf8FromText(TextView text);
+// The same bytes without std::string, for the stub's own code (which then
+// carries no 8-bit string code at all).
+Bytes Utf8BytesFromText(TextView text);
 Text TextFromUtf8(std::string_view utf8);
 
 // Widens 8-bit text one byte per code unit (ASCII in, ASCII out).

@@ -3,6 +3,7 @@
 #include "stub/console.h"
 #include "stub/context.h"
 #include "stub/failure.h"
+#include "ui/language_packs.h"
 
 namespace ombrix {
 
@@ -69,6 +70,8 @@ bool HandleOption(Context& ctx, std::vector<Text>& args, std::size_t i) {
     o.LanguagePackProperties = CollectProperties(args, i);
   } else if (arg == u"/bpprops") {
     o.BasePackageProperties = CollectProperties(args, i);
+  } else if (arg == u"/supportedlang") {
+    ListSupportedLanguages(ctx);
   } else if (arg == u"/kez1") {
     ctx.Toolbar.ToolbarMode = 1;
   } else if (arg == u"/kez2") {

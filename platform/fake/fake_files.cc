@@ -227,15 +227,29 @@ bool FakeFileSystem::DeleteFile(const Text& path) {
   for (const auto& held : locked) {
     if (Key(held) == key) return false;
   }
-  return files_.erase(key) != 0;
+  if (files_.erase(key) == 0) return false;
+  deleted.push_back(path);
+  return true;
 }
 
-std::uint32_t FakeFileSystem::CreateDirectory(const Text& path) {
+std::uint32_t FakeFileSystem::CreateAdminOnlyDirectory(const Text& path) {
   const Text key = Key(path);
   if (directories_.count(key) || files_.count(key)) return kErrorAlreadyExists;
   std::uint32_t error = 0;
   if (!ParentWritable(key, &error)) return error;
   directories_[key] = platform::file::kAttributeDirectory;
+  admin_only_.insert(key);
+  return 0;
+}
+
+std::uint32_t FakeFileSystem::ProtectAdminOnlyDirectory(const Text& path) {
+  const Text key = Key(path);
+  if (directories_.count(key) == 0)
+    return files_.count(key) ? kErrorAccessDenied : kErrorFileNotFound;
+  for (const auto& dir : foreign_owned) {
+    if (Key(dir) == key) return kErrorAccessDenied;
+  }
+  admin_only_.insert(key);
   return 0;
 }
 

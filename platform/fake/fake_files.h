@@ -48,6 +48,11 @@ class FakeFileSystem : public platform::FileSystem {
   // Writes to these files fail with ERROR_DISK_FULL after creating them.
   std::set<Text> failing_writes;
   std::set<Text> kept_delete_on_close;
+  // Folders whose owner another user is (ProtectAdminOnlyDirectory refuses them).
+  std::set<Text> foreign_owned;
+  bool AdminOnly(const Text& directory) const { return admin_only_.count(Key(directory)) != 0; }
+  // Every file DeleteFile removed, in order.
+  std::vector<Text> deleted;
 
   std::size_t OpenFileCount() const { return handles_.size(); }
   std::size_t MappedViewCount() const { return views_; }
@@ -70,7 +75,8 @@ class FakeFileSystem : public platform::FileSystem {
   void Close(platform::FileHandle file) override;
   bool KeepOpenDeleteOnClose(const Text& path) override;
   bool DeleteFile(const Text& path) override;
-  std::uint32_t CreateDirectory(const Text& path) override;
+  std::uint32_t CreateAdminOnlyDirectory(const Text& path) override;
+  std::uint32_t ProtectAdminOnlyDirectory(const Text& path) override;
   bool SetFileAttributes(const Text& path, std::uint32_t attributes) override;
   std::uint32_t GetFileAttributes(const Text& path) override;
   std::optional<platform::SystemTime> LastWriteTime(const Text& path) override;
@@ -92,6 +98,7 @@ class FakeFileSystem : public platform::FileSystem {
 
   std::map<Text, Entry> files_;                // lower-case path -> file
   std::map<Text, std::uint32_t> directories_;  // lower-case path -> attributes
+  std::set<Text> admin_only_;
   std::map<platform::FileHandle, OpenFile> handles_;
   std::map<std::uintptr_t, Bytes> mapped_;
   platform::FileHandle next_handle_ = 0x10;

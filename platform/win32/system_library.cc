@@ -1,6 +1,6 @@
 #include "platform/win32/system_library.h"
 
-#include <string>
+#include <cwchar>
 
 namespace ombrix::platform::win32 {
 namespace {
@@ -21,14 +21,14 @@ SetDefaultDllDirectoriesFunction SetDefaultDllDirectoriesExport() {
 }
 
 DWORD SystemLibrary::Load(const wchar_t* name) {
-  std::wstring path(MAX_PATH, L'\0');
-  const UINT length = ::GetSystemDirectoryW(&path[0], MAX_PATH);
+  wchar_t path[MAX_PATH];
+  const UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
   if (length == 0) return ::GetLastError();
-  if (length >= MAX_PATH) return ERROR_BUFFER_OVERFLOW;
-  path.resize(length);
-  path += L'\\';
-  path += name;
-  module_.Reset(::LoadLibraryExW(path.c_str(), nullptr, DependencySearchFlags()));
+  const std::size_t name_length = std::wcslen(name);
+  if (length + 1 + name_length >= MAX_PATH) return ERROR_BUFFER_OVERFLOW;
+  path[length] = L'\\';
+  std::wmemcpy(path + length + 1, name, name_length + 1);
+  module_.Reset(::LoadLibraryExW(path, nullptr, DependencySearchFlags()));
   return module_.IsValid() ? ERROR_SUCCESS : ::GetLastError();
 }
 

@@ -28,7 +28,8 @@ class Win32FileSystem final : public FileSystem {
   bool KeepOpenDeleteOnClose(const Text& path) override;
 
   bool DeleteFile(const Text& path) override;
-  std::uint32_t CreateDirectory(const Text& path) override;
+  std::uint32_t CreateAdminOnlyDirectory(const Text& path) override;
+  std::uint32_t ProtectAdminOnlyDirectory(const Text& path) override;
   bool SetFileAttributes(const Text& path, std::uint32_t attributes) override;
   std::uint32_t GetFileAttributes(const Text& path) override;
   std::optional<SystemTime> LastWriteTime(const Text& path) override;

@@ -11,9 +11,11 @@
 
 #undef CreateDirectory
 #undef CreateFont
+#undef CreateService
 #undef DeleteFile
 #undef DrawText
 #undef ExpandEnvironmentStrings
+#undef FindWindow
 #undef GetFileAttributes
 #undef GetLocaleInfo
 #undef GetPrivateProfileString
@@ -23,7 +25,9 @@
 #undef LoadIcon
 #undef LoadString
 #undef MessageBox
+#undef OpenService
 #undef SetCurrentDirectory
 #undef SetFileAttributes
 #undef ShellExecute
 #undef ShellExecuteEx
+#undef StartService

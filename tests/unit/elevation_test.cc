@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "stub/run.h"
+
 #include "dialog_test_support.h"
 #include "ombrix/build_settings.h"
 
@@ -159,6 +161,18 @@ TEST(ElevationWebInstallerTest, NoticeMissingGivesUp) {
   EXPECT_EQ(link.substr(0, link.find(u"&os_")),
             Text(settings::kLinkHost) +
                 u"/link/?target=installhelp&errorcode=1602&ob_cr=wi&ob_wi=2&action=1");
+}
+
+// The start-up sequence hands a filtered token to the elevation flow: the
+// first process relaunches itself and ends before the mutex.
+TEST(ElevationSequenceTest, FilteredTokenRelaunches) {
+  DialogRun run({u"OBLANGPACK_EN_US"}, 0x0409, {u"en", u"US"}, {u"/webinstaller-nodialog"});
+  run.fake.security.elevation = platform::token::kElevationLimited;
+  EXPECT_EQ(run.ExitOf([&] { RunStub(run.ctx); }), 0u);
+  ASSERT_EQ(run.fake.shell.extended_executions.size(), 1u);
+  EXPECT_EQ(run.fake.shell.extended_executions[0].parameters, u"/webinstaller-nodialog ");
+  EXPECT_TRUE(run.fake.dialogs.runs.empty());
+  EXPECT_TRUE(run.fake.process.mutexes.empty());
 }
 
 }  // namespace

@@ -88,6 +88,11 @@ class Background:
     def running(self):
         return self._popen.poll() is None
 
+    def lines(self):
+        """The output as it comes (Wine's traces included), up to the end."""
+        for line in self._popen.stdout:
+            yield line.rstrip("\n")
+
 
 def _exit_code(text):
     match = re.search(r"^EXIT=(\d+)", text, re.M)
@@ -421,7 +426,6 @@ def _parse_reg_file(path, root, hives):
     for line in text.split("\n"):
         if line.startswith("["):
             name = line[1:line.rindex("]")]
-            name = name.replace("\\\\", "\\")
             current = hives.setdefault((root + "\\" + _unescape(name)).lower(), {})
             continue
         if current is None or not line or line[0] in "#;":

@@ -27,6 +27,14 @@ struct LibraryState {
 };
 LibraryState g_state;
 
+// Upper-case hex of a 32-bit number, eight digits (as "vol" shows a serial).
+std::string HexText(DWORD value) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string text(8, '0');
+  for (int i = 7; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = kHex[value & 0xF];
+  return text;
+}
+
 std::string Utf8(const wchar_t* text) {
   if (text == nullptr || *text == L'\0') return std::string();
   const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -66,9 +74,7 @@ std::string SystemVolumeSerial() {
   if (!GetVolumeInformationW(root, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) {
     return std::string();
   }
-  char text[9];
-  wsprintfA(text, "%08lX", serial);
-  return text;
+  return HexText(serial);
 }
 
 std::string ComputerName() {
@@ -123,12 +129,10 @@ bool WriteDatabase(const LibraryState& state) {
   HANDLE file = CreateFileW(state.database_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  char calls[16];
-  wsprintfA(calls, "%lu", state.calls);
   std::string content = "[kezreplib]\r\nmachine-id=";
   for (wchar_t c : state.machine_id) content += static_cast<char>(c);
   content += "\r\nproduct=" + state.product_word + "\r\nversion=" + state.product_version +
-             "\r\ncalls=" + calls + "\r\n";
+             "\r\ncalls=" + std::to_string(state.calls) + "\r\n";
   DWORD written = 0;
   const BOOL ok =
       WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);

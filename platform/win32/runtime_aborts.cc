@@ -1,0 +1,22 @@
+// How the C++ runtime ends the stub on an error it cannot recover from. The
+// stub catches no exception, so each throw point of the library's own errors
+// (a string grown past its maximum, an index out of range, memory exhausted)
+// would end in the terminate handler anyway; and the default handler prints
+// the exception's demangled type to a standard error stream that a GUI
+// program does not have. Aborting at once keeps the exception classes, the
+// demangler, printf and the 8-bit string code they need out of the exe
+// (about 180 KB). Linked into the stub itself, ahead of the runtime library.
+#include <cstdlib>
+
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx
+
+namespace std {
+void __throw_bad_alloc() { std::abort(); }
+void __throw_bad_array_new_length() { std::abort(); }
+void __throw_bad_function_call() { std::abort(); }
+void __throw_length_error(const char*) { std::abort(); }
+void __throw_logic_error(const char*) { std::abort(); }
+void __throw_out_of_range_fmt(const char*, ...) { std::abort(); }
+}  // namespace std

@@ -1,0 +1,300 @@
+"""The benchmark behind scripts/bench. Every figure is measured in one run of
+this script, its peer beside it, each run alternating between them; times
+are medians over the runs."""
+
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.path.join(ROOT, "build", "win32")
+sys.path.insert(0, os.path.join(ROOT, "tests", "wine"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "resources"))
+os.environ.setdefault("OMBRIX_BUILD_DIR", BUILD)
+
+import pe_resources  # noqa: E402
+import wine_bench as bench  # noqa: E402
+
+RT_RCDATA = 10
+MIB = 1 << 20
+WORK = os.path.join(BUILD, "bench")
+TOOLS = os.path.join(BUILD, "tools")
+OMBRIX_TAG = os.path.join(ROOT, "build", "host", "tools", "host", "ombrix-tag", "ombrix-tag")
+TAG = "AFFILIATEID=1234&AFFILIATEIDFLAGS=77"
+FIRST_INSTALLER_CALL = re.compile(r"trace:msi:Msi\w+")
+
+
+class _Owner:
+    """What wine_bench.Prefix expects of its test: a name and cleanups."""
+
+    def __init__(self):
+        self.cleanups = []
+
+    def id(self):
+        return "bench.prefix"
+
+    def addCleanup(self, function):
+        self.cleanups.append(function)
+
+
+def median_ms(samples):
+    return statistics.median(samples) / 1000.0
+
+
+# --- NSIS, the peer --------------------------------------------------------
+
+NSIS_HEADER = """Unicode true
+SetCompress off
+SilentInstall silent
+RequestExecutionLevel user
+OutFile "{out}"
+InstallDir "$TEMP\\ombrix-bench-nsis"
+"""
+
+
+def makensis(name, body):
+    script = os.path.join(WORK, name + ".nsi")
+    out = os.path.join(WORK, name + ".exe")
+    with open(script, "w", encoding="utf-8") as f:
+        f.write(NSIS_HEADER.format(out=out) + body)
+    subprocess.run(["makensis", "-V1", script], check=True)
+    return out
+
+
+def nsis_carrying(files):
+    lines = "".join('  File "%s"\n' % path for path in files)
+    return makensis("nsis-payloads", "Section\n  SetOutPath $INSTDIR\n%sSectionEnd\n" % lines)
+
+
+def nsis_timed_extraction(package):
+    # Times its own File instruction with the performance counter, as the
+    # stub's program times its write.
+    return makensis("nsis-package", """Section
+  SetOutPath $INSTDIR
+  System::Call 'kernel32::QueryPerformanceFrequency(*l .r2)'
+  System::Call 'kernel32::QueryPerformanceCounter(*l .r0)'
+  File /oname=package.bin "%s"
+  System::Call 'kernel32::QueryPerformanceCounter(*l .r1)'
+  System::Int64Op $1 - $0
+  Pop $3
+  System::Int64Op $3 * 1000000
+  Pop $3
+  System::Int64Op $3 / $2
+  Pop $3
+  FileOpen $4 "$INSTDIR\\nsis-us.txt" w
+  FileWrite $4 "$3"
+  FileClose $4
+SectionEnd
+""" % package)
+
+
+# --- Wine --------------------------------------------------------------------
+
+class Wine:
+    """One prefix with a persistent server, so no run pays for its start."""
+
+    def __init__(self):
+        bench.make_template(bench.template_dir())
+        self._owner = _Owner()
+        self.prefix = bench.Prefix(self._owner, "bench")
+        self.env = self.prefix.env()
+        subprocess.run(["wineserver", "-p"], env=self.env, check=True)
+        self.run(os.path.join(TOOLS, "do_nothing.exe"))  # warms the server
+
+    def close(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
+        for cleanup in self._owner.cleanups:
+            cleanup()
+
+    def path(self, name):
+        return os.path.join(self.prefix.drive_c, name)
+
+    def run(self, exe, *args):
+        proc = subprocess.run(["wine", exe] + list(args), env=self.env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
+        return proc.returncode
+
+    def timed(self, result_file, exe, *args):
+        """Runs a program that writes its own microseconds to result_file."""
+        if os.path.exists(result_file):
+            os.unlink(result_file)
+        code = self.run(exe, *args)
+        if code != 0 or not os.path.exists(result_file):
+            raise RuntimeError("%s %s failed (%d)" % (exe, " ".join(args), code))
+        with open(result_file) as f:
+            return int(f.read().strip())
+
+    def seconds_to_exit(self, exe, *args):
+        start = time.monotonic()
+        self.run(exe, *args)
+        return time.monotonic() - start
+
+    def seconds_to_first_installer_call(self, exe, *args):
+        """From the start of `wine exe` to the first Msi* function traced."""
+        env = dict(self.env, WINEDEBUG="-all,+msi")
+        start = time.monotonic()
+        proc = subprocess.Popen(["wine", exe] + list(args), env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        found = None
+        for line in proc.stderr:
+            if FIRST_INSTALLER_CALL.search(line.decode("utf-8", "replace")):
+                found = time.monotonic() - start
+                break
+        # Nothing after that call is measured: end the run and everything it started.
+        subprocess.run(["wineserver", "-k"], env=self.env)
+        proc.wait(timeout=60)
+        subprocess.run(["wineserver", "-p"], env=self.env, check=True)
+        if found is None:
+            raise RuntimeError("no Windows Installer call traced from " + exe)
+        return found
+
+
+# --- The figures -------------------------------------------------------------
+
+def carried_payloads(exe):
+    with open(exe, "rb") as f:
+        resources = pe_resources.read_resources(f.read())
+    return {key: data for key, data in resources.items() if key[0] == RT_RCDATA}
+
+
+def sizes():
+    stub = bench.stub()
+    payloads = carried_payloads(stub)
+    carried = sum(len(data) for data in payloads.values())
+    folder = os.path.join(WORK, "payloads")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    files = []
+    for (_, name, _), data in sorted(payloads.items(), key=lambda item: str(item[0][1])):
+        path = os.path.join(folder, str(name))
+        with open(path, "wb") as f:
+            f.write(data)
+        files.append(path)
+    nsis = nsis_carrying(files)
+    stub_own = os.path.getsize(stub) - carried
+    nsis_own = os.path.getsize(nsis) - carried
+    nothing = os.path.getsize(os.path.join(TOOLS, "do_nothing.exe"))
+    return [
+        ("Own bytes (KiB)", "OmbrixSetup.exe", stub_own / 1024, "NSIS, SetCompress off",
+         nsis_own / 1024, "do-nothing exe", nothing / 1024),
+    ], "payloads carried: %d files, %.1f KiB" % (len(files), carried / 1024)
+
+
+def extraction(wine, runs):
+    program = os.path.join(TOOLS, "ombrix-bench.exe")
+    package = os.path.join(BUILD, "tools", "win32", "bench", "bench-package.bin")
+    nsis = nsis_timed_extraction(package)
+    folder = wine.path("bench")
+    os.makedirs(os.path.join(folder, "nsis"), exist_ok=True)
+    shutil.copyfile(package, os.path.join(folder, "source.bin"))
+    ours, copies, theirs = [], [], []
+    for _ in range(runs):
+        for name in ("stub.bin", "copy.bin", os.path.join("nsis", "package.bin")):
+            with_path = os.path.join(folder, name)
+            if os.path.exists(with_path):
+                os.unlink(with_path)
+        ours.append(wine.timed(os.path.join(folder, "stub-us.txt"), program, "extract",
+                               "C:\\bench\\stub.bin", "C:\\bench\\stub-us.txt"))
+        copies.append(wine.timed(os.path.join(folder, "copy-us.txt"), program, "copy",
+                                 "C:\\bench\\source.bin", "C:\\bench\\copy.bin",
+                                 "C:\\bench\\copy-us.txt"))
+        theirs.append(wine.timed(os.path.join(folder, "nsis", "nsis-us.txt"), nsis,
+                                 "/D=C:\\bench\\nsis"))
+    for name in ("stub.bin", "copy.bin", os.path.join("nsis", "package.bin")):
+        if os.path.getsize(os.path.join(folder, name)) != os.path.getsize(package):
+            raise RuntimeError("%s was not written whole" % name)
+    return [("Write 64 MiB package (ms)", "stub's WriteResourceToFile", median_ms(ours),
+             "CopyFileW", median_ms(copies), "NSIS File", median_ms(theirs))]
+
+
+def signed_image(base, size, name):
+    """The unsigned image padded to about `size` bytes, signed and tagged."""
+    padded = os.path.join(WORK, name + "-unsigned.exe")
+    shutil.copyfile(base, padded)
+    with open(padded, "ab") as f:
+        f.write(bytes(max(0, size - os.path.getsize(base) - 4096)))
+    signed = os.path.join(WORK, name + "-signed.exe")
+    signing = os.path.join(BUILD, "signing")
+    subprocess.run(["osslsigncode", "sign", "-certs", os.path.join(signing, "test-cert.pem"),
+                    "-key", os.path.join(signing, "test-key.pem"), "-h", "sha256",
+                    "-in", padded, "-out", signed + ".tmp"], check=True,
+                   stdout=subprocess.DEVNULL)
+    os.replace(signed + ".tmp", signed)
+    tagged = os.path.join(WORK, name + ".exe")
+    subprocess.run([OMBRIX_TAG, "write", "--tag", TAG, signed, tagged], check=True)
+    os.unlink(padded)
+    os.unlink(signed)
+    return tagged
+
+
+def tag_reading(wine, runs):
+    program = os.path.join(TOOLS, "ombrix-bench.exe")
+    base = os.path.join(TOOLS, "do_nothing.exe")
+    small = signed_image(base, MIB, "tagged-1mib")
+    large = signed_image(base, 256 * MIB, "tagged-256mib")
+    result = wine.path("tag-us.txt")
+    small_us, large_us = [], []
+    for _ in range(runs):
+        small_us.append(wine.timed(result, program, "tag", wine.prefix.windows_path(small),
+                                   "C:\\tag-us.txt"))
+        large_us.append(wine.timed(result, program, "tag", wine.prefix.windows_path(large),
+                                   "C:\\tag-us.txt"))
+    os.unlink(large)
+    return [("Read the tag (ms)", "256 MiB signed image", median_ms(large_us),
+             "1 MiB signed image", median_ms(small_us), "", None)]
+
+
+def start_up(wine, runs):
+    tagged = os.path.join(WORK, "OmbrixSetup-tagged.exe")
+    subprocess.run([OMBRIX_TAG, "write", "--tag", TAG, bench.stub(), tagged], check=True)
+    nothing = os.path.join(TOOLS, "do_nothing.exe")
+    ours, theirs = [], []
+    for _ in range(runs):
+        ours.append(wine.seconds_to_first_installer_call(tagged, "/silent") * 1e6)
+        theirs.append(wine.seconds_to_exit(nothing) * 1e6)
+    return [("Start to first Msi* call (ms)", "stub /silent", median_ms(ours),
+             "do-nothing exe, start to exit", median_ms(theirs), "", None)]
+
+
+def table(rows, runs, note):
+    lines = ["Ombrix stub benchmark under Wine (%s), medians of %d runs" % (
+        subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip(),
+        runs), note, ""]
+    header = "%-30s %-28s %10s   %-30s %10s %7s   %-22s %10s %7s" % (
+        "figure", "ours", "", "peer", "", "ratio", "baseline", "", "ratio")
+    lines += [header, "-" * len(header)]
+    for figure, ours_name, ours, peer_name, peer, base_name, base in rows:
+        cells = "%-30s %-28s %10.1f   %-30s %10.1f %7.2f" % (
+            figure, ours_name, ours, peer_name, peer, ours / peer)
+        if base is not None:
+            cells += "   %-22s %10.1f %7.2f" % (base_name, base, ours / base)
+        lines.append(cells)
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--runs", type=int, default=7)
+    args = parser.parse_args()
+    os.makedirs(WORK, exist_ok=True)
+    rows, note = sizes()
+    wine = Wine()
+    try:
+        rows += extraction(wine, args.runs)
+        rows += tag_reading(wine, args.runs)
+        rows += start_up(wine, args.runs)
+    finally:
+        wine.close()
+    text = table(rows, args.runs, note)
+    with open(os.path.join(BUILD, "bench.txt"), "w") as f:
+        f.write(text)
+    print(text, end="")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,72 @@
+"""The machine-identifier library under Wine: the identifier is the hash of
+the machine's own facts, stable on one machine, different on another, and the
+database file it is given records it."""
+
+import hashlib
+import os
+import unittest
+
+import wine_bench as bench
+
+
+def expected_id(p):
+    """The identifier recomputed from the prefix's MachineGuid, system volume
+    serial number and computer name."""
+    guid = p.reg_get("HKLM\\Software\\Microsoft\\Cryptography", "MachineGuid")
+    vol = p.wine("cmd", "/c", "vol", "c:").replace("\r", "")
+    serial = [line.split()[-1] for line in vol.splitlines() if "Serial" in line][0]
+    name = p.wine("cmd", "/c", "echo %COMPUTERNAME%").replace("\r", "").strip()
+    text = "kezreplib/1\n%s\n%s\n%s" % (guid, serial.replace("-", ""), name)
+    return hashlib.sha256(text.encode("utf-8")).hexdigest()[:32]
+
+
+def probe(p, database="C:\\kezreplib.db"):
+    result = p.run(bench.artifact("tools", "kezreplib_probe.exe"),
+                   p.windows_path(bench.artifact("tools", "kezreplib.dll")), database)
+    values = {}
+    for line in result.output.splitlines():
+        key, sep, value = line.partition("=")
+        if sep and key not in values:
+            values[key] = value
+    return result, values
+
+
+class MachineIdLibraryTest(unittest.TestCase):
+    def test_identifier_is_hash_of_machine_facts_and_recorded(self):
+        p = bench.Prefix(self)
+        result, v = probe(p)
+        self.assertEqual(result.code, 0, result.output)
+        self.assertEqual(v["before-init"], "8000ffff", "no identifier before the initialization")
+        self.assertEqual((v["init"], v["get1"], v["get2"]), ("00000000",) * 3, result.output)
+        self.assertEqual(v["id1"], expected_id(p))
+        self.assertEqual(v["id2"], v["id1"])
+        self.assertEqual(v["machine-id"], v["id1"])
+        self.assertEqual((v["product"], v["version"], v["calls"]),
+                         ("obk2012", "12.0.1042.7", "2"))
+        # The database keeps counting across uses.
+        _, again = probe(p)
+        self.assertEqual(again["id1"], v["id1"])
+        self.assertEqual(again["calls"], "4")
+
+    def test_identifier_differs_on_another_machine(self):
+        first = bench.Prefix(self, "machine-a")
+        second = bench.Prefix(self, "machine-b")
+        second.reg_set("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Cryptography", "MachineGuid",
+                       "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0")
+        _, a = probe(first)
+        _, b = probe(second)
+        self.assertRegex(a["id1"], "^[0-9a-f]{32}$")
+        self.assertNotEqual(a["id1"], b["id1"])
+        self.assertEqual(b["id1"], expected_id(second))
+
+    def test_unwritable_database_fails_initialization(self):
+        p = bench.Prefix(self)
+        os.makedirs(os.path.join(p.drive_c, "locked.db"))
+        result, v = probe(p, "C:\\locked.db")
+        self.assertEqual(v["init"], "80004005", result.output)
+        self.assertEqual(v["get1"], "8000ffff")
+        self.assertEqual(v["id1"], "")
+
+
+if __name__ == "__main__":
+    unittest.main()

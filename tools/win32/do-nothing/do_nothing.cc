@@ -1,0 +1,4 @@
+// Starts and ends: the baseline of the benchmark.
+#include <windows.h>
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) { return 0; }
