@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "prepare/prepare_state.h"
 #include "stub/options.h"
+#include "ui/dialog_objects.h"
 #include "ui/language_state.h"
 
 namespace ombrix {
@@ -31,6 +32,7 @@ struct Context {
   LanguageState Languages;
   LinksState Links;
   PrepareState Prepare;
+  DialogObjects DialogGdi;
 };
 
 }  // namespace ombrix

@@ -12,9 +12,11 @@
 #include "ombrix/build_settings.h"
 #include "prepare/shell_restart.h"
 #include "stub/context.h"
+#include "stub/elevation.h"
 #include "stub/failure.h"
 #include "stub/options.h"
 #include "stub/rights.h"
+#include "ui/message_boxes.h"
 
 namespace ombrix {
 
@@ -33,11 +35,23 @@ void CollectInstallInfoOnce(Context& ctx) {
   CollectInstallInfo(ctx, info);
 }
 
+// Kinds of ShowInstalledVersionMessage.
+constexpr int kNewerVersionMessage = 0;
+constexpr int kOtherVersionMessage = 1;
+
 void ActOnConfigureAction(Context& ctx) {
   switch (ctx.Installed.Action) {
     case kActionNotInstalled:
     case kActionEarlierGeneration:
       RunInstaller(ctx);
+      break;
+    case kActionOlderSameGeneration:
+      // Yes goes on with the removal of the installed version, which is not
+      // part of this build yet; No ends here.
+      ShowInstalledVersionMessage(ctx, ctx.Installed.InstalledProductCode, kOtherVersionMessage);
+      break;
+    case kActionNewerInstalled:
+      ShowInstalledVersionMessage(ctx, ctx.Installed.InstalledProductCode, kNewerVersionMessage);
       break;
     default:
       break;
@@ -49,7 +63,7 @@ void ActOnConfigureAction(Context& ctx) {
 std::uint32_t RunStub(Context& ctx) {
   ctx.os.ui.InitCommonControls();
   ReadWebInstallerMode(ctx);
-  if (!HasInstallRights(ctx)) return 0;
+  if (!HasInstallRights(ctx)) RunElevationFlow(ctx);
 
   std::uint32_t mutex_error = 0;
   if (!ctx.os.process.CreateOwnedMutex(kMutexName, &mutex_error)) return kExitMutexFailed;
@@ -72,7 +86,10 @@ std::uint32_t RunStub(Context& ctx) {
   if (checked < 0) ReportFatal(ctx, checked, u"GetRequiredMsiConfigureAction failed: ");
 
   const Text package = ExtractMsi(ctx);
-  if (PackageFilePendingRename(ctx, package)) return 0;
+  if (PackageFilePendingRename(ctx, package)) {
+    if (AskRestartForPendingSetup(ctx) == platform::mb::kIdYes) ctx.os.security.RequestRestart();
+    return 0;
+  }
 
   ActOnConfigureAction(ctx);
   return 0;

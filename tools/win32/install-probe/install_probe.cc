@@ -113,10 +113,10 @@ int wmain() {
   const ombrix::platform::Platform& real = win32.platform();
   SwappedResources resources(real.resources);
   // Every capability the real one, but the resources.
-  ombrix::platform::Platform platform{real.registry, real.files,     resources,     real.installer,
-                                      real.system,   real.process,   real.ui,       real.console,
-                                      real.security, real.library,   real.services, real.shell,
-                                      real.com,      real.scheduler, real.sessions, real.windows};
+  ombrix::platform::Platform platform{
+      real.registry, real.files,     resources,     real.installer, real.system,   real.process,
+      real.ui,       real.console,   real.security, real.library,   real.services, real.shell,
+      real.com,      real.scheduler, real.sessions, real.windows,   real.dialogs};
   ombrix::Context ctx(platform);
   const Text& result_file = args[1];
   const Text& command = args[2];
