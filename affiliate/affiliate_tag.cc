@@ -8,9 +8,9 @@
 namespace ombrix {
 namespace {
 
-constexpr char16_t kKeyAffiliateId[] = u"AFFILIATEID";
-constexpr char16_t kKeyAffiliateIdFlags[] = u"AFFILIATEIDFLAGS";
-constexpr char16_t kKeyToolbarMode[] = u"TB_ID";
+constexpr TextView kKeyAffiliateId = u"AFFILIATEID";
+constexpr TextView kKeyAffiliateIdFlags = u"AFFILIATEIDFLAGS";
+constexpr TextView kKeyToolbarMode = u"TB_ID";
 
 // As _wtoi reads a \w token: the leading digits, 0 when there are none, the
 // largest int when they overflow it.
@@ -31,7 +31,6 @@ bool HoldsOnlyAffiliateAssignments(const Text& text) {
   for (char16_t c : text) {
     if (c < 0x20 || c == u'"') return false;
   }
-  static const TextView kAllowedStarts[] = {u"AFFILIATEID=", u"AFFILIATEIDFLAGS=", u"TB_ID="};
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find(u' ', start);
@@ -39,7 +38,10 @@ bool HoldsOnlyAffiliateAssignments(const Text& text) {
     const TextView piece = TextView(text).substr(start, end - start);
     if (!piece.empty()) {
       bool allowed = false;
-      for (TextView prefix : kAllowedStarts) allowed |= piece.substr(0, prefix.size()) == prefix;
+      for (TextView key : {kKeyAffiliateId, kKeyAffiliateIdFlags, kKeyToolbarMode}) {
+        allowed |= piece.size() > key.size() && piece.substr(0, key.size()) == key &&
+                   piece[key.size()] == u'=';
+      }
       if (!allowed) return false;
     }
     start = end + 1;

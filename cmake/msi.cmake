@@ -5,14 +5,18 @@
 #              [DEPENDS <file>...] [INCLUDE_DIRS <dir>...] [QUERIES <sql>...])
 #
 # DEFINES become wixl's -D (read as $(var.name) in the source). FILES name
-# files the package installs: wixl reads a File's Source only relative to the
-# .wxs, so each becomes a define holding that relative path (use it as
-# Source="$(var.name)"), and a dependency. QUERIES are
-# SQL statements run on the built database with msibuild, for what wixl cannot
-# express. DEPENDS lists further inputs (included .wxi, installed files). The
-# package is built under a temporary name and renamed at the end, so a failed
-# step never leaves a package that looks finished. <target> builds it as part
-# of ALL; its OMBRIX_MSI_FILE property holds the path.
+# files the package installs, by paths known at configure time (a program's
+# RUNTIME_OUTPUT_DIRECTORY, say): wixl reads a File's Source only relative to
+# the .wxs, so each becomes a define holding that relative path (use it as
+# Source="$(var.name)"), and a dependency. DEPENDS lists further inputs
+# (included .wxi files, or the targets that build installed programs).
+# QUERIES are SQL statements (no ";" in them) run on the built database with
+# msibuild, for what wixl cannot express. The package is built under a
+# temporary name and renamed at the end, so a failed step never leaves a
+# package that looks finished. <target> builds it as part of ALL; its
+# OMBRIX_MSI_FILE property holds the path.
+
+include_guard(GLOBAL)
 
 find_program(OMBRIX_WIXL wixl REQUIRED)
 find_program(OMBRIX_MSIBUILD msibuild REQUIRED)

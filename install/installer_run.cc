@@ -8,6 +8,7 @@
 #include "install/temp_files.h"
 #include "install/toolbar_offer.h"
 #include "install/toolbar_record.h"
+#include "links/pages.h"
 #include "links/session_records.h"
 #include "stub/context.h"
 #include "stub/failure.h"
@@ -21,7 +22,8 @@ namespace msi = platform::msi;
 
 constexpr char16_t kUnattendedTag[] = u"silent";
 constexpr char16_t kWarningCaption[] = u"Ombrix Kelvane";
-// The 2010 product generation, whose upgrade the base package must be told about.
+// The 2010 product generation: the oldest whose upgrade has its own page, and
+// the one the base package must be told about.
 constexpr std::uint32_t kGeneration2010 = 9;
 
 bool FailsWithoutBox(std::uint32_t result) {
@@ -39,7 +41,10 @@ LanguageSelection SelectLanguage(Context& ctx) {
     return {kUnattendedTag, SelectRequestedLanguagePacks(ctx, ctx.Options.Languages)};
   }
   LanguageChoice choice = ChooseLanguage(ctx, ctx.Installed.Action);
-  if (choice.PackFile == kAbortMarker) ctx.os.process.Exit(0);
+  if (choice.PackFile == kAbortMarker) {
+    OpenInstallHelpPage(ctx, ctx.Installed.Action, msi::kUserExit, choice.Tag, Text());
+    ctx.os.process.Exit(0);
+  }
   return {choice.Tag, {choice.PackFile}};
 }
 
@@ -67,11 +72,23 @@ Text StartBasePackageLog(Context& ctx) {
   return path;
 }
 
-void ReportFailure(Context& ctx, std::uint32_t result) {
+// Pages open only for a user who may be watching: not in silent runs, not
+// on machines being prepared.
+bool OpensPages(Context& ctx) { return ctx.Options.Silent.empty() && !PreinstallModeSet(ctx); }
+
+void ReportFailure(Context& ctx, std::uint32_t result, const Text& language_tag) {
   RemoveLanguagePacks(ctx, msi::kUiLevelBasic);
   if (!FailsWithoutBox(result)) {
     ctx.os.ui.MessageBox(0, SystemMessageText(ctx.os.system, result), kWarningCaption,
                          platform::mb::kIconWarning);
+  }
+  if (!OpensPages(ctx)) return;
+  const std::int32_t action = ctx.Installed.Action;
+  if (ctx.Installed.InstalledMajorVersion >= kGeneration2010 && result == msi::kUserExit &&
+      action == kActionEarlierGeneration) {
+    OpenUpgradeCancelPage(ctx, true);
+  } else {
+    OpenInstallHelpPage(ctx, action, result, language_tag, Text());
   }
 }
 
@@ -125,7 +142,11 @@ void RunInstaller(Context& ctx) {
     }
     RecordToolbarResult(ctx, log_path);
     succeeded = IsInstallSuccess(result);
-    if (!succeeded) ReportFailure(ctx, result);
+    if (!succeeded) {
+      ReportFailure(ctx, result, language.tag);
+    } else if (result == msi::kSuccess && OpensPages(ctx)) {
+      OpenInstallHelpPage(ctx, ctx.Installed.Action, msi::kSuccess, Text(), Text());
+    }
   }
   if (!succeeded) {
     ClearCurrentSession(ctx);

@@ -2,16 +2,21 @@
 // The entry point hands the real ones in; tests hand in fakes.
 #pragma once
 
+#include "platform/com.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/hidden_window.h"
 #include "platform/installer.h"
 #include "platform/library.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/security.h"
+#include "platform/services.h"
+#include "platform/sessions.h"
 #include "platform/shell.h"
 #include "platform/system.h"
+#include "platform/task_scheduler.h"
 #include "platform/ui.h"
 
 namespace ombrix::platform {
@@ -27,7 +32,12 @@ struct Platform {
   Console& console;
   Security& security;
   MachineIdModule& library;
+  Services& services;
   Shell& shell;
+  Com& com;
+  TaskScheduler& scheduler;
+  Sessions& sessions;
+  HiddenWindows& windows;
 };
 
 }  // namespace ombrix::platform

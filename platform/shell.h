@@ -1,17 +1,27 @@
-// The shell's execution of a file or a link with a verb.
+// The shell and the processes the stub starts or looks at: execution with a
+// verb, the helper program's exit code, the desktop's window and process, and
+// starting a program with another user's token.
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "platform/text.h"
 #include "platform/ui.h"
 
 namespace ombrix::platform {
 
+// A process or token handle; 0 is none.
+using KernelHandle = std::uintptr_t;
+
 namespace shell {
 inline constexpr int kShowNormal = 1;  // SW_SHOWNORMAL
+inline constexpr int kShow = 5;        // SW_SHOW
 // ShellExecuteW results above this value mean success.
 inline constexpr std::intptr_t kExecuteFailureLimit = 32;
+inline constexpr std::uint32_t kStillActive = 259;
+inline constexpr std::uint32_t kProcessQueryInformation = 0x400;
+inline constexpr std::uint32_t kTokenDuplicate = 0x2;
 }  // namespace shell
 
 class Shell {
@@ -19,10 +29,75 @@ class Shell {
   virtual ~Shell() = default;
 
   // ShellExecuteW(owner, verb, file, parameters, directory, show); an empty
-  // parameters or directory text passes NULL. Returns the call's result
+  // verb, parameters or directory text passes NULL. Returns the call's result
   // (above 32 on success).
   virtual std::intptr_t ShellExecute(WindowId owner, const Text& verb, const Text& file,
                                      const Text& parameters, const Text& directory, int show) = 0;
+
+  // ShellExecuteExW with SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC, no
+  // window and no directory. False when the call fails; on success *process
+  // is the started process (0 when the shell handed none back).
+  virtual bool ExecuteForProcess(const Text& verb, const Text& file, const Text& parameters,
+                                 int show, KernelHandle* process) = 0;
+  // GetExitCodeProcess: false when the query fails; STILL_ACTIVE (259) while
+  // the process runs.
+  virtual bool GetExitCode(KernelHandle process, std::uint32_t* code) = 0;
+  // CloseHandle of a process or token handle.
+  virtual void CloseHandle(KernelHandle handle) = 0;
+
+  // FindWindowW(class, NULL): 0 when there is none.
+  virtual WindowId FindWindow(const Text& class_name) = 0;
+  virtual bool IsWindow(WindowId window) = 0;
+  // GetWindowThreadProcessId: the owning process id, 0 on failure.
+  virtual std::uint32_t WindowProcessId(WindowId window) = 0;
+  // OpenProcess(access, FALSE, id): 0 on failure.
+  virtual KernelHandle OpenProcess(std::uint32_t access, std::uint32_t process_id) = 0;
+  // OpenProcessToken: 0 on failure.
+  virtual KernelHandle OpenProcessToken(KernelHandle process, std::uint32_t access) = 0;
+  // DuplicateTokenEx(MAXIMUM_ALLOWED, no attributes, SecurityImpersonation,
+  // TokenPrimary): 0 on failure.
+  virtual KernelHandle DuplicatePrimaryToken(KernelHandle token) = 0;
+  // advapi32's CreateProcessWithTokenW, looked up at run time (it is missing
+  // before Vista): logon flags 0, the command line in a writable buffer, no
+  // application name, environment or directory, a zeroed STARTUPINFOW. The
+  // new process's handles are closed at once. False when the function is
+  // missing or the call fails.
+  virtual bool CreateProcessWithToken(KernelHandle token, const Text& command_line) = 0;
+};
+
+// Owns a process or token handle and closes it on every path.
+class KernelObject {
+ public:
+  KernelObject() = default;
+  explicit KernelObject(Shell& shell) : shell_(&shell) {}
+  KernelObject(Shell& shell, KernelHandle handle) : shell_(&shell), handle_(handle) {}
+  KernelObject(const KernelObject&) = delete;
+  KernelObject& operator=(const KernelObject&) = delete;
+  KernelObject(KernelObject&& other) noexcept
+      : shell_(other.shell_), handle_(std::exchange(other.handle_, 0)) {}
+  KernelObject& operator=(KernelObject&& other) noexcept {
+    if (this != &other) {
+      Close();
+      shell_ = other.shell_;
+      handle_ = std::exchange(other.handle_, 0);
+    }
+    return *this;
+  }
+  ~KernelObject() { Close(); }
+
+  KernelHandle* Receive() {
+    Close();
+    return &handle_;
+  }
+  KernelHandle GetUnsafe() const { return handle_; }
+  bool IsSet() const { return handle_ != 0; }
+  void Close() {
+    if (handle_ != 0) shell_->CloseHandle(std::exchange(handle_, 0));
+  }
+
+ private:
+  Shell* shell_ = nullptr;
+  KernelHandle handle_ = 0;
 };
 
 }  // namespace ombrix::platform

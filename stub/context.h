@@ -11,6 +11,7 @@
 #include "install/toolbar_state.h"
 #include "links/links_state.h"
 #include "platform/platform.h"
+#include "prepare/prepare_state.h"
 #include "stub/options.h"
 #include "ui/language_state.h"
 
@@ -29,6 +30,7 @@ struct Context {
   InstalledProduct Installed;
   LanguageState Languages;
   LinksState Links;
+  PrepareState Prepare;
 };
 
 }  // namespace ombrix

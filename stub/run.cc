@@ -7,8 +7,10 @@
 #include "install/pending_renames.h"
 #include "links/collect_install_info.h"
 #include "links/install_info.h"
+#include "links/machine_id_extraction.h"
 #include "links/session_records.h"
 #include "ombrix/build_settings.h"
+#include "prepare/shell_restart.h"
 #include "stub/context.h"
 #include "stub/failure.h"
 #include "stub/options.h"
@@ -27,6 +29,7 @@ constexpr std::uint32_t kExitMutexFailed = 0xFFFF;
 // the record itself is not used.
 void CollectInstallInfoOnce(Context& ctx) {
   InstallInfo info(u"OBK2012", ctx.Affiliate.AffiliateId, Text(), Text(), false);
+  info.MachineIdLibraryPath = ExtractMachineIdLibrary(ctx);
   CollectInstallInfo(ctx, info);
 }
 
@@ -54,7 +57,10 @@ std::uint32_t RunStub(Context& ctx) {
 
   // Before the options, which may override the tag's id, flags and toolbar mode.
   extract_aidconfig(ctx);
-  if (ctx.Arguments.size() == 2 && ctx.Arguments[1] == kShellRestartArgument) return 0;
+  if (ctx.Arguments.size() == 2 && ctx.Arguments[1] == kShellRestartArgument) {
+    RestartShellIfMissing(ctx);
+    return 0;
+  }
   ParseOptions(ctx);
   RecordSession(ctx);
   CollectInstallInfoOnce(ctx);

@@ -1,14 +1,19 @@
 // Every fake capability in one place, wired into a platform::Platform.
 #pragma once
 
+#include "platform/fake/fake_com.h"
 #include "platform/fake/fake_files.h"
+#include "platform/fake/fake_hidden_window.h"
 #include "platform/fake/fake_installer.h"
 #include "platform/fake/fake_library.h"
 #include "platform/fake/fake_process.h"
 #include "platform/fake/fake_registry.h"
 #include "platform/fake/fake_resources.h"
+#include "platform/fake/fake_services.h"
+#include "platform/fake/fake_sessions.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/fake/fake_system.h"
+#include "platform/fake/fake_task_scheduler.h"
 #include "platform/platform.h"
 
 namespace ombrix::fake {
@@ -29,13 +34,20 @@ class FakePlatform {
   FakeConsole console;
   FakeSecurity security;
   FakeMachineIdModule library;
+  FakeServices services{system};
   FakeShell shell;
+  FakeCom com;
+  FakeTaskScheduler scheduler{com};
+  FakeSessions sessions;
+  FakeHiddenWindows windows;
 
   platform::Platform& platform() { return platform_; }
 
  private:
-  platform::Platform platform_{registry, files,   resources, installer, system, process,
-                               ui,       console, security,  library,   shell};
+  platform::Platform platform_{registry, files,    resources, installer, system,
+                               process,  ui,       console,   security,  library,
+                               services, shell,    com,       scheduler, sessions,
+                               windows};
 };
 
 }  // namespace ombrix::fake

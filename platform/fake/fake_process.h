@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -49,6 +50,8 @@ class FakeUi : public platform::Ui {
   // Answers in order; without one, OK boxes answer IDOK and question boxes IDNO.
   std::deque<int> answers;
   std::vector<Box> boxes;
+  // Runs while each box is up, before it answers (e.g. a Help press).
+  std::function<void(const Box&)> while_shown;
   int common_controls_initialised = 0;
   std::vector<std::pair<std::uint16_t, bool>> keys_sent;  // (virtual key, key up)
   int mouse_moves_sent = 0;
@@ -62,6 +65,7 @@ class FakeUi : public platform::Ui {
   int MessageBox(platform::WindowId owner, const Text& text, const Text& caption,
                  std::uint32_t flags) override {
     boxes.push_back({owner, text, caption, flags});
+    if (while_shown) while_shown(boxes.back());
     if (!answers.empty()) {
       const int answer = answers.front();
       answers.pop_front();

@@ -1,5 +1,7 @@
 #include "platform/fake/fake_shell.h"
 
+#include "platform/fake/fake_util.h"
+
 namespace ombrix::fake {
 
 std::intptr_t FakeShell::ShellExecute(platform::WindowId owner, const Text& verb, const Text& file,
@@ -9,6 +11,90 @@ std::intptr_t FakeShell::ShellExecute(platform::WindowId owner, const Text& verb
   const std::intptr_t result = results.front();
   results.pop_front();
   return result;
+}
+
+void FakeShell::AddProgram(const Text& path, Program program) { programs_[Folded(path)] = program; }
+
+bool FakeShell::IsDuplicatedToken(platform::KernelHandle handle) const {
+  auto it = handles_.find(handle);
+  return it != handles_.end() && it->second.kind == Kind::kPrimaryToken;
+}
+
+platform::KernelHandle FakeShell::Add(Kind kind, Text program) {
+  const platform::KernelHandle handle = next_handle_;
+  next_handle_ += 4;
+  handles_[handle] = {kind, std::move(program)};
+  return handle;
+}
+
+bool FakeShell::ExecuteForProcess(const Text& verb, const Text& file, const Text& parameters,
+                                  int show, platform::KernelHandle* process) {
+  process_executions.push_back({0, verb, file, parameters, Text(), show});
+  *process = 0;
+  auto it = programs_.find(Folded(file));
+  if (it == programs_.end()) return false;
+  if (!it->second.no_process) *process = Add(Kind::kProcess, it->first);
+  return true;
+}
+
+bool FakeShell::GetExitCode(platform::KernelHandle process, std::uint32_t* code) {
+  auto it = handles_.find(process);
+  if (fail_exit_code_query || it == handles_.end() || it->second.kind != Kind::kProcess) {
+    return false;
+  }
+  Program& program = programs_[it->second.program];
+  if (program.active_queries > 0) {
+    --program.active_queries;
+    *code = platform::shell::kStillActive;
+  } else {
+    *code = program.exit_code;
+  }
+  return true;
+}
+
+void FakeShell::CloseHandle(platform::KernelHandle handle) { handles_.erase(handle); }
+
+platform::WindowId FakeShell::FindWindow(const Text& class_name) {
+  auto it = windows.find(class_name);
+  return it == windows.end() ? 0 : it->second;
+}
+
+bool FakeShell::IsWindow(platform::WindowId window) {
+  if (window == 0 || destroyed_windows.count(window) != 0) return false;
+  for (const auto& [name, id] : windows) {
+    if (id == window) return true;
+  }
+  return false;
+}
+
+std::uint32_t FakeShell::WindowProcessId(platform::WindowId window) {
+  auto it = window_processes.find(window);
+  return it == window_processes.end() ? 0 : it->second;
+}
+
+platform::KernelHandle FakeShell::OpenProcess(std::uint32_t access, std::uint32_t process_id) {
+  process_opens.push_back({access, process_id});
+  if (processes.count(process_id) == 0) return 0;
+  return Add(Kind::kProcess);
+}
+
+platform::KernelHandle FakeShell::OpenProcessToken(platform::KernelHandle process,
+                                                   std::uint32_t access) {
+  token_opens.push_back(access);
+  if (fail_open_token || handles_.count(process) == 0) return 0;
+  return Add(Kind::kToken);
+}
+
+platform::KernelHandle FakeShell::DuplicatePrimaryToken(platform::KernelHandle token) {
+  auto it = handles_.find(token);
+  if (fail_duplicate_token || it == handles_.end() || it->second.kind != Kind::kToken) return 0;
+  return Add(Kind::kPrimaryToken);
+}
+
+bool FakeShell::CreateProcessWithToken(platform::KernelHandle token, const Text& command_line) {
+  if (!has_create_process_with_token) return false;
+  token_launches.push_back({token, command_line});
+  return !fail_create_process_with_token && IsDuplicatedToken(token);
 }
 
 }  // namespace ombrix::fake

@@ -1,8 +1,12 @@
-// Records every shell execution and answers with the results tests queue.
+// Records every shell execution and answers with the results tests queue;
+// programs the helper-run can start, the desktop's window and process, and
+// token handles that tests can count.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "platform/shell.h"
@@ -25,8 +29,74 @@ class FakeShell : public platform::Shell {
   std::deque<std::intptr_t> results;
   std::vector<Execution> executions;
 
+  // A program ExecuteForProcess can start, by path (case-blind).
+  struct Program {
+    std::uint32_t exit_code = 0;
+    // Exit-code queries that still answer STILL_ACTIVE.
+    std::uint32_t active_queries = 0;
+    // The shell succeeds without handing back a process.
+    bool no_process = false;
+  };
+  void AddProgram(const Text& path, Program program);
+  std::vector<Execution> process_executions;  // every ExecuteForProcess call
+  bool fail_exit_code_query = false;
+
+  // The desktop: windows by class, the process that owns each, and whether it
+  // still exists.
+  std::map<Text, platform::WindowId> windows;
+  std::map<platform::WindowId, std::uint32_t> window_processes;
+  std::set<platform::WindowId> destroyed_windows;
+  // Processes OpenProcess can open, and what their tokens allow.
+  std::set<std::uint32_t> processes;
+  bool fail_open_token = false;
+  bool fail_duplicate_token = false;
+  struct OpenCall {
+    std::uint32_t access;
+    std::uint32_t process_id;
+  };
+  std::vector<OpenCall> process_opens;
+  std::vector<std::uint32_t> token_opens;  // access of every OpenProcessToken
+
+  // CreateProcessWithTokenW: present unless a test removes it (before Vista).
+  bool has_create_process_with_token = true;
+  bool fail_create_process_with_token = false;
+  struct TokenLaunch {
+    platform::KernelHandle token;
+    Text command_line;
+  };
+  std::vector<TokenLaunch> token_launches;
+
+  // Handles handed out and not yet closed, and whether one is a primary
+  // token made by DuplicatePrimaryToken.
+  std::size_t OpenHandleCount() const { return handles_.size(); }
+  bool IsDuplicatedToken(platform::KernelHandle handle) const;
+
   std::intptr_t ShellExecute(platform::WindowId owner, const Text& verb, const Text& file,
                              const Text& parameters, const Text& directory, int show) override;
+  bool ExecuteForProcess(const Text& verb, const Text& file, const Text& parameters, int show,
+                         platform::KernelHandle* process) override;
+  bool GetExitCode(platform::KernelHandle process, std::uint32_t* code) override;
+  void CloseHandle(platform::KernelHandle handle) override;
+  platform::WindowId FindWindow(const Text& class_name) override;
+  bool IsWindow(platform::WindowId window) override;
+  std::uint32_t WindowProcessId(platform::WindowId window) override;
+  platform::KernelHandle OpenProcess(std::uint32_t access, std::uint32_t process_id) override;
+  platform::KernelHandle OpenProcessToken(platform::KernelHandle process,
+                                          std::uint32_t access) override;
+  platform::KernelHandle DuplicatePrimaryToken(platform::KernelHandle token) override;
+  bool CreateProcessWithToken(platform::KernelHandle token, const Text& command_line) override;
+
+ private:
+  enum class Kind { kProcess, kToken, kPrimaryToken };
+  struct Handle {
+    Kind kind;
+    Text program;  // processes: the program's key
+  };
+  platform::KernelHandle Add(Kind kind, Text program = Text());
+
+  std::map<Text, Program> programs_;  // lower-case path -> program
+  std::map<platform::KernelHandle, Handle> handles_;
+  platform::KernelHandle next_handle_ = 0x700;
 };
 
 }  // namespace ombrix::fake

@@ -6,6 +6,8 @@ namespace ombrix::platform::win32 {
 namespace {
 
 // Hands a received handle out, or none when the call failed.
+// The result is taken before the handle is read: as arguments of one call
+// their order of evaluation would be unspecified.
 std::uint32_t Received(UINT result, MSIHANDLE handle, MsiHandle* out) {
   *out = result == ERROR_SUCCESS ? handle : 0;
   return result;

@@ -21,6 +21,8 @@ HKEY RootKey(RegRoot root) {
 
 HKEY KeyOf(RegHandle key) { return reinterpret_cast<HKEY>(key); }
 
+// The status is taken before the handle is read: as arguments of one call
+// their order of evaluation would be unspecified.
 std::uint32_t Opened(LSTATUS status, HKEY opened, RegHandle* key) {
   *key = status == ERROR_SUCCESS ? reinterpret_cast<RegHandle>(opened) : 0;
   return static_cast<std::uint32_t>(status);

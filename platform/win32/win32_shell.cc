@@ -1,21 +1,118 @@
 #include "platform/win32/win32_shell.h"
 
+#include <vector>
+
+#include "platform/win32/scoped_handle.h"
+#include "platform/win32/system_library.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/windows_api.h"
+
+#include <shellapi.h>
+
+// shellapi.h renames the interface's method to its ...W form.
+#undef ShellExecute
 
 namespace ombrix::platform::win32 {
 
 namespace {
 
+HANDLE Raw(KernelHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+KernelHandle Id(HANDLE handle) { return reinterpret_cast<KernelHandle>(handle); }
 const wchar_t* WideOrNull(const Text& text) { return text.empty() ? nullptr : Wide(text); }
+
+// advapi32's CreateProcessWithTokenW, which Windows XP lacks.
+struct TokenProcessFunctions {
+  static constexpr const wchar_t* kLibrary = L"advapi32.dll";
+  using CreateProcessWithTokenFunction = BOOL(WINAPI*)(HANDLE, DWORD, LPCWSTR, LPWSTR, DWORD,
+                                                       LPVOID, LPCWSTR, LPSTARTUPINFOW,
+                                                       LPPROCESS_INFORMATION);
+  CreateProcessWithTokenFunction CreateProcessWithToken;
+  bool BindAll(const SystemLibrary& advapi) {
+    return advapi.Bind("CreateProcessWithTokenW", &CreateProcessWithToken);
+  }
+};
 
 }  // namespace
 
 std::intptr_t Win32Shell::ShellExecute(WindowId owner, const Text& verb, const Text& file,
                                        const Text& parameters, const Text& directory, int show) {
   return reinterpret_cast<std::intptr_t>(
-      ::ShellExecuteW(reinterpret_cast<HWND>(owner), WideOrNull(verb), WideOrNull(file),
+      ::ShellExecuteW(reinterpret_cast<HWND>(owner), WideOrNull(verb), Wide(file),
                       WideOrNull(parameters), WideOrNull(directory), show));
+}
+
+bool Win32Shell::ExecuteForProcess(const Text& verb, const Text& file, const Text& parameters,
+                                   int show, KernelHandle* process) {
+  SHELLEXECUTEINFOW info = {};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;
+  info.lpVerb = WideOrNull(verb);
+  info.lpFile = Wide(file);
+  info.lpParameters = WideOrNull(parameters);
+  info.nShow = show;
+  const bool ok = ::ShellExecuteExW(&info) != FALSE;
+  *process = ok ? Id(info.hProcess) : 0;
+  return ok;
+}
+
+bool Win32Shell::GetExitCode(KernelHandle process, std::uint32_t* code) {
+  DWORD value = 0;
+  if (!::GetExitCodeProcess(Raw(process), &value)) return false;
+  *code = value;
+  return true;
+}
+
+void Win32Shell::CloseHandle(KernelHandle handle) { ::CloseHandle(Raw(handle)); }
+
+WindowId Win32Shell::FindWindow(const Text& class_name) {
+  return reinterpret_cast<WindowId>(::FindWindowW(Wide(class_name), nullptr));
+}
+
+bool Win32Shell::IsWindow(WindowId window) {
+  return ::IsWindow(reinterpret_cast<HWND>(window)) != FALSE;
+}
+
+std::uint32_t Win32Shell::WindowProcessId(WindowId window) {
+  DWORD process_id = 0;
+  ::GetWindowThreadProcessId(reinterpret_cast<HWND>(window), &process_id);
+  return process_id;
+}
+
+KernelHandle Win32Shell::OpenProcess(std::uint32_t access, std::uint32_t process_id) {
+  return Id(::OpenProcess(access, FALSE, process_id));
+}
+
+KernelHandle Win32Shell::OpenProcessToken(KernelHandle process, std::uint32_t access) {
+  HANDLE token = nullptr;
+  return ::OpenProcessToken(Raw(process), access, &token) ? Id(token) : 0;
+}
+
+KernelHandle Win32Shell::DuplicatePrimaryToken(KernelHandle token) {
+  HANDLE primary = nullptr;
+  return ::DuplicateTokenEx(Raw(token), MAXIMUM_ALLOWED, nullptr, SecurityImpersonation,
+                            TokenPrimary, &primary)
+             ? Id(primary)
+             : 0;
+}
+
+bool Win32Shell::CreateProcessWithToken(KernelHandle token, const Text& command_line) {
+  SystemFunctions<TokenProcessFunctions> advapi;
+  DWORD error = 0;
+  const TokenProcessFunctions* functions = advapi.Get(&error);
+  if (functions == nullptr) return false;
+  // The call may write into the command line.
+  std::vector<wchar_t> line(command_line.begin(), command_line.end());
+  line.push_back(L'\0');
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION started = {};
+  if (!functions->CreateProcessWithToken(Raw(token), 0, nullptr, line.data(), 0, nullptr, nullptr,
+                                         &startup, &started)) {
+    return false;
+  }
+  ScopedHandle process(started.hProcess);
+  ScopedHandle thread(started.hThread);
+  return true;
 }
 
 }  // namespace ombrix::platform::win32

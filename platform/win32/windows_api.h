@@ -10,8 +10,10 @@
 #include <shellapi.h>
 
 #undef CreateDirectory
+#undef CreateService
 #undef DeleteFile
 #undef ExpandEnvironmentStrings
+#undef FindWindow
 #undef GetFileAttributes
 #undef GetLocaleInfo
 #undef GetPrivateProfileString
@@ -20,6 +22,8 @@
 #undef GetVersionEx
 #undef LoadString
 #undef MessageBox
+#undef OpenService
 #undef SetCurrentDirectory
 #undef SetFileAttributes
 #undef ShellExecute
+#undef StartService

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "links/encodings.h"
+#include "links/system_facts.h"
 #include "ombrix/build_settings.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/fake/fake_util.h"
@@ -310,6 +311,21 @@ TEST_F(CollectInstallInfoTest, AllSessionTexts) {
   CollectInstallInfo(ctx, other);
   EXPECT_EQ(other.Value(LinkParam::ObSids), u"1%5fobk2012x%5fxx-xx%5fc" + Text(254, u'x'))
       << "the denied key and the empty 2011 x-sid are left out";
+}
+
+// The version text of a fixed file version: four decimal words, no padding.
+TEST(FileVersionTextTest, FourWordsInDecimal) {
+  EXPECT_EQ(FileVersionText((12u << 16) | 0u, (1042u << 16) | 7u), u"12.0.1042.7");
+  EXPECT_EQ(FileVersionText(0, 0), u"0.0.0.0");
+  EXPECT_EQ(FileVersionText(0xFFFFFFFF, 0x0001000A), u"65535.65535.1.10");
+}
+
+// An x-sid of another type counts as none, also for a 2011 session's name.
+TEST_F(CollectInstallInfoTest, SessionTextsOfOtherTypesAreLeftOut) {
+  fake_.registry.SetDword(kLm, Text(kSessions) + u"\\obk2011aid3", u"x-sid", 1);
+  fake_.registry.SetValue(kLm, Text(kSessions) + u"\\z", u"x-sid", platform::reg::kBinary,
+                          fake::BytesOf(u"zz", true));
+  EXPECT_EQ(Collect(u"q").Value(LinkParam::ObSids), u"") << "no key for q: nothing written";
 }
 
 // "CurRIT" as a signed 32-bit number of any size; other types or sizes that

@@ -198,6 +198,18 @@ TEST_F(PackageCacheTest, FallsBackToUsersFolder) {
   EXPECT_FALSE(run.fake.files.DirectoryExists(kCommonCache));
 }
 
+// Neither folder usable: the user's folder's error ends the run.
+TEST_F(PackageCacheTest, NoFolderIsFatal) {
+  run.fake.files.read_only_directories = {u"C:\\ProgramData"};
+  run.fake.files.folder_errors[platform::file::kCsidlAppData] =
+      static_cast<std::int32_t>(0x80070003);
+  run.fake.system.messages[3] = u"The system cannot find the path specified.\r\n";
+  EXPECT_EQ(run.ExitOf([&] { ExtractMsi(run.ctx); }), 3u);
+  ASSERT_EQ(run.fake.ui.boxes.size(), 1u);
+  EXPECT_EQ(run.fake.ui.boxes[0].text,
+            u"ExtractMsi: The system cannot find the path specified.\r\n");
+}
+
 // A held cache file moves the package to "_" and the tick count; each held alternate adds 1.
 TEST_F(PackageCacheTest, AlternatesCountFromTickCount) {
   run.fake.system.tick_count = 4000000000u;

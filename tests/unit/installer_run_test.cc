@@ -227,6 +227,59 @@ TEST(InstallerRunFailureTest, FailingBasePackage) {
   }
 }
 
+// Which page opens after the installation: none in silent runs or preinstall
+// mode, the help page after a failure or a plain success, the cancelled-upgrade
+// page when an upgrade from an earlier generation was cancelled.
+TEST(InstallerRunPagesTest, PageAfterTheInstallation) {
+  const Text help = Text(settings::kLinkHost) + u"/link/?target=installhelp&errorcode=";
+  const Text upgrade =
+      Text(settings::kLinkHost) + u"/link/?target=cancelationduringupgrade&uninstalledversion=10&";
+  struct Case {
+    const char* what;
+    bool silent;
+    bool preinstall;
+    std::uint32_t result;
+    std::int32_t action;
+    Text page;  // the link's start; empty: no page
+  } cases[] = {
+      {"silent failure", true, false, 1603, kActionNotInstalled, Text()},
+      {"silent success", true, false, 0, kActionNotInstalled, Text()},
+      {"failure", false, false, 1603, kActionNotInstalled, help + u"1603&ob_wi=0&action=1&"},
+      {"failure of an upgrade", false, false, 1618, kActionEarlierGeneration,
+       help + u"1618&ob_wi=0&action=3&"},
+      {"cancelled upgrade", false, false, 1602, kActionEarlierGeneration, upgrade},
+      {"cancelled installation", false, false, 1602, kActionNotInstalled,
+       help + u"1602&ob_wi=0&action=1&"},
+      {"success", false, false, 0, kActionNotInstalled, help + u"0&ob_wi=0&action=1&"},
+      {"success needing a restart", false, false, 3010, kActionNotInstalled, Text()},
+      {"preinstall failure", false, true, 1603, kActionNotInstalled, Text()},
+      {"preinstall success", false, true, 0, kActionNotInstalled, Text()},
+  };
+  for (const auto& c : cases) {
+    Machine m;
+    m.Results(0, 0, c.result);
+    if (!c.silent) {
+      m.ctx.Options.Silent.clear();
+      m.ctx.Options.NoUi = u"1";
+    }
+    if (c.preinstall) {
+      m.fake.registry.SetDword(RegRoot::LocalMachine, u"Software\\Ombrix", u"PreinstallMode", 1);
+    }
+    m.ctx.Installed.Action = c.action;
+    m.ctx.Installed.InstalledMajorVersion = 10;
+    m.Install();
+    std::vector<Text> links;
+    for (const auto& execution : m.fake.shell.executions) links.push_back(execution.file);
+    if (c.page.empty()) {
+      EXPECT_TRUE(links.empty()) << c.what;
+    } else {
+      ASSERT_EQ(links.size(), 1u) << c.what;
+      EXPECT_EQ(links[0].substr(0, c.page.size()), c.page)
+          << c.what << ": " << Utf8FromText(links[0]);
+    }
+  }
+}
+
 // Packs already installed are removed silently before new ones go on.
 TEST_F(InstallerRunTest, RemovesInstalledPacksFirst) {
   fake.installer.Install(settings::kLanguagePackProductCodes[7], {});

@@ -5,10 +5,19 @@ import os
 import re
 import time
 import unittest
+from unittest import mock
 
 import wine_bench
 
-PRODUCT_CODE_RE = r"\{[0-9A-F-]{36}\}"
+
+def setting(name):
+    """A constant of the build's generated settings header."""
+    header = wine_bench.artifact("generated", "ombrix", "build_settings.h")
+    with open(header, encoding="utf-8") as f:
+        match = re.search(r"\b%s = u\"([^\"]*)\"" % name, f.read())
+    return match.group(1)
+
+
 FILE_ATTRIBUTE_HIDDEN = 0x2
 FILE_ATTRIBUTE_SYSTEM = 0x4
 
@@ -54,12 +63,9 @@ class ExtractionTest(unittest.TestCase):
     # the folder as it was and writes the same file again.
     def test_cache_in_common_app_data(self):
         path = self.extract()
-        match = re.match(r"^(C:\\ProgramData\\(%s)\\)(%s)\.msi$" % (PRODUCT_CODE_RE,
-                                                                   PRODUCT_CODE_RE),
-                         path, re.I)
-        self.assertTrue(match, path)
+        folder = "C:\\ProgramData\\%s\\" % setting("kProductCode")
+        self.assertEqual(path.lower(), (folder + setting("kCacheFileBaseName") + ".msi").lower())
         self.assertEqual(self.read(path), self.with_package())
-        folder = match.group(1)
         attributes = self.attributes(folder)
         self.assertEqual(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
                          FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)
@@ -69,6 +75,18 @@ class ExtractionTest(unittest.TestCase):
         self.assertEqual(self.read(path), self.with_package())
         self.assertEqual(os.listdir(self.prefix.linux_path(folder)),
                          [os.path.basename(self.prefix.linux_path(path))])
+
+    # The stub itself writes the package it carries to the same place on its
+    # way to the installation.
+    def test_stub_writes_cache(self):
+        result = self.prefix.run(wine_bench.stub(), "/silent")
+        self.assertEqual(result.code, 0, result.output)
+        folder = "C:\\ProgramData\\%s\\" % setting("kProductCode")
+        self.assertEqual(self.read(folder + setting("kCacheFileBaseName") + ".msi"),
+                         self.with_package())
+        attributes = self.attributes(folder)
+        self.assertEqual(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+                         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)
 
     # While another process holds the cache file open, the package goes to the
     # file base name, "_", the tick count and ".msi" beside it.
@@ -115,6 +133,25 @@ class ExtractionTest(unittest.TestCase):
         pack = wine_bench.artifact("packages", "language-packs", "de-DE.msi")
         with open(pack, "rb") as f:
             self.assertEqual(self.read(path), f.read())
+
+    # The report of a failed export is the context "ResExportToFile" followed
+    # directly by the system's text for the error. Wine's message-box trace
+    # shows the text; the box is then left to the prefix's end.
+    def test_export_failure_report_text(self):
+        with wine_bench.Display() as display, \
+                mock.patch.dict(wine_bench.WINE_ENV, {"WINEDEBUG": "-all,trace+msgbox"}):
+            self.prefix.use_display(display)
+            probe = self.prefix.start(self.probe, "C:\\unused.txt", "export", "OBLANGPACK_XX_XX")
+            text = None
+            for line in probe.lines():
+                match = re.search(r'MSGBOX_OnInit L"(.*)"$', line)
+                if match:
+                    text = match.group(1)
+                    break
+            self.prefix.close()
+        self.assertIsNotNone(text, "no message box")
+        self.assertTrue(text.startswith("ResExportToFile") and len(text) > len("ResExportToFile"),
+                        text)
 
 
 if __name__ == "__main__":

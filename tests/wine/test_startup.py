@@ -23,9 +23,12 @@ class StartupTest(unittest.TestCase):
 
     def test_unknown_option_without_a_console_is_ignored(self):
         p = bench.Prefix(self)
-        result = p.run(bench.stub(), "/foo")
+        result = p.run(bench.stub(), "/foo", "/silent")
         self.assertEqual(result.code, 0, result.output)
         self.assertNotIn("not supported", result.output)
+        # The run went on and installed the product.
+        self.assertEqual(p.reg_get(r"HKLM\Software\OmbrixTest\BasePackage", "LANGSTRING"),
+                         "silent")
 
 
 if __name__ == "__main__":

@@ -88,6 +88,11 @@ class Background:
     def running(self):
         return self._popen.poll() is None
 
+    def lines(self):
+        """The output as it comes (Wine's traces included), up to the end."""
+        for line in self._popen.stdout:
+            yield line.rstrip("\n")
+
 
 def _exit_code(text):
     match = re.search(r"^EXIT=(\d+)", text, re.M)

@@ -1,0 +1,25 @@
+#include "links/machine_id_extraction.h"
+
+#include "install/resource_export.h"
+#include "install/temp_files.h"
+#include "stub/context.h"
+
+namespace ombrix {
+
+Text ExtractMachineIdLibrary(Context& ctx) {
+  Text& kept = ctx.Links.MachineIdLibraryPath;
+  if (!kept.empty()) return kept;
+  const Text path = TempFileName(ctx);
+  if (WriteResourceToFile(ctx, path, u"KEZREPLIB_DLL") < 0) {
+    ctx.os.files.DeleteFile(path);
+    kept.clear();
+    return Text();
+  }
+  kept = path;
+  // The handle stays open for the rest of the process; the library can still
+  // be loaded from the file, and the system removes it at the end.
+  ctx.os.files.KeepOpenDeleteOnClose(path);
+  return kept;
+}
+
+}  // namespace ombrix

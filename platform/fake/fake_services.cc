@@ -1,0 +1,110 @@
+#include "platform/fake/fake_services.h"
+
+#include "platform/fake/fake_util.h"
+
+namespace ombrix::fake {
+
+namespace {
+constexpr std::uint32_t kErrorInvalidHandle = 6;
+constexpr std::uint32_t kErrorServiceAlreadyRunning = 1056;
+constexpr std::uint32_t kErrorInvalidServiceControl = 1052;
+constexpr std::uint32_t kErrorServiceCannotAcceptControl = 1061;
+}  // namespace
+
+void FakeServices::Install(const Text& name, Service service) {
+  services_[Folded(name)] = Entry{service, std::nullopt};
+}
+
+FakeServices::Service* FakeServices::Find(const Text& name) {
+  auto it = services_.find(Folded(name));
+  if (it == services_.end()) return nullptr;
+  Advance(it->second);
+  return &it->second.service;
+}
+
+void FakeServices::Advance(Entry& entry) {
+  Service& s = entry.service;
+  if (!entry.stop_requested_at || s.state == platform::svc::kStopped) return;
+  if (s.stop_takes_ms && clock_.tick_count - *entry.stop_requested_at >= *s.stop_takes_ms) {
+    s.state = platform::svc::kStopped;
+    entry.stop_requested_at.reset();
+  }
+}
+
+FakeServices::Entry* FakeServices::EntryFor(platform::ServiceHandle handle) {
+  auto it = handles_.find(handle);
+  if (it == handles_.end() || it->second.empty()) return nullptr;
+  auto service = services_.find(it->second);
+  return service == services_.end() ? nullptr : &service->second;
+}
+
+std::uint32_t FakeServices::OpenManager(std::uint32_t access, platform::ServiceHandle* manager) {
+  manager_opens.push_back(access);
+  *manager = 0;
+  if (manager_error != 0) return manager_error;
+  *manager = next_handle_++;
+  handles_[*manager] = Text();
+  return 0;
+}
+
+std::uint32_t FakeServices::OpenService(platform::ServiceHandle manager, const Text& name,
+                                        std::uint32_t access, platform::ServiceHandle* service) {
+  service_opens.push_back({name, access});
+  *service = 0;
+  auto it = handles_.find(manager);
+  if (it == handles_.end() || !it->second.empty()) return kErrorInvalidHandle;
+  if (name.empty()) return platform::svc::kErrorInvalidName;
+  auto entry = services_.find(Folded(name));
+  if (entry == services_.end()) return platform::svc::kErrorServiceDoesNotExist;
+  if (entry->second.service.open_error != 0) return entry->second.service.open_error;
+  *service = next_handle_++;
+  handles_[*service] = entry->first;
+  return 0;
+}
+
+std::uint32_t FakeServices::Control(platform::ServiceHandle service, std::uint32_t control,
+                                    platform::ServiceStatus* status) {
+  controls.push_back(control);
+  Entry* entry = EntryFor(service);
+  if (entry == nullptr) return kErrorInvalidHandle;
+  Advance(*entry);
+  Service& s = entry->service;
+  *status = {s.state, s.wait_hint};
+  if (control != platform::svc::kControlStop) return kErrorInvalidServiceControl;
+  if (s.state == platform::svc::kStopped) return platform::svc::kErrorServiceNotActive;
+  if (entry->stop_requested_at) return kErrorServiceCannotAcceptControl;
+  if (s.stop_takes_ms && *s.stop_takes_ms == 0) {
+    s.state = platform::svc::kStopped;
+  } else {
+    s.state = s.stopping_state;
+    entry->stop_requested_at = clock_.tick_count;
+  }
+  *status = {s.state, s.wait_hint};
+  return 0;
+}
+
+std::uint32_t FakeServices::QueryStatus(platform::ServiceHandle service,
+                                        platform::ServiceStatus* status) {
+  ++query_count;
+  Entry* entry = EntryFor(service);
+  if (entry == nullptr) return kErrorInvalidHandle;
+  if (entry->service.query_error != 0) return entry->service.query_error;
+  Advance(*entry);
+  *status = {entry->service.state, entry->service.wait_hint};
+  return 0;
+}
+
+std::uint32_t FakeServices::Start(platform::ServiceHandle service) {
+  Entry* entry = EntryFor(service);
+  if (entry == nullptr) return kErrorInvalidHandle;
+  starts.push_back(handles_[service]);
+  if (entry->service.start_error != 0) return entry->service.start_error;
+  Advance(*entry);
+  if (entry->service.state != platform::svc::kStopped) return kErrorServiceAlreadyRunning;
+  entry->service.state = platform::svc::kRunning;
+  return 0;
+}
+
+void FakeServices::Close(platform::ServiceHandle handle) { handles_.erase(handle); }
+
+}  // namespace ombrix::fake

@@ -1,0 +1,75 @@
+#include "prepare/install_helper.h"
+
+#include "install/paths.h"
+#include "install/registry_string.h"
+#include "platform/shell.h"
+#include "stub/context.h"
+#include "stub/failure.h"
+
+namespace ombrix {
+
+namespace {
+
+constexpr char16_t kUninstallKey[] = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr char16_t kHelperName[] = u"OBInstallHelper.exe";
+constexpr std::uint32_t kHelperPollMs = 10;
+// Copies before the 2011 generation have no helper that answers.
+constexpr std::uint32_t kFirstGenerationWithHelper = 10;
+
+enum class HelperRun { kNoFolder, kNotStarted, kEnded };
+
+// Runs the installed copy's helper with the option and waits for its end;
+// *exit_code is 0 when it could not be read.
+HelperRun RunHelper(Context& ctx, const Text& option, std::uint32_t* exit_code) {
+  *exit_code = 0;
+  Text folder;
+  if (GetInstallLocation(ctx, ctx.Installed.InstalledProductCode, &folder) != 0) {
+    return HelperRun::kNoFolder;
+  }
+  const Text path = WithTrailingBackslash(folder) + kHelperName;
+  platform::KernelObject process(ctx.os.shell);
+  if (!ctx.os.shell.ExecuteForProcess(u"open", path, option, platform::shell::kShowNormal,
+                                      process.Receive())) {
+    return HelperRun::kNotStarted;
+  }
+  // A failed query keeps the code read before, so failing at once ends with 0.
+  std::uint32_t code = 0;
+  for (;;) {
+    std::uint32_t value = 0;
+    if (ctx.os.shell.GetExitCode(process.GetUnsafe(), &value)) {
+      code = value;
+      if (code != platform::shell::kStillActive) break;
+    }
+    ctx.os.system.Sleep(kHelperPollMs);
+    if (code != platform::shell::kStillActive) break;
+  }
+  *exit_code = code;
+  return HelperRun::kEnded;
+}
+
+}  // namespace
+
+bool CloseProductApps(Context& ctx) {
+  std::uint32_t ignored = 0;
+  return RunHelper(ctx, u"--close-obkapps", &ignored) != HelperRun::kNotStarted;
+}
+
+UninstallAnswer RunUninstallHelper(Context& ctx) {
+  if (ctx.Installed.InstalledMajorVersion < kFirstGenerationWithHelper) return kUninstallAsk;
+  std::uint32_t code = 0;
+  if (RunHelper(ctx, u"--uninstall-nocturo", &code) != HelperRun::kEnded) return kUninstallAsk;
+  if (code == kUninstallGoOn) return kUninstallGoOn;
+  if (code == kUninstallDeclined) return kUninstallDeclined;
+  return kUninstallAsk;
+}
+
+std::int32_t GetInstallLocation(Context& ctx, const Text& product_code, Text* folder) {
+  Text name;
+  if (!ReadRegistryString(ctx, kUninstallKey + product_code, u"displayName", &name) ||
+      !ReadRegistryString(ctx, kUninstallKey + name, u"InstallLocation", folder)) {
+    return kEFail;
+  }
+  return 0;
+}
+
+}  // namespace ombrix

@@ -1,0 +1,31 @@
+#include "prepare/product_object.h"
+
+#include "ombrix/build_settings.h"
+#include "platform/com.h"
+#include "stub/context.h"
+#include "stub/failure.h"
+
+namespace ombrix {
+
+namespace {
+// The method's place in the object's vtable, IUnknown's three counted.
+constexpr std::uint32_t kRemovalNoticeSlot = 36;
+}  // namespace
+
+bool CallProductComObject(Context& ctx) {
+  platform::Guid clsid;
+  platform::Guid iid;
+  if (!ParseGuid(settings::kProductComClsid, &clsid) ||
+      !ParseGuid(settings::kProductComIid, &iid)) {
+    return false;
+  }
+  // Declared before the object, so the object is released inside the apartment.
+  platform::ScopedComApartment apartment(ctx.os.com);
+  platform::ComObject object(ctx.os.com);
+  if (ctx.os.com.CreateInstance(clsid, platform::com::kClsctxAll, iid, object.Receive()) < 0) {
+    return false;
+  }
+  return ctx.os.com.CallNoArgumentMethod(object.get(), kRemovalNoticeSlot) >= 0;
+}
+
+}  // namespace ombrix

@@ -1,0 +1,23 @@
+// Stopping the installed product's service around a removal, and starting it
+// again when the removal failed. Neither shows anything; callers go on
+// whatever the result.
+#pragma once
+
+#include "platform/text.h"
+
+namespace ombrix {
+
+struct Context;
+
+inline constexpr TextView kProductServiceName = u"Ombrix.KelvaneSvc";
+
+// Asks the service to stop and waits for it, polling no faster than every
+// 500 ms and giving up after the first poll past 30 s. True when it is
+// stopped, was not running or is not installed.
+bool StopProductService(Context& ctx);
+
+// True when the Service Control Manager accepted the start request; the
+// service is not waited for.
+bool StartProductService(Context& ctx);
+
+}  // namespace ombrix

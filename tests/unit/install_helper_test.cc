@@ -1,0 +1,169 @@
+#include "prepare/install_helper.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fake/fake_platform.h"
+#include "platform/fake/fake_util.h"
+#include "stub/context.h"
+#include "stub/failure.h"
+
+namespace ombrix {
+namespace {
+
+using platform::RegRoot;
+
+constexpr char16_t kCode[] = u"{05DDC828-EB26-4CAE-9594-FED59C1C4FBC}";
+constexpr char16_t kUninstall[] = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr char16_t kFolder[] = u"C:\\Program Files\\Ombrix\\Kelvane 2012";
+constexpr char16_t kHelper[] = u"C:\\Program Files\\Ombrix\\Kelvane 2012\\OBInstallHelper.exe";
+
+class InstallHelperTest : public ::testing::Test {
+ protected:
+  InstallHelperTest() {
+    ctx_.Installed.InstalledProductCode = kCode;
+    ctx_.Installed.InstalledMajorVersion = 12;
+  }
+  // The product's Uninstall entry naming a second entry that holds the folder.
+  void RegisterCopy(const Text& folder = kFolder) {
+    fake_.registry.SetString(RegRoot::LocalMachine, Text(kUninstall) + kCode, u"DisplayName",
+                             u"Ombrix Kelvane 2012");
+    fake_.registry.SetString(RegRoot::LocalMachine, Text(kUninstall) + u"Ombrix Kelvane 2012",
+                             u"InstallLocation", folder);
+  }
+  void AddHelper(std::uint32_t exit_code, std::uint32_t active_queries = 0) {
+    fake_.shell.AddProgram(kHelper, {exit_code, active_queries, false});
+  }
+
+  fake::FakePlatform fake_;
+  Context ctx_{fake_.platform()};
+};
+
+// The folder comes through the entry the product's entry names; wrong types
+// and missing entries fail with E_FAIL.
+TEST_F(InstallHelperTest, InstallLocationFollowsTheNamedEntry) {
+  struct Case {
+    const char* name;
+    std::uint32_t display_type;
+    bool second_entry;
+    std::uint32_t location_type;
+    std::int32_t result;
+  } cases[] = {
+      {"both REG_SZ", platform::reg::kSz, true, platform::reg::kSz, 0},
+      {"displayName REG_EXPAND_SZ", platform::reg::kExpandSz, true, platform::reg::kSz, kEFail},
+      {"no second entry", platform::reg::kSz, false, platform::reg::kSz, kEFail},
+      {"InstallLocation REG_EXPAND_SZ", platform::reg::kSz, true, platform::reg::kExpandSz, kEFail},
+  };
+  for (const auto& c : cases) {
+    fake::FakePlatform fake;
+    Context ctx(fake.platform());
+    fake.registry.SetValue(RegRoot::LocalMachine, Text(kUninstall) + kCode, u"DisplayName",
+                           c.display_type, fake::BytesOf(u"Ombrix Kelvane 2012", true));
+    if (c.second_entry) {
+      fake.registry.SetValue(RegRoot::LocalMachine, Text(kUninstall) + u"Ombrix Kelvane 2012",
+                             u"InstallLocation", c.location_type, fake::BytesOf(kFolder, true));
+    }
+    Text folder;
+    EXPECT_EQ(GetInstallLocation(ctx, kCode, &folder), c.result) << c.name;
+    if (c.result == 0) {
+      EXPECT_EQ(folder, kFolder) << c.name;
+    }
+    EXPECT_EQ(fake.registry.OpenKeyCount(), 0u) << c.name;
+  }
+  Text folder;
+  EXPECT_EQ(GetInstallLocation(ctx_, kCode, &folder), kEFail);  // no entry at all
+}
+
+// The helper's exit code decides: 1 go on, 2 declined, anything else ask;
+// while it runs the stub polls every 10 ms.
+TEST_F(InstallHelperTest, UninstallHelperAnswers) {
+  struct Case {
+    std::uint32_t exit_code;
+    std::uint32_t active_queries;
+    UninstallAnswer answer;
+  } cases[] = {
+      {1, 0, kUninstallGoOn},   {2, 0, kUninstallDeclined}, {0, 0, kUninstallAsk},
+      {3, 0, kUninstallAsk},    {1, 4, kUninstallGoOn},     {2, 250, kUninstallDeclined},
+      {1603, 1, kUninstallAsk},
+  };
+  for (const auto& c : cases) {
+    fake::FakePlatform fake;
+    Context ctx(fake.platform());
+    ctx.Installed.InstalledProductCode = kCode;
+    ctx.Installed.InstalledMajorVersion = 10;
+    fake.registry.SetString(RegRoot::LocalMachine, Text(kUninstall) + kCode, u"displayName",
+                            u"Ombrix Kelvane 2012");
+    fake.registry.SetString(RegRoot::LocalMachine, Text(kUninstall) + u"Ombrix Kelvane 2012",
+                            u"InstallLocation", Text(kFolder) + u"\\");
+    fake.shell.AddProgram(kHelper, {c.exit_code, c.active_queries, false});
+    EXPECT_EQ(RunUninstallHelper(ctx), c.answer) << c.exit_code;
+    EXPECT_EQ(fake.system.sleeps, std::vector<std::uint32_t>(c.active_queries, 10)) << c.exit_code;
+    ASSERT_EQ(fake.shell.process_executions.size(), 1u);
+    const auto& run = fake.shell.process_executions[0];
+    EXPECT_EQ(run.verb, u"open");
+    EXPECT_EQ(run.file, kHelper);
+    EXPECT_EQ(run.parameters, u"--uninstall-nocturo");
+    EXPECT_EQ(run.show, 1);
+    EXPECT_EQ(fake.shell.OpenHandleCount(), 0u);
+  }
+}
+
+// A 2010 copy, a copy without a known folder and a helper that cannot start
+// all leave the decision to the user.
+TEST_F(InstallHelperTest, UninstallHelperNotRunAnswersAsk) {
+  RegisterCopy();
+  AddHelper(1);
+  ctx_.Installed.InstalledMajorVersion = 9;
+  EXPECT_EQ(RunUninstallHelper(ctx_), kUninstallAsk);
+  EXPECT_TRUE(fake_.shell.process_executions.empty());
+
+  ctx_.Installed.InstalledMajorVersion = 12;
+  ctx_.Installed.InstalledProductCode = u"{00000000-0000-0000-0000-000000000000}";
+  EXPECT_EQ(RunUninstallHelper(ctx_), kUninstallAsk);
+  EXPECT_TRUE(fake_.shell.process_executions.empty());
+
+  ctx_.Installed.InstalledProductCode = kCode;
+  RegisterCopy(u"C:\\Elsewhere");
+  EXPECT_EQ(RunUninstallHelper(ctx_), kUninstallAsk);
+  EXPECT_EQ(fake_.shell.process_executions.size(), 1u);
+}
+
+// An exit code that cannot be read ends the wait at once with "ask", and so
+// does a shell that started the helper without handing back its process.
+TEST_F(InstallHelperTest, UnreadableExitCodeEndsTheWait) {
+  RegisterCopy();
+  AddHelper(1, 3);
+  fake_.shell.fail_exit_code_query = true;
+  EXPECT_EQ(RunUninstallHelper(ctx_), kUninstallAsk);
+  EXPECT_EQ(fake_.system.sleeps, std::vector<std::uint32_t>{10});
+
+  fake::FakePlatform fake;
+  Context ctx(fake.platform());
+  ctx.Installed = ctx_.Installed;
+  fake.registry.SetString(RegRoot::LocalMachine, Text(kUninstall) + kCode, u"displayName",
+                          u"Ombrix Kelvane 2012");
+  fake.registry.SetString(RegRoot::LocalMachine, Text(kUninstall) + u"Ombrix Kelvane 2012",
+                          u"InstallLocation", kFolder);
+  fake.shell.AddProgram(kHelper, {1, 0, true});
+  EXPECT_EQ(RunUninstallHelper(ctx), kUninstallAsk);
+  EXPECT_EQ(fake.shell.OpenHandleCount(), 0u);
+}
+
+// Closing the applications runs for every generation, whatever the helper
+// answers; only a helper that cannot be started gives false.
+TEST_F(InstallHelperTest, CloseProductAppsFailsOnlyWhenTheHelperCannotStart) {
+  ctx_.Installed.InstalledMajorVersion = 9;
+  EXPECT_TRUE(CloseProductApps(ctx_));  // no folder known: nothing to run
+  EXPECT_TRUE(fake_.shell.process_executions.empty());
+
+  RegisterCopy();
+  EXPECT_FALSE(CloseProductApps(ctx_));  // no helper in the folder
+
+  AddHelper(2, 5);
+  EXPECT_TRUE(CloseProductApps(ctx_));
+  EXPECT_EQ(fake_.shell.process_executions.back().parameters, u"--close-obkapps");
+  EXPECT_EQ(fake_.system.sleeps.size(), 5u);
+  EXPECT_EQ(fake_.shell.OpenHandleCount(), 0u);
+}
+
+}  // namespace
+}  // namespace ombrix

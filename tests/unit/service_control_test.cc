@@ -1,0 +1,145 @@
+#include "prepare/service_control.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "platform/fake/fake_platform.h"
+#include "stub/context.h"
+
+namespace ombrix {
+namespace {
+
+using fake::FakeServices;
+namespace svc = platform::svc;
+
+class ServiceControlTest : public ::testing::Test {
+ protected:
+  void Install(FakeServices::Service service) {
+    fake_.services.Install(Text(kProductServiceName), service);
+  }
+  std::vector<std::uint32_t> Sleeps() const { return fake_.system.sleeps; }
+
+  fake::FakePlatform fake_;
+  Context ctx_{fake_.platform()};
+};
+
+FakeServices::Service Stopping(std::uint32_t wait_hint, std::optional<std::uint32_t> takes) {
+  FakeServices::Service s;
+  s.wait_hint = wait_hint;
+  s.stop_takes_ms = takes;
+  return s;
+}
+
+// Every wait case: the result, how often and how long the stub slept, and
+// that the handles are closed again.
+TEST_F(ServiceControlTest, StopWaitsBoundedByTheHintAndThirtySeconds) {
+  struct Case {
+    const char* name;
+    std::optional<FakeServices::Service> service;  // nullopt: not installed
+    bool stopped;
+    std::size_t sleeps;
+    std::uint32_t sleep_ms;  // every sleep's length
+  } cases[] = {
+      {"stops at once", Stopping(0, 0), true, 0, 0},
+      {"hint 100 polls at 500", Stopping(100, 1200), true, 3, 500},
+      {"hint 2000 polls at 2000", Stopping(2000, 5000), true, 3, 2000},
+      {"hint 0 polls at 500", Stopping(0, 500), true, 1, 500},
+      // 60 polls reach exactly 30000 ms, which is not past the limit yet.
+      {"stuck, hint 100", Stopping(100, std::nullopt), false, 61, 500},
+      {"stuck, hint 2000", Stopping(2000, std::nullopt), false, 16, 2000},
+      // The hint has no cap: one sleep of its length past the mark.
+      {"stuck, hint 45000", Stopping(45000, std::nullopt), false, 1, 45000},
+      {"not installed", std::nullopt, true, 0, 0},
+  };
+  for (const auto& c : cases) {
+    fake::FakePlatform fake;
+    Context ctx(fake.platform());
+    if (c.service) fake.services.Install(Text(kProductServiceName), *c.service);
+    EXPECT_EQ(StopProductService(ctx), c.stopped) << c.name;
+    ASSERT_EQ(fake.system.sleeps.size(), c.sleeps) << c.name;
+    for (std::uint32_t ms : fake.system.sleeps) EXPECT_EQ(ms, c.sleep_ms) << c.name;
+    EXPECT_EQ(fake.services.OpenHandleCount(), 0u) << c.name;
+  }
+}
+
+// The rights asked for: all access on the manager, stop and query on the service.
+TEST_F(ServiceControlTest, StopAsksForStopAndQueryRights) {
+  Install(Stopping(0, 0));
+  EXPECT_TRUE(StopProductService(ctx_));
+  ASSERT_EQ(fake_.services.manager_opens.size(), 1u);
+  EXPECT_EQ(fake_.services.manager_opens[0], 0xF003Fu);
+  ASSERT_EQ(fake_.services.service_opens.size(), 1u);
+  EXPECT_EQ(fake_.services.service_opens[0].name, u"Ombrix.KelvaneSvc");
+  EXPECT_EQ(fake_.services.service_opens[0].access, 0x24u);
+  EXPECT_EQ(fake_.services.controls, std::vector<std::uint32_t>{svc::kControlStop});
+  EXPECT_EQ(fake_.services.Find(Text(kProductServiceName))->state, svc::kStopped);
+}
+
+// A service that is installed but not running answers 1062, which counts as stopped.
+TEST_F(ServiceControlTest, StopOfAServiceNotRunningIsTrue) {
+  FakeServices::Service s;
+  s.state = svc::kStopped;
+  Install(s);
+  EXPECT_TRUE(StopProductService(ctx_));
+  EXPECT_TRUE(Sleeps().empty());
+  EXPECT_EQ(fake_.services.OpenHandleCount(), 0u);
+}
+
+// Without the rights to open the manager both operations give up before the service.
+TEST_F(ServiceControlTest, NoRightsFailsBothWithoutTouchingTheService) {
+  Install(Stopping(0, 0));
+  fake_.services.manager_error = svc::kErrorAccessDenied;
+  EXPECT_FALSE(StopProductService(ctx_));
+  EXPECT_FALSE(StartProductService(ctx_));
+  EXPECT_TRUE(fake_.services.service_opens.empty());
+  EXPECT_EQ(fake_.services.OpenHandleCount(), 0u);
+}
+
+// Failures other than a missing service, and states other than stop pending, give false.
+TEST_F(ServiceControlTest, StopFailsOnDeniedServiceFailedQueryOrOtherState) {
+  {
+    FakeServices::Service s = Stopping(0, 0);
+    s.open_error = svc::kErrorAccessDenied;
+    Install(s);
+    EXPECT_FALSE(StopProductService(ctx_));
+  }
+  {
+    FakeServices::Service s = Stopping(100, 2000);
+    s.query_error = svc::kErrorAccessDenied;
+    Install(s);
+    EXPECT_FALSE(StopProductService(ctx_));
+    EXPECT_TRUE(Sleeps().empty());
+  }
+  {
+    FakeServices::Service s = Stopping(100, std::nullopt);
+    s.stopping_state = svc::kRunning;
+    Install(s);
+    EXPECT_FALSE(StopProductService(ctx_));
+    EXPECT_TRUE(Sleeps().empty());
+  }
+  EXPECT_EQ(fake_.services.OpenHandleCount(), 0u);
+}
+
+// A stopped service is started with start and query rights and not waited for.
+TEST_F(ServiceControlTest, StartStartsAStoppedService) {
+  FakeServices::Service s;
+  s.state = svc::kStopped;
+  Install(s);
+  EXPECT_TRUE(StartProductService(ctx_));
+  EXPECT_EQ(fake_.services.service_opens.back().access, 0x14u);
+  EXPECT_EQ(fake_.services.starts, std::vector<Text>{u"ombrix.kelvanesvc"});
+  EXPECT_TRUE(Sleeps().empty());
+  EXPECT_EQ(fake_.services.OpenHandleCount(), 0u);
+}
+
+// A refused start request and a missing service both give false.
+TEST_F(ServiceControlTest, StartFailsWhenRefusedOrMissing) {
+  EXPECT_FALSE(StartProductService(ctx_));
+  Install(FakeServices::Service{});  // already running
+  EXPECT_FALSE(StartProductService(ctx_));
+  EXPECT_EQ(fake_.services.OpenHandleCount(), 0u);
+}
+
+}  // namespace
+}  // namespace ombrix

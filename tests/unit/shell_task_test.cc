@@ -1,0 +1,206 @@
+#include "prepare/shell_task.h"
+
+#include <gtest/gtest.h>
+
+#include "ombrix/build_settings.h"
+#include "platform/fake/fake_platform.h"
+#include "stub/context.h"
+
+namespace ombrix {
+namespace {
+
+using Definition = fake::FakeTaskScheduler::Definition;
+
+constexpr char16_t kExplorerPath[] = u"C:\\windows\\Explorer.EXE";
+constexpr std::int32_t kENotImpl = static_cast<std::int32_t>(0x80004001);
+
+class ShellTaskTest : public ::testing::Test {
+ protected:
+  bool Schedule() { return ScheduleShellStart(ctx_, kExplorerPath); }
+  // Every interface released and the apartment left.
+  void ExpectReleased() {
+    EXPECT_EQ(fake_.scheduler.LiveObjectCount(), 0u);
+    EXPECT_EQ(fake_.com.ApartmentDepth(), 0);
+  }
+
+  fake::FakePlatform fake_;
+  Context ctx_{fake_.platform()};
+};
+
+// The task as registered: its trigger, end boundary, settings, action,
+// principal and account; the trigger starts it, so it is not run directly.
+TEST_F(ShellTaskTest, RegistersTheOneShotTask) {
+  ASSERT_TRUE(Schedule());
+  ASSERT_EQ(fake_.scheduler.registrations.size(), 1u);
+  const auto& r = fake_.scheduler.registrations[0];
+  EXPECT_EQ(r.name, settings::kShellRestartTaskName);
+  EXPECT_EQ(r.flags, 6);
+  EXPECT_EQ(r.logon_type, 3);
+  EXPECT_EQ(r.user, Text(u"TESTPC\\Tester"));
+  const Definition& d = r.definition;
+  EXPECT_EQ(d.description, Text(u"Ombrix Setup - Force Shell Restart"));
+  EXPECT_EQ(d.triggers, std::vector<int>{7});
+  // The fake clock reads 2012-05-03 10:11:12 UTC.
+  EXPECT_EQ(d.end_boundary, Text(u"2012-05-03T10:12:12Z"));
+  EXPECT_EQ(d.allow_demand_start, false);
+  EXPECT_EQ(d.disallow_start_if_on_batteries, false);
+  EXPECT_EQ(d.execution_time_limit, Text(u"PT0S"));
+  EXPECT_EQ(d.delete_expired_task_after, Text(u"PT0S"));
+  EXPECT_EQ(d.actions, std::vector<int>{0});
+  EXPECT_EQ(d.action_path, Text(kExplorerPath));
+  EXPECT_EQ(d.run_level, 0);
+  EXPECT_TRUE(fake_.scheduler.runs.empty());
+  // Only the leftover of an earlier run is deleted; this one expires by itself.
+  EXPECT_EQ(fake_.scheduler.deletions, std::vector<Text>{settings::kShellRestartTaskName});
+  EXPECT_EQ(fake_.scheduler.last_run_time_queries, 0u);
+  EXPECT_TRUE(fake_.system.sleeps.empty());
+  ExpectReleased();
+}
+
+// The end boundary is 60 seconds ahead across minute, day, month, year and leap days.
+TEST_F(ShellTaskTest, EndBoundaryCarriesOver) {
+  struct Case {
+    platform::SystemTime now;
+    const char16_t* boundary;
+  } cases[] = {
+      {{2012, 5, 4, 3, 10, 11, 12, 999}, u"2012-05-03T10:12:12Z"},
+      {{2012, 12, 1, 31, 23, 59, 30, 0}, u"2013-01-01T00:00:30Z"},
+      {{2012, 2, 2, 28, 23, 59, 59, 0}, u"2012-02-29T00:00:59Z"},
+      {{2013, 2, 4, 28, 23, 59, 0, 0}, u"2013-03-01T00:00:00Z"},
+      {{2100, 2, 0, 28, 23, 59, 0, 0}, u"2100-03-01T00:00:00Z"},
+      {{2000, 2, 0, 28, 23, 59, 0, 0}, u"2000-02-29T00:00:00Z"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShellTaskEndBoundary(c.now), c.boundary);
+}
+
+// Without a registration trigger (as under Wine) the task allows a demand
+// start, is run directly, has no expiry, and is deleted after waiting up to
+// five seconds for its first run.
+TEST_F(ShellTaskTest, WithoutTriggerRunsAndDeletesAfterWaiting) {
+  fake_.scheduler.failures["CreateTrigger"] = kENotImpl;
+  ASSERT_TRUE(Schedule());
+  const Definition& d = fake_.scheduler.registrations.at(0).definition;
+  EXPECT_TRUE(d.triggers.empty());
+  EXPECT_FALSE(d.end_boundary.has_value());
+  EXPECT_EQ(d.allow_demand_start, true);
+  EXPECT_FALSE(d.delete_expired_task_after.has_value());
+  EXPECT_EQ(fake_.scheduler.runs, std::vector<Text>{settings::kShellRestartTaskName});
+  EXPECT_EQ(fake_.system.sleeps, std::vector<std::uint32_t>(50, 100));
+  EXPECT_EQ(fake_.scheduler.deletions.size(), 2u);
+  ExpectReleased();
+}
+
+// The wait ends as soon as the task reports a run.
+TEST_F(ShellTaskTest, WaitEndsAtTheFirstRunTime) {
+  fake_.scheduler.failures["CreateTrigger"] = kENotImpl;
+  fake_.scheduler.last_run_times = {0, 0, 41032.5};
+  ASSERT_TRUE(Schedule());
+  EXPECT_EQ(fake_.system.sleeps.size(), 2u);
+  EXPECT_EQ(fake_.scheduler.deletions.size(), 2u);
+}
+
+// A wrap of the tick count during the wait starts the five seconds again.
+TEST_F(ShellTaskTest, TickWrapRestartsTheWait) {
+  fake_.scheduler.failures["CreateTrigger"] = kENotImpl;
+  fake_.system.tick_count = 0xFFFFFFFFu - 249;
+  ASSERT_TRUE(Schedule());
+  // Three polls before the wrap, then the full fifty.
+  EXPECT_EQ(fake_.system.sleeps.size(), 53u);
+}
+
+// An end boundary the trigger refuses leaves the task without expiry, so it
+// is deleted after the wait; the trigger still starts it.
+TEST_F(ShellTaskTest, RefusedEndBoundaryMeansDeleteAfterWaiting) {
+  fake_.scheduler.failures["PutEndBoundary"] = kENotImpl;
+  ASSERT_TRUE(Schedule());
+  const Definition& d = fake_.scheduler.registrations.at(0).definition;
+  EXPECT_EQ(d.allow_demand_start, false);
+  EXPECT_FALSE(d.delete_expired_task_after.has_value());
+  EXPECT_TRUE(fake_.scheduler.runs.empty());
+  EXPECT_EQ(fake_.scheduler.deletions.size(), 2u);
+}
+
+// A failed direct run is a failure, and the registered task is still deleted.
+TEST_F(ShellTaskTest, FailedRunStillDeletesTheTask) {
+  fake_.scheduler.failures["CreateTrigger"] = kENotImpl;
+  fake_.scheduler.failures["Run"] = kENotImpl;
+  EXPECT_FALSE(Schedule());
+  EXPECT_EQ(fake_.scheduler.deletions.size(), 2u);
+  ExpectReleased();
+}
+
+// Each step the task cannot do without fails the whole start, releasing
+// everything obtained; the optional ones do not.
+TEST_F(ShellTaskTest, StepFailuresReleaseEverything) {
+  struct Case {
+    const char* step;
+    bool started;
+  } cases[] = {
+      {"CreateService", false},
+      {"Connect", false},
+      {"GetFolder", false},
+      {"NewTask", false},
+      {"GetActions", false},
+      {"CreateAction", false},
+      {"QueryExecAction", false},
+      {"PutPath", false},
+      {"GetPrincipal", false},
+      {"PutRunLevel", false},
+      {"RegisterTaskDefinition", false},
+      {"DeleteTask", true},
+      {"GetRegistrationInfo", true},
+      {"PutDescription", true},
+      {"GetTriggers", true},
+      {"GetSettings", true},
+      {"PutAllowDemandStart", true},
+      {"PutExecutionTimeLimit", true},
+      {"PutDisallowStartIfOnBatteries", true},
+  };
+  for (const auto& c : cases) {
+    fake::FakePlatform fake;
+    Context ctx(fake.platform());
+    fake.scheduler.failures[c.step] = kENotImpl;
+    EXPECT_EQ(ScheduleShellStart(ctx, kExplorerPath), c.started) << c.step;
+    EXPECT_EQ(fake.scheduler.registrations.size(), c.started ? 1u : 0u) << c.step;
+    EXPECT_EQ(fake.scheduler.LiveObjectCount(), 0u) << c.step;
+    EXPECT_EQ(fake.com.ApartmentDepth(), 0) << c.step;
+  }
+}
+
+// Without COM nothing is tried, and no CoUninitialize unbalances the caller.
+TEST_F(ShellTaskTest, ComFailureTriesNothing) {
+  fake_.com.initialize_result = static_cast<std::int32_t>(0x80010106);  // RPC_E_CHANGED_MODE
+  EXPECT_FALSE(Schedule());
+  EXPECT_TRUE(fake_.scheduler.steps.empty());
+  EXPECT_EQ(fake_.com.ApartmentDepth(), 0);
+}
+
+// The account is "domain\user" below 273 characters with the backslash;
+// longer or unreadable names register the task without an account.
+TEST_F(ShellTaskTest, SessionUserNameLimits) {
+  struct Case {
+    std::optional<Text> domain;
+    std::optional<Text> user;
+    std::optional<Text> account;
+  } cases[] = {
+      {Text(u"CORP"), Text(u"ann"), Text(u"CORP\\ann")},
+      {Text(136, u'd'), Text(135, u'u'), Text(136, u'd') + u"\\" + Text(135, u'u')},
+      {Text(136, u'd'), Text(136, u'u'), std::nullopt},
+      {Text(), Text(271, u'u'), u"\\" + Text(271, u'u')},
+      {Text(), Text(272, u'u'), std::nullopt},
+      {std::nullopt, Text(u"ann"), std::nullopt},
+      {Text(u"CORP"), std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    fake::FakePlatform fake;
+    Context ctx(fake.platform());
+    fake.sessions.domain = c.domain;
+    fake.sessions.user = c.user;
+    EXPECT_EQ(SessionUserName(ctx), c.account);
+    ASSERT_TRUE(ScheduleShellStart(ctx, kExplorerPath));
+    EXPECT_EQ(fake.scheduler.registrations.at(0).user, c.account);
+  }
+}
+
+}  // namespace
+}  // namespace ombrix

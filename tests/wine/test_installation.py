@@ -1,0 +1,256 @@
+"""The installation steps on the real platform, through the install probe:
+language packs and the base package with their properties, UI levels and
+logs, the failure paths, the session records, the toolbar offer with the
+stand-in toolbar installer, the installed-version decision and the pending
+file-rename check.
+
+The probe carries the sample base package, the German and Spanish packs and
+the stand-in toolbar installer; it has no version resource, so it marks the
+current session in "SOFTWARE\\Ombrix\\Kelvane" itself."""
+
+import os
+import re
+import unittest
+
+import wine_bench
+
+BASE_RECORD = r"HKEY_LOCAL_MACHINE\Software\OmbrixTest\BasePackage"
+PACK_RECORD = r"HKEY_LOCAL_MACHINE\Software\OmbrixTest\LanguagePack" + "\\"
+SESSION = r"HKEY_LOCAL_MACHINE\SOFTWARE\Ombrix\Kelvane\SIDData\1"
+MARK_KEY = r"HKEY_LOCAL_MACHINE\SOFTWARE\Ombrix\Kelvane"
+STANDIN = r"HKEY_CURRENT_USER\Software\Ombrix\ToolbarStandIn"
+TIME_RE = r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$"
+
+
+def setting(name):
+    """A build setting as the win32 build was configured with it."""
+    with open(os.path.join(wine_bench.build_dir(), "CMakeCache.txt")) as f:
+        for line in f:
+            match = re.match(r"^%s:[A-Z]+=(.*)$" % name, line.strip())
+            if match:
+                return match.group(1)
+    raise AssertionError("no setting " + name)
+
+
+class ProbeTest(unittest.TestCase):
+    def setUp(self):
+        self.prefix = wine_bench.Prefix(self)
+        self.probe = wine_bench.artifact("tools", "install_probe.exe")
+        self._runs = 0
+
+    def probe_run(self, *args, console=False):
+        """Runs the probe; returns (exit code, what it wrote or None, console text)."""
+        self._runs += 1
+        out = os.path.join(self.prefix.path, "probe-%d.txt" % self._runs)
+        result = self.prefix.run(self.probe, self.prefix.windows_path(out), *args,
+                                 console=console)
+        text = None
+        if os.path.exists(out):
+            with open(out, encoding="utf-8") as f:
+                text = f.read()
+        return result.code, text, result.output
+
+    def install(self, *args):
+        """The installer run with the stub's arguments; True when it returned."""
+        code, text, _ = self.probe_run("install", *args)
+        self.assertEqual(code, 0)
+        return text == "returned"
+
+    def base(self, name):
+        return self.prefix.reg_get(BASE_RECORD, name)
+
+    def packs(self):
+        return self.prefix.reg_keys(PACK_RECORD.rstrip("\\"))
+
+
+class InstallerRunTest(ProbeTest):
+    # "/silent" installs every carried pack, then the base package with the
+    # silent transform and FASTOEM, all at UI level "none"; the session is
+    # recorded and marked.
+    def test_silent_installs_every_pack_then_the_base_package(self):
+        self.assertTrue(self.install("/silent", "/kez0"))
+        self.assertEqual(self.packs(), ["de-de", "es-es"])
+        for tag in ("de-DE", "es-ES"):
+            self.assertEqual(self.prefix.reg_get(PACK_RECORD + tag, "ALLUSERS"), "1")
+            self.assertEqual(self.prefix.reg_get(PACK_RECORD + tag, "UILevel"), "2")
+        expected = {"LANGSTRING": "silent", "USERDEFINST": "0", "AFFILIATEID": "1",
+                    "AFFILIATEIDFLAGS": "#64", "TRANSFORMS": ":silent", "SHOW_KEZ": "0",
+                    "FASTOEM": "1", "OBUPGRADE": "", "UILevel": "2"}
+        for name, value in expected.items():
+            self.assertEqual(self.base(name), value, name)
+        session = self.prefix.reg_values(SESSION)
+        self.assertEqual(session["sid"], "1")
+        self.assertEqual(session["flags"], 64)
+        self.assertRegex(session["install"], TIME_RE)
+        self.assertRegex(session["download"], TIME_RE)
+        self.assertEqual(self.prefix.reg_get(MARK_KEY, "CurSID"), "1")
+
+    # "/noui" runs the base package without UI and with FASTOEM; "/reducedui"
+    # at the basic level without it. Packs always run without UI.
+    def test_noui_and_reducedui(self):
+        self.assertTrue(self.install("/noui", "/kez0", "/language", "de-DE"))
+        self.assertEqual((self.base("UILevel"), self.base("FASTOEM")), ("2", "1"))
+        self.assertTrue(self.install("/reducedui", "/kez0", "/language", "de-DE"))
+        self.assertEqual((self.base("UILevel"), self.base("FASTOEM")), ("3", ""))
+        self.assertEqual(self.prefix.reg_get(PACK_RECORD + "de-DE", "UILevel"), "2")
+
+    # "/language" picks the packs; the extra properties reach their packages.
+    def test_language_and_extra_properties(self):
+        self.assertTrue(self.install("/silent", "/kez0", "/language", "es-ES",
+                                     "/bpprops", "OBTEST_PROPERTY=base", "/lpprops",
+                                     "OBTEST_PROPERTY=pack"))
+        self.assertEqual(self.packs(), ["es-es"])
+        self.assertEqual(self.prefix.reg_get(PACK_RECORD + "es-ES", "OBTEST_PROPERTY"), "pack")
+        self.assertEqual(self.base("OBTEST_PROPERTY"), "base")
+
+    # An unsupported tag prints the message on the console, installs nothing
+    # and ends with 0.
+    def test_unsupported_language(self):
+        code, text, output = self.probe_run("install", "/silent", "/language", "fr-FR",
+                                            console=True)
+        self.assertEqual(code, 0)
+        self.assertIsNone(text)
+        self.assertIn('\nSpecified Language "fr-FR" is not supported!\n', output)
+        self.assertEqual(self.packs(), [])
+        self.assertIsNone(self.prefix.reg_values(BASE_RECORD))
+
+    # "/logbp" and "/loglp" logs appear, each with its own packages. The stub
+    # asks for appending (a host test shows it); Wine's installer writes each
+    # package's log from the start of the file all the same, so what an
+    # earlier run left there is not looked at.
+    def test_logs(self):
+        os.makedirs(os.path.join(self.prefix.drive_c, "logs"))
+        self.assertTrue(self.install("/silent", "/kez0", "/logbp", r"C:\logs\bp.log",
+                                     "/loglp", r"C:\logs\lp.log"))
+        logs = {}
+        for name in ("bp.log", "lp.log"):
+            with open(os.path.join(self.prefix.drive_c, "logs", name), "rb") as f:
+                logs[name] = f.read()
+        self.assertIn(b"Ombrix Kelvane 2012", logs["bp.log"])
+        self.assertNotIn(b"Language Pack", logs["bp.log"])
+        self.assertIn(b"Ombrix Kelvane 2012 Language Pack", logs["lp.log"])
+
+    # A failing pack stops the run before the base package, and the pack
+    # installed before it is removed again.
+    def test_failing_pack_stops_before_the_base_package(self):
+        self.assertFalse(self.install("--failing-pack", "/silent", "/kez0"))
+        self.assertIsNone(self.prefix.reg_values(BASE_RECORD))
+        self.assertEqual(self.packs(), [])
+        self.assertIsNone(self.prefix.reg_get(MARK_KEY, "CurSID"))
+
+    # A failing base package removes the freshly installed packs, withdraws
+    # the session mark, and still records the toolbar result.
+    def test_failing_base_package_removes_the_packs(self):
+        self.assertFalse(self.install("--failing-base", "/silent", "/kez0"))
+        self.assertEqual(self.packs(), [])
+        self.assertIsNone(self.prefix.reg_values(BASE_RECORD))
+        self.assertIsNone(self.prefix.reg_get(MARK_KEY, "CurSID"))
+        self.assertRegex(self.prefix.reg_get(SESSION, "tbar"), r"^\d+-4-0$")
+
+
+class ToolbarOfferTest(ProbeTest):
+    def offered(self, *args):
+        self.assertTrue(self.install("/silent", *args))
+        path = self.base("KEZ_COMMAND")
+        self.assertRegex(path, r"(?i)\\OBM[0-9A-F]{1,4}\.TMP\.exe$")
+        # The package ran the stand-in with the extracted path; it is gone now.
+        self.assertEqual(self.prefix.reg_get(STANDIN, "Path").lower(), path.lower())
+        self.assertFalse(os.path.exists(self.prefix.linux_path(path)))
+        return path
+
+    # Variant 1: its properties, the stand-in run, and the record 70-1-3
+    # read from the installer's 8-bit log.
+    def test_first_variant(self):
+        self.offered("/kez1", "/bpprops", "OBTEST_KEZ_OUTCOME=3")
+        for name, value in {"SHOW_KEZ": "1", "KEZ_LANG": "us", "PROP_KEZ1": "1",
+                            "PROP_KEZ2": "1", "KEZ_SOURCE": "tt014"}.items():
+            self.assertEqual(self.base(name), value, name)
+        self.assertEqual(self.prefix.reg_get(SESSION, "tbar"), "70-1-3")
+
+    # Variant 2, and the dialogs the user got to.
+    def test_second_variant(self):
+        self.offered("/kez2", "/bpprops", "OBTEST_KEZ_OUTCOME=2", "OBTEST_LAST_DIALOG=40")
+        self.assertEqual((self.base("PROP_KEZ1"), self.base("KEZ_SOURCE")), ("", "tt015"))
+        self.assertEqual(self.prefix.reg_get(SESSION, "tbar"), "40-2-2")
+
+    # "/kez0": no offer, the stand-in never runs.
+    def test_no_offer(self):
+        self.assertTrue(self.install("/silent", "/kez0"))
+        self.assertEqual((self.base("SHOW_KEZ"), self.base("KEZ_COMMAND")), ("0", ""))
+        self.assertIsNone(self.prefix.reg_values(STANDIN))
+        self.assertEqual(self.prefix.reg_get(SESSION, "tbar"), "70-4-0")
+
+    # A temporary folder with a blank in it: the package still gets the exact
+    # path, and the stand-in runs from it.
+    def test_temporary_folder_with_a_blank(self):
+        os.makedirs(os.path.join(self.prefix.drive_c, "Temp Folder"))
+        for name in ("TEMP", "TMP"):
+            self.prefix.reg_set(r"HKEY_CURRENT_USER\Environment", name, r"C:\Temp Folder")
+        path = self.offered("/kez1")
+        self.assertTrue(path.lower().startswith(r"c:\temp folder\obm"), path)
+
+
+class InstalledVersionTest(ProbeTest):
+    def decide(self):
+        code, text, _ = self.probe_run("version")
+        self.assertEqual(code, 0)
+        result, action, major, product = text.split(" ")
+        self.assertEqual(result, "00000000")
+        return int(action), int(major), product
+
+    # The decision for each installed copy, under the code that answered.
+    def test_decisions(self):
+        own = setting("OMBRIX_PRODUCT_CODE")
+        self.assertEqual(self.decide(), (1, 0, own))
+        cases = [("base.msi", 7, 12, own),
+                 ("test/base-lower-build.msi", 2, 12, own),
+                 ("test/base-higher-build.msi", 5, 12, own)]
+        for package, action, major, product in cases:
+            msi = wine_bench.artifact("packages", *package.split("/"))
+            self.prefix.install_msi(msi)
+            self.assertEqual(self.decide(), (action, major, product), package)
+            self.prefix.wine("msiexec", "/x", own, "/qn")
+
+    # The 2011 generation is found through the second fallback code.
+    def test_earlier_generation_through_fallback_code(self):
+        self.prefix.install_msi(wine_bench.artifact("packages", "test", "product-2011.msi"))
+        self.assertEqual(self.decide(), (3, 10, setting("OMBRIX_FALLBACK_PRODUCT_CODE_2")))
+
+    # The compatibility entry names the installed copy's code.
+    def test_compatibility_entry(self):
+        code = setting("OMBRIX_TEST_COMPATIBILITY_PRODUCT_CODE")
+        self.prefix.install_msi(wine_bench.artifact("packages", "test", "compatibility.msi"))
+        self.assertEqual(self.decide()[0], 1)
+        self.prefix.reg_set(r"HKEY_LOCAL_MACHINE\Software\Ombrix\Setup\Compatibility\1",
+                            "ProductCode", code)
+        self.assertEqual(self.decide(), (2, 12, code))
+
+
+class PendingRenameTest(ProbeTest):
+    KEY = r"HKLM\SYSTEM\CurrentControlSet\Control\Session Manager"
+
+    def pending(self, *entries):
+        """The probe's answer for these pending entries. Wine carries out the
+        pending renames when its server starts, so the value is set while a
+        program keeps the server running."""
+        if not getattr(self, "_keeper", None):
+            self._keeper = self.prefix.start(wine_bench.artifact("tools", "holdmutex.exe"),
+                                             "OmbrixTestKeepServer", "300")
+        self.prefix.wine("reg", "add", self.KEY, "/v", "PendingFileRenameOperations", "/t",
+                         "REG_MULTI_SZ", "/s", "|", "/d", "|".join(entries), "/f")
+        code, text, _ = self.probe_run("pending")
+        self.assertEqual(code, 0)
+        return text
+
+    # A pending replacement of a package file is found by its long name; other
+    # files are not.
+    def test_package_file_pending(self):
+        self.assertEqual(self.pending(r"\??\C:\Windows\Temp\x.tmp",
+                                      r"\??\C:\a\license.txt.old"), "0")
+        self.assertEqual(self.pending(
+            r"\??\C:\Windows\Temp\x.tmp",
+            r"!\??\C:\Program Files\Ombrix\Kelvane 2012\KELVANE SETTINGS.INI"), "1")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,152 @@
+"""The help and feedback links as the real platform builds and opens them
+under Wine: each parameter checked against the prefix's registry and
+machine, the registry values the collection writes, and the machine
+identifier library written out once and gone with the process."""
+
+import base64
+import os
+import re
+import unittest
+import urllib.parse
+
+import wine_bench as bench
+from test_machine_id import expected_id
+
+LINK_HOST = "https://link.ombrix.example"
+VERSION_KEY = "HKEY_LOCAL_MACHINE\\Software\\Ombrix\\Kelvane\\12.0"
+SESSIONS = "HKEY_LOCAL_MACHINE\\Software\\Ombrix\\Kelvane\\SIDData"
+PARAMETER_ORDER = ["os_ver", "os_x64", "os_sp", "os_id", "os_suite", "os_syslang", "os_ulang",
+                   "os_ucountry", "ob_version", "ob_lang", "ob_ighash", "ob_product", "ob_appid",
+                   "x-sid", "ob_sids", "ob_ind", "ob_dod", "ob_tab", "ob_tbar", "ob_mid"]
+
+
+def parse(link):
+    """(path with target, [(name, decoded value)]) of a recorded link. Wine's
+    browser launch may unescape characters such as "_", so values are
+    compared decoded."""
+    head, _, query = link.partition("&")
+    return head, urllib.parse.parse_qsl(query, keep_blank_values=True)
+
+
+def mid_of(machine_id):
+    return base64.urlsafe_b64encode(machine_id.encode()).decode().replace("=", "~")
+
+
+class LinksTest(unittest.TestCase):
+    def probe(self, p, *args):
+        result = p.run(bench.artifact("tools", "links_probe.exe"), *args)
+        self.assertEqual(result.code, 0, result.output)
+        return result
+
+    def assert_no_leftovers(self, p):
+        temp = p.user_temp()
+        left = [f for f in os.listdir(temp) if re.match(r"(?i)(obm|rep).*\.tmp$", f)]
+        self.assertEqual(left, [], "library and databases are gone with the process")
+
+    def test_install_help_link_parameter_by_parameter(self):
+        p = bench.Prefix(self)
+        p.record_browser()
+        p.reg_import(
+            "[HKEY_LOCAL_MACHINE\\Software\\Ombrix\\Setup]\n"
+            "@=\"{00112233-4455-6677-8899-AABBCCDDEEFF}\"\n\n"
+            "[%s]\n\"CurRIT\"=dword:00000005\n\n"
+            "[%s\\1]\n\"Install\"=\"2012-05-04 10:11:12\"\n\"Download\"=\"2012-05-03 09:08:07\"\n"
+            "\"tbar\"=\"70-1-3\"\n\n"
+            "[%s\\a]\n\"x-sid\"=\"1_obk2012x_xx-xx_a\"\n\n"
+            "[%s\\obk2011aid7]\n" % (VERSION_KEY, SESSIONS, SESSIONS, SESSIONS))
+        self.probe(p, "help", "2", "1603", "de-DE", "-")
+        links = p.links(expect=1)
+        self.assertEqual(len(links), 1, links)
+        head, params = parse(links[0])
+        self.assertEqual(head, LINK_HOST + "/link/?target=installhelp")
+        names = [name for name, _ in params]
+        self.assertEqual(names[:3], ["errorcode", "ob_wi", "action"], "no ob_cr without reason")
+        self.assertEqual(names[3:], [n for n in PARAMETER_ORDER if n in names[3:]])
+        v = dict(params)
+        self.assertEqual((v["errorcode"], v["ob_wi"], v["action"]), ("1603", "0", "2"))
+        # Wine's defaults: Windows 7 SP1, 32-bit.
+        self.assertEqual((v["os_ver"], v["os_x64"], v["os_sp"]), ("6.1.7601", "0", "1.0"))
+        self.assertRegex(v["os_id"], r"^\d+$")
+        self.assertRegex(v["os_suite"], r"^\d+$")
+        self.assertRegex(v["os_syslang"], r"^[a-z]{2}-[A-Z]{2}$")
+        self.assertRegex(v["os_ulang"], r"^[a-z]{2}-[A-Z]{2}$")
+        self.assertRegex(v["os_ucountry"], r"^[A-Z]{2}$")
+        self.assertEqual(v["ob_version"], "12.0.1042.7")
+        self.assertEqual(v["ob_lang"], "de-DE")
+        self.assertEqual(v["ob_ighash"], "ABEiM0RVZneImaq7zN3u_w~~")
+        self.assertEqual(v["ob_product"], "obk2012")
+        self.assertNotIn("ob_appid", v)
+        self.assertEqual(v["x-sid"], "1_obk2012x_de-de_1")
+        self.assertEqual(sorted(v["ob_sids"].split("|")),
+                         ["1_obk2012x_de-de_1", "1_obk2012x_xx-xx_a", "obk2011aid7"])
+        self.assertEqual(v["ob_ind"], "2012-05-04 10:11:12")
+        self.assertEqual(v["ob_dod"], "2012-05-03 09:08:07")
+        self.assertEqual(v["ob_tab"], "ovr2_5")
+        self.assertEqual(v["ob_tbar"], "NzAtMS0z")
+        self.assertEqual(v["ob_mid"], mid_of(expected_id(p)))
+        # What the collection keeps in the registry.
+        self.assertEqual(p.reg_get(SESSIONS + "\\1", "x-sid"), "1_obk2012x_de-DE_1")
+        self.assertEqual(p.reg_get(VERSION_KEY, "MID"), v["ob_mid"])
+        self.assert_no_leftovers(p)
+
+    def test_pages_of_one_run_share_one_written_out_library(self):
+        p = bench.Prefix(self)
+        p.record_browser()
+        p.reg_import("[%s]\n\"UILanguage\"=\"ja-JP\"\n" % VERSION_KEY)
+        result = self.probe(p, "wi=nodialog", "sid=77", "help", "1", "1602", "fr-FR", "wi",
+                            "help", "1", "0", "fr-FR", "-", "upgrade", "10", "with",
+                            "upgrade", "8", "with")
+        self.assertIn("upgrade=1\n", result.output)
+        self.assertIn("upgrade=0\n", result.output, "no page before the 2010 generation")
+        self.assertIn("library-present=1\n", result.output, "kept while the process runs")
+        links = p.links(expect=3)
+        self.assertEqual(len(links), 3, links)
+        heads = [parse(link)[0] for link in links]
+        self.assertEqual(heads, [LINK_HOST + "/link/?target=installhelp"] * 2 +
+                         [LINK_HOST + "/link/?target=cancelationduringupgrade"])
+        first, success, upgrade = [dict(parse(link)[1]) for link in links]
+        self.assertEqual((first["errorcode"], first["ob_cr"], first["ob_wi"], first["action"]),
+                         ("1602", "wi", "3", "1"))
+        self.assertEqual(first["ob_lang"], "fr-FR")
+        self.assertEqual(first["x-sid"], "1_obk2012x_fr-fr_77")
+        self.assertEqual((success["errorcode"], success["ob_lang"]), ("0", "ja-JP"),
+                         "after a success the product's stored language")
+        self.assertEqual(upgrade["uninstalledversion"], "10")
+        self.assertNotIn("errorcode", upgrade)
+        self.assertEqual(upgrade["ob_lang"], "ja-JP")
+        mid = mid_of(expected_id(p))
+        self.assertEqual([first["ob_mid"], success["ob_mid"], upgrade["ob_mid"]], [mid] * 3)
+        self.assertEqual(p.reg_get(VERSION_KEY, "MID"), mid)
+        self.assert_no_leftovers(p)
+
+    def test_start_up_collection_of_the_stub_records_x_sid_and_mid(self):
+        p = bench.Prefix(self)
+        p.reg_set(VERSION_KEY, "UILanguage", "it-IT")
+        result = p.run(bench.stub(), "/silent", timeout=600)
+        self.assertEqual(result.code, 0, result.output)
+        self.assertEqual(p.reg_get(SESSIONS + "\\1", "x-sid"), "1_obk2012x_it-IT_1")
+        self.assertEqual(p.reg_get(VERSION_KEY, "MID"), mid_of(expected_id(p)))
+        with open(bench.artifact("tools", "kezreplib.dll"), "rb") as f:
+            library = f.read()
+        temp = p.user_temp()
+        for name in os.listdir(temp):
+            with open(os.path.join(temp, name), "rb") as f:
+                self.assertNotEqual(f.read(), library, "the written-out library is gone: " + name)
+        self.assertEqual([n for n in os.listdir(temp) if n.lower().startswith("rep")], [])
+
+    def test_windows_xp_edition(self):
+        p = bench.Prefix(self)
+        p.record_browser()
+        p.wine("winecfg", "-v", "winxp")
+        p.wait_server()
+        self.probe(p, "help", "1", "1602", "-", "xp")
+        v = dict(parse(p.links(expect=1)[0])[1])
+        self.assertEqual(v["ob_cr"], "xp")
+        self.assertEqual((v["os_ver"], v["os_sp"]), ("5.1.2600", "3.0"))
+        edition = "1" if int(v["os_suite"]) & 0x200 else "4"
+        self.assertEqual(v["os_id"], edition)
+        self.assertNotIn("ob_lang", v)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,108 @@
+// prepare_probe RESULT-FILE COMMAND [ARGS...]: runs one of the stub's removal
+// and system-preparation operations on the real platform, for the Wine tests,
+// and writes what it returned to RESULT-FILE (UTF-8). The installed copy is
+// taken as the product's own code with major version 12 unless "installed"
+// options say otherwise.
+//   stop-service | start-service     the result, 1 or 0
+//   restart-shell                    RestartShellIfMissing: 1 or 0
+//   capture-restart                  CaptureDesktopToken, then RestartShellIfMissing: 1 or 0
+//   close-apps                       CloseProductApps: 1 or 0
+//   uninstall-helper MAJOR           RunUninstallHelper: 0, 1 or 2
+//   install-location CODE            GetInstallLocation: its result in hexadecimal and the folder
+//   com-object                       CallProductComObject: 1 or 0
+//   desktop                          1 when a "Progman" window exists, else 0
+// An operation that ends the process leaves the file unwritten.
+#include "platform/win32/windows_api.h"
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "ombrix/build_settings.h"
+#include "platform/win32/scoped_handle.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_platform.h"
+#include "prepare/install_helper.h"
+#include "prepare/product_object.h"
+#include "prepare/service_control.h"
+#include "prepare/shell_restart.h"
+#include "stub/context.h"
+#include "stub/failure.h"
+
+namespace {
+
+using ombrix::Text;
+
+std::vector<Text> Arguments() {
+  int count = 0;
+  wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  const ombrix::platform::win32::ScopedLocalMemory owner(arguments);
+  std::vector<Text> split;
+  for (int i = 0; arguments != nullptr && i < count; ++i) {
+    split.push_back(ombrix::platform::win32::TextOf(arguments[i]));
+  }
+  return split;
+}
+
+bool WriteResult(const Text& file, const Text& result) {
+  const std::string utf8 = ombrix::Utf8FromText(result);
+  FILE* out = ::_wfopen(ombrix::platform::win32::Wide(file), L"wb");
+  if (out == nullptr) return false;
+  const bool written = std::fwrite(utf8.data(), 1, utf8.size(), out) == utf8.size();
+  return std::fclose(out) == 0 && written;
+}
+
+Text Flag(bool value) { return value ? u"1" : u"0"; }
+
+Text Hex(std::uint32_t value) {
+  wchar_t digits[16];
+  std::swprintf(digits, 16, L"%08X", static_cast<unsigned>(value));
+  return ombrix::platform::win32::TextOf(digits);
+}
+
+}  // namespace
+
+int wmain() {
+  const std::vector<Text> args = Arguments();
+  if (args.size() < 3) {
+    std::fputs("usage: prepare_probe RESULT-FILE COMMAND [ARGS...]\n", stderr);
+    return 2;
+  }
+  ombrix::platform::win32::Win32Platform platform;
+  ombrix::Context ctx(platform.platform());
+  ctx.Installed.InstalledProductCode = ombrix::settings::kProductCode;
+  ctx.Installed.InstalledMajorVersion = 12;
+  const Text& command = args[2];
+  Text result;
+  if (command == u"stop-service") {
+    result = Flag(ombrix::StopProductService(ctx));
+  } else if (command == u"start-service") {
+    result = Flag(ombrix::StartProductService(ctx));
+  } else if (command == u"restart-shell") {
+    result = Flag(ombrix::RestartShellIfMissing(ctx));
+  } else if (command == u"capture-restart") {
+    ombrix::CaptureDesktopToken(ctx);
+    const bool captured = ctx.Prepare.DesktopToken.IsSet();
+    result = Flag(captured) + u" " + Flag(ombrix::RestartShellIfMissing(ctx));
+  } else if (command == u"close-apps") {
+    result = Flag(ombrix::CloseProductApps(ctx));
+  } else if (command == u"uninstall-helper" && args.size() == 4) {
+    ctx.Installed.InstalledMajorVersion = static_cast<std::uint32_t>(
+        std::wcstoul(ombrix::platform::win32::Wide(args[3]), nullptr, 10));
+    result = ombrix::DecimalText(ombrix::RunUninstallHelper(ctx));
+  } else if (command == u"install-location" && args.size() == 4) {
+    Text folder;
+    const std::int32_t code = ombrix::GetInstallLocation(ctx, args[3], &folder);
+    result = Hex(static_cast<std::uint32_t>(code)) + u" " + folder;
+  } else if (command == u"desktop") {
+    const ombrix::platform::WindowId desktop = ctx.os.shell.FindWindow(u"Progman");
+    result = Flag(desktop != 0 && ctx.os.shell.IsWindow(desktop));
+  } else if (command == u"com-object") {
+    result = Flag(ombrix::CallProductComObject(ctx));
+  } else {
+    std::fputs("unknown command\n", stderr);
+    return 2;
+  }
+  return WriteResult(args[1], result) ? 0 : 3;
+}
