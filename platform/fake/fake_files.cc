@@ -230,6 +230,13 @@ bool FakeFileSystem::DeleteFile(const Text& path) {
   return files_.erase(key) != 0;
 }
 
+std::uint32_t FakeFileSystem::CreatePrivateDirectory(const Text& path, const Text& security) {
+  if (denied_private_directories.count(Key(path)) != 0) return kErrorAccessDenied;
+  if (const std::uint32_t error = CreateDirectory(path); error != 0) return error;
+  private_directories[Key(path)] = security;
+  return 0;
+}
+
 std::uint32_t FakeFileSystem::CreateDirectory(const Text& path) {
   const Text key = Key(path);
   if (directories_.count(key) || files_.count(key)) return kErrorAlreadyExists;

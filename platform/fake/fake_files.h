@@ -48,6 +48,10 @@ class FakeFileSystem : public platform::FileSystem {
   // Writes to these files fail with ERROR_DISK_FULL after creating them.
   std::set<Text> failing_writes;
   std::set<Text> kept_delete_on_close;
+  // Private folders as created: lower-case path -> security descriptor.
+  std::map<Text, Text> private_directories;
+  // Creating a private folder here fails with ERROR_ACCESS_DENIED.
+  std::set<Text> denied_private_directories;
 
   std::size_t OpenFileCount() const { return handles_.size(); }
   std::size_t MappedViewCount() const { return views_; }
@@ -69,6 +73,7 @@ class FakeFileSystem : public platform::FileSystem {
                      std::size_t* read) override;
   void Close(platform::FileHandle file) override;
   bool KeepOpenDeleteOnClose(const Text& path) override;
+  std::uint32_t CreatePrivateDirectory(const Text& path, const Text& security) override;
   bool DeleteFile(const Text& path) override;
   std::uint32_t CreateDirectory(const Text& path) override;
   bool SetFileAttributes(const Text& path, std::uint32_t attributes) override;

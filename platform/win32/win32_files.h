@@ -27,6 +27,7 @@ class Win32FileSystem final : public FileSystem {
   void Close(FileHandle file) override;
   bool KeepOpenDeleteOnClose(const Text& path) override;
 
+  std::uint32_t CreatePrivateDirectory(const Text& path, const Text& security) override;
   bool DeleteFile(const Text& path) override;
   std::uint32_t CreateDirectory(const Text& path) override;
   bool SetFileAttributes(const Text& path, std::uint32_t attributes) override;
