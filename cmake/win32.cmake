@@ -26,9 +26,11 @@ list(FILTER OMBRIX_WIN32_SOURCES EXCLUDE REGEX ".*/(win_main|runtime_aborts)\\.c
 add_library(ombrix_win32_platform STATIC ${OMBRIX_WIN32_SOURCES})
 target_compile_definitions(ombrix_win32_platform PUBLIC ${OMBRIX_WIN32_DEFINES})
 target_compile_options(ombrix_win32_platform PRIVATE ${OMBRIX_STUB_CODE_FLAGS})
-# The system libraries the real platform imports from (all KnownDLLs or loaded
-# by system path at run time; see platform/win32/system_library.h).
-set(OMBRIX_WIN32_SYSTEM_LIBS comctl32 shell32 ole32 oleaut32 uuid taskschd advapi32 user32 gdi32)
+# The system libraries the real platform imports from: KnownDLLs only (and
+# taskschd, which holds GUIDs, no imports). Any other (comctl32, msi,
+# version, ...) is loaded by system path at run time; see
+# platform/win32/system_library.h.
+set(OMBRIX_WIN32_SYSTEM_LIBS shell32 ole32 oleaut32 uuid taskschd advapi32 user32 gdi32)
 target_link_libraries(ombrix_win32_platform PUBLIC ombrix_logic ${OMBRIX_WIN32_SYSTEM_LIBS})
 ombrix_warnings(ombrix_win32_platform)
 

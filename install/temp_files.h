@@ -7,9 +7,18 @@ namespace ombrix {
 
 struct Context;
 
+// Who may change the run's own temporary folder and what it holds: only
+// Administrators (also its owner) and SYSTEM; nothing inherited.
+inline constexpr char16_t kPrivateTempFolderSecurity[] = u"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+
 // Creates a new, empty temporary file (named OBM, up to four hexadecimal
-// digits and .TMP) and returns its path. Ends the process through ReportFatal
-// when the temporary folder is unusable or no file can be created there.
+// digits and .TMP) and returns its path. With administrator rights the file
+// goes into a folder of the run's own inside the temporary folder (named the
+// same way, made once and held for the rest of the run), which other programs
+// of the user can neither change nor swap: what the stub writes there and
+// then loads or hands on with its rights stays what it wrote. Ends the
+// process through ReportFatal when the temporary folder is unusable or no
+// folder or file can be created there.
 Text TempFileName(Context& ctx);
 
 }  // namespace ombrix

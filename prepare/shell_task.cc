@@ -1,11 +1,10 @@
 #include "prepare/shell_task.h"
 
-#include <cstdio>
-
 #include "ombrix/build_settings.h"
 #include "platform/com.h"
 #include "platform/task_scheduler.h"
 #include "stub/context.h"
+#include "stub/failure.h"
 
 namespace ombrix {
 
@@ -109,6 +108,18 @@ void AwaitFirstRun(Context& ctx, TaskObject registered) {
   }
 }
 
+// As printf's "%0<width>d": at least `width` characters, zeros after a sign.
+// (printf would bring the C runtime's whole formatting code into the stub.)
+void AppendPadded(Text* text, std::int64_t value, int width) {
+  if (value < 0) {
+    *text += u'-';
+    --width;
+  }
+  const Text digits = DecimalText(static_cast<std::uint64_t>(value < 0 ? -value : value));
+  if (static_cast<int>(digits.size()) < width) text->append(width - digits.size(), u'0');
+  *text += digits;
+}
+
 }  // namespace
 
 Text ShellTaskEndBoundary(const platform::SystemTime& now) {
@@ -124,11 +135,20 @@ Text ShellTaskEndBoundary(const platform::SystemTime& now) {
   unsigned month;
   unsigned day;
   CivilFromDays(days, &year, &month, &day);
-  char text[32];
-  std::snprintf(text, sizeof(text), "%04d-%02d-%02dT%02d:%02d:%02dZ", static_cast<int>(year),
-                static_cast<int>(month), static_cast<int>(day), static_cast<int>(seconds / 3600),
-                static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
-  return TextFromAscii(text);
+  Text text;
+  AppendPadded(&text, year, 4);
+  text += u'-';
+  AppendPadded(&text, month, 2);
+  text += u'-';
+  AppendPadded(&text, day, 2);
+  text += u'T';
+  AppendPadded(&text, seconds / 3600, 2);
+  text += u':';
+  AppendPadded(&text, seconds / 60 % 60, 2);
+  text += u':';
+  AppendPadded(&text, seconds % 60, 2);
+  text += u'Z';
+  return text;
 }
 
 std::optional<Text> SessionUserName(Context& ctx) {

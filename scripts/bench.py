@@ -27,6 +27,8 @@ TOOLS = os.path.join(BUILD, "tools")
 OMBRIX_TAG = os.path.join(ROOT, "build", "host", "tools", "host", "ombrix-tag", "ombrix-tag")
 TAG = "AFFILIATEID=1234&AFFILIATEIDFLAGS=77"
 FIRST_INSTALLER_CALL = re.compile(r"trace:msi:Msi\w+")
+# Both start-up runs carry the same tracing.
+TRACED = "-all,+msi"
 
 
 class _Owner:
@@ -44,6 +46,10 @@ class _Owner:
 
 def median_ms(samples):
     return statistics.median(samples) / 1000.0
+
+
+def median_us(samples):
+    return float(statistics.median(samples))
 
 
 # --- NSIS, the peer --------------------------------------------------------
@@ -130,13 +136,15 @@ class Wine:
             return int(f.read().strip())
 
     def seconds_to_exit(self, exe, *args):
+        env = dict(self.env, WINEDEBUG=TRACED)
         start = time.monotonic()
-        self.run(exe, *args)
+        subprocess.run(["wine", exe] + list(args), env=env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
         return time.monotonic() - start
 
     def seconds_to_first_installer_call(self, exe, *args):
         """From the start of `wine exe` to the first Msi* function traced."""
-        env = dict(self.env, WINEDEBUG="-all,+msi")
+        env = dict(self.env, WINEDEBUG=TRACED)
         start = time.monotonic()
         proc = subprocess.Popen(["wine", exe] + list(args), env=env, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -149,6 +157,8 @@ class Wine:
         subprocess.run(["wineserver", "-k"], env=self.env)
         proc.wait(timeout=60)
         subprocess.run(["wineserver", "-p"], env=self.env, check=True)
+        # The system's own processes start again now, not in the next timed run.
+        self.run(os.path.join(TOOLS, "do_nothing.exe"))
         if found is None:
             raise RuntimeError("no Windows Installer call traced from " + exe)
         return found
@@ -179,10 +189,16 @@ def sizes():
     stub_own = os.path.getsize(stub) - carried
     nsis_own = os.path.getsize(nsis) - carried
     nothing = os.path.getsize(os.path.join(TOOLS, "do_nothing.exe"))
+    with open(stub, "rb") as f:
+        interface = sum(len(data) for key, data in pe_resources.read_resources(f.read()).items()
+                        if key[0] != RT_RCDATA)
+    note = ("payloads carried: %d files, %.1f KiB; of the stub's own bytes %.1f KiB are its "
+            "dialogs, pictures, icons and strings, %.1f KiB code, data and headers" % (
+                len(files), carried / 1024, interface / 1024, (stub_own - interface) / 1024))
     return [
         ("Own bytes (KiB)", "OmbrixSetup.exe", stub_own / 1024, "NSIS, SetCompress off",
          nsis_own / 1024, "do-nothing exe", nothing / 1024),
-    ], "payloads carried: %d files, %.1f KiB" % (len(files), carried / 1024)
+    ], note
 
 
 def extraction(wine, runs):
@@ -245,8 +261,8 @@ def tag_reading(wine, runs):
         large_us.append(wine.timed(result, program, "tag", wine.prefix.windows_path(large),
                                    "C:\\tag-us.txt"))
     os.unlink(large)
-    return [("Read the tag (ms)", "256 MiB signed image", median_ms(large_us),
-             "1 MiB signed image", median_ms(small_us), "", None)]
+    return [("Read the tag (us)", "256 MiB signed image", median_us(large_us),
+             "1 MiB signed image", median_us(small_us), "", None)]
 
 
 def start_up(wine, runs):

@@ -8,6 +8,7 @@
 
 #include "affiliate/affiliate_config.h"
 #include "install/installed_product.h"
+#include "install/temp_state.h"
 #include "install/toolbar_state.h"
 #include "links/links_state.h"
 #include "platform/platform.h"
@@ -29,6 +30,7 @@ struct Context {
   AffiliateConfig Affiliate;
   ToolbarState Toolbar;
   InstalledProduct Installed;
+  TempFolderState TempFiles;
   LanguageState Languages;
   LinksState Links;
   PrepareState Prepare;

@@ -232,12 +232,25 @@ bool FakeFileSystem::DeleteFile(const Text& path) {
   return true;
 }
 
-std::uint32_t FakeFileSystem::CreateAdminOnlyDirectory(const Text& path) {
-  const Text key = Key(path);
+std::uint32_t FakeFileSystem::MakeDirectory(const Text& key) {
   if (directories_.count(key) || files_.count(key)) return kErrorAlreadyExists;
   std::uint32_t error = 0;
   if (!ParentWritable(key, &error)) return error;
   directories_[key] = platform::file::kAttributeDirectory;
+  return 0;
+}
+
+std::uint32_t FakeFileSystem::CreatePrivateDirectory(const Text& path, const Text& security) {
+  const Text key = Key(path);
+  if (denied_private_directories.count(key) != 0) return kErrorAccessDenied;
+  if (const std::uint32_t error = MakeDirectory(key); error != 0) return error;
+  private_directories[key] = security;
+  return 0;
+}
+
+std::uint32_t FakeFileSystem::CreateAdminOnlyDirectory(const Text& path) {
+  const Text key = Key(path);
+  if (const std::uint32_t error = MakeDirectory(key); error != 0) return error;
   admin_only_.insert(key);
   return 0;
 }

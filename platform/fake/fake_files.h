@@ -53,6 +53,10 @@ class FakeFileSystem : public platform::FileSystem {
   bool AdminOnly(const Text& directory) const { return admin_only_.count(Key(directory)) != 0; }
   // Every file DeleteFile removed, in order.
   std::vector<Text> deleted;
+  // Private folders as created: lower-case path -> security descriptor.
+  std::map<Text, Text> private_directories;
+  // Creating a private folder here fails with ERROR_ACCESS_DENIED.
+  std::set<Text> denied_private_directories;
 
   std::size_t OpenFileCount() const { return handles_.size(); }
   std::size_t MappedViewCount() const { return views_; }
@@ -74,6 +78,7 @@ class FakeFileSystem : public platform::FileSystem {
                      std::size_t* read) override;
   void Close(platform::FileHandle file) override;
   bool KeepOpenDeleteOnClose(const Text& path) override;
+  std::uint32_t CreatePrivateDirectory(const Text& path, const Text& security) override;
   bool DeleteFile(const Text& path) override;
   std::uint32_t CreateAdminOnlyDirectory(const Text& path) override;
   std::uint32_t ProtectAdminOnlyDirectory(const Text& path) override;
@@ -95,6 +100,7 @@ class FakeFileSystem : public platform::FileSystem {
   static Text Key(const Text& path);
   static Text Parent(const Text& key);
   bool ParentWritable(const Text& key, std::uint32_t* error) const;
+  std::uint32_t MakeDirectory(const Text& key);
 
   std::map<Text, Entry> files_;                // lower-case path -> file
   std::map<Text, std::uint32_t> directories_;  // lower-case path -> attributes

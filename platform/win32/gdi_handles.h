@@ -1,6 +1,7 @@
 // Owners of the drawing objects and window device contexts of the dialogs.
 #pragma once
 
+#include "platform/win32/common_controls.h"
 #include "platform/win32/scoped_handle.h"
 #include "platform/win32/windows_api.h"
 
@@ -24,11 +25,17 @@ struct IconTraits {
 };
 using ScopedIcon = Scoped<IconTraits>;
 
+// Image lists exist only where comctl32 was loaded, so its table is there.
 struct ImageListTraits {
   using Handle = HIMAGELIST;
   static Handle Null() { return nullptr; }
   static bool IsValid(Handle h) { return h != nullptr; }
-  static void Close(Handle h) { ::ImageList_Destroy(h); }
+  static void Close(Handle h) {
+    DWORD error = ERROR_SUCCESS;
+    if (const CommonControlsFunctions* comctl32 = CommonControls(&error)) {
+      comctl32->ImageListDestroy(h);
+    }
+  }
 };
 using ScopedImageList = Scoped<ImageListTraits>;
 

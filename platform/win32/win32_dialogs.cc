@@ -1,5 +1,7 @@
 #include "platform/win32/win32_dialogs.h"
 
+#include "platform/win32/common_controls.h"
+
 #include "platform/win32/windows_api.h"
 
 #include <commctrl.h>
@@ -194,8 +196,11 @@ std::intptr_t Win32Dialogs::RunModal(int template_id, DialogController& controll
 }
 
 void Win32Dialogs::InitCommonControls(std::uint32_t classes) {
+  DWORD error = ERROR_SUCCESS;
+  const CommonControlsFunctions* comctl32 = CommonControls(&error);
+  if (comctl32 == nullptr) return;
   INITCOMMONCONTROLSEX init{sizeof(init), classes};
-  ::InitCommonControlsEx(&init);
+  comctl32->InitCommonControlsEx(&init);
 }
 
 GdiObject Win32Dialogs::CreateFont(std::int32_t height, const Text& face) {
@@ -218,16 +223,21 @@ GdiObject Win32Dialogs::CreatePen(int width, Color color) {
 
 GdiObject Win32Dialogs::CreateImageList(int width, int height, std::uint32_t flags, int initial,
                                         int grow) {
-  image_lists_.emplace_back(::ImageList_Create(width, height, flags, initial, grow));
+  DWORD error = ERROR_SUCCESS;
+  const CommonControlsFunctions* comctl32 = CommonControls(&error);
+  if (comctl32 == nullptr) return GdiObject{};
+  image_lists_.emplace_back(comctl32->ImageListCreate(width, height, flags, initial, grow));
   return AsObject(image_lists_.back().get());
 }
 
 int Win32Dialogs::ImageListAddBitmap(GdiObject image_list, int bitmap_id) {
   const ScopedGdiObject bitmap(
       ::LoadBitmapW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(bitmap_id)));
-  if (!bitmap.IsValid()) return -1;
-  return ::ImageList_Add(AsHandle<HIMAGELIST>(image_list), static_cast<HBITMAP>(bitmap.get()),
-                         nullptr);
+  DWORD error = ERROR_SUCCESS;
+  const CommonControlsFunctions* comctl32 = CommonControls(&error);
+  if (!bitmap.IsValid() || comctl32 == nullptr) return -1;
+  return comctl32->ImageListAdd(AsHandle<HIMAGELIST>(image_list),
+                                static_cast<HBITMAP>(bitmap.get()), nullptr);
 }
 
 GdiObject Win32Dialogs::LoadIcon(const Text& name, int size) {

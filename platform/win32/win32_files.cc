@@ -3,6 +3,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 #include <shlobj.h>
+#include <winternl.h>
 
 #include <vector>
 
@@ -12,6 +13,14 @@ namespace ombrix::platform::win32 {
 namespace {
 
 HANDLE HandleOf(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+
+// The native file calls: ntdll is in every process, and its exports are
+// looked up rather than imported (the import library is not the system's).
+template <typename Function>
+Function NtdllExport(const char* name) {
+  return reinterpret_cast<Function>(
+      reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), name)));
+}
 
 std::uint32_t Opened(HANDLE handle, FileHandle* file) {
   if (handle == INVALID_HANDLE_VALUE) {
@@ -172,6 +181,41 @@ bool Win32FileSystem::KeepOpenDeleteOnClose(const Text& path) {
   if (!handle.IsValid()) return false;
   kept_open_.push_back(std::move(handle));
   return true;
+}
+
+std::uint32_t Win32FileSystem::CreatePrivateDirectory(const Text& path, const Text& security) {
+  const auto create_file = NtdllExport<decltype(&::NtCreateFile)>("NtCreateFile");
+  const auto nt_path_of =
+      NtdllExport<decltype(&::RtlDosPathNameToNtPathName_U)>("RtlDosPathNameToNtPathName_U");
+  const auto free_text = NtdllExport<decltype(&::RtlFreeUnicodeString)>("RtlFreeUnicodeString");
+  const auto dos_error_of =
+      NtdllExport<decltype(&::RtlNtStatusToDosError)>("RtlNtStatusToDosError");
+  if (!create_file || !nt_path_of || !free_text || !dos_error_of) return ERROR_PROC_NOT_FOUND;
+
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(Wide(security), SDDL_REVISION_1,
+                                                              &descriptor, nullptr)) {
+    return ::GetLastError();
+  }
+  const ScopedLocalMemory descriptor_owner(descriptor);
+  UNICODE_STRING nt_path = {};
+  if (!nt_path_of(Wide(path), &nt_path, nullptr, nullptr)) return ERROR_PATH_NOT_FOUND;
+  OBJECT_ATTRIBUTES object;
+  InitializeObjectAttributes(&object, &nt_path, OBJ_CASE_INSENSITIVE, nullptr, descriptor);
+  // Created and opened in one step (CreateDirectoryW and then CreateFileW
+  // would leave a moment in which the folder could be swapped), and held
+  // without delete sharing: while the handle is open nobody can rename or
+  // remove the folder, not even who may delete the temporary folder's children.
+  HANDLE folder = nullptr;
+  IO_STATUS_BLOCK status_block = {};
+  const NTSTATUS status = create_file(
+      &folder, FILE_LIST_DIRECTORY | SYNCHRONIZE, &object, &status_block, nullptr,
+      FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_CREATE,
+      FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT, nullptr, 0);
+  free_text(&nt_path);
+  if (status < 0) return dos_error_of(status);
+  kept_open_.emplace_back(folder);
+  return ERROR_SUCCESS;
 }
 
 bool Win32FileSystem::DeleteFile(const Text& path) { return ::DeleteFileW(Wide(path)) != FALSE; }

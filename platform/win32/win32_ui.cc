@@ -1,9 +1,8 @@
 #include "platform/win32/win32_ui.h"
 
+#include "platform/win32/common_controls.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/windows_api.h"
-
-#include <commctrl.h>
 
 namespace ombrix::platform::win32 {
 
@@ -14,8 +13,12 @@ int Win32Ui::MessageBox(WindowId owner, const Text& text, const Text& caption,
 }
 
 void Win32Ui::InitCommonControls() {
+  DWORD error = ERROR_SUCCESS;
+  const CommonControlsFunctions* comctl32 = CommonControls(&error);
+  // As with the imported call before, a system without them goes on unregistered.
+  if (comctl32 == nullptr) return;
   INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_STANDARD_CLASSES};
-  ::InitCommonControlsEx(&controls);
+  comctl32->InitCommonControlsEx(&controls);
 }
 
 void Win32Ui::SendKey(std::uint16_t virtual_key, bool key_up) {

@@ -55,6 +55,57 @@ TEST(TempFileNameTest, CreatesEmptyObmFile) {
   }
 }
 
+// An elevated run makes one folder of its own in the temporary folder, with
+// an access list for Administrators and SYSTEM only, and puts every
+// temporary file there; the name that gave way to the folder is not left.
+TEST(TempFileNameTest, ElevatedRunKeepsItsFilesInItsOwnFolder) {
+  FakeRun run;
+  const Text first = TempFileName(run.ctx);
+  const Text second = TempFileName(run.ctx);
+  const Text folder = kTemp + u"OBM1A2B.TMP\\";
+  EXPECT_EQ(run.ctx.TempFiles.PrivateFolder, folder);
+  ASSERT_EQ(run.fake.files.private_directories.size(), 1u);
+  const auto& [created, security] = *run.fake.files.private_directories.begin();
+  EXPECT_EQ(created, u"c:\\users\\tester\\appdata\\local\\temp\\obm1a2b.tmp");
+  EXPECT_EQ(security, u"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+  EXPECT_EQ(first, folder + u"OBM1A2C.TMP");
+  EXPECT_EQ(second, folder + u"OBM1A2D.TMP");
+  EXPECT_TRUE(run.fake.files.GetFile(first).has_value());
+  EXPECT_TRUE(run.fake.files.FilesIn(kTemp).empty());
+}
+
+// Without administrator rights nothing is handed on with more rights than
+// the user's own: the files stay in the temporary folder itself.
+TEST(TempFileNameTest, UnelevatedRunUsesTheTemporaryFolder) {
+  FakeRun run;
+  run.fake.security.administrator = false;
+  EXPECT_EQ(TempFileName(run.ctx), kTemp + u"OBM1A2B.TMP");
+  EXPECT_TRUE(run.fake.files.private_directories.empty());
+}
+
+// A name someone took first (a folder there already, or one the system
+// refuses) is given up for the next one; when every attempt is spoiled the
+// run ends rather than fall back to the temporary folder itself.
+TEST(TempFileNameTest, TakenFolderNamesAreSkipped) {
+  FakeRun run;
+  run.fake.files.AddDirectory(kTemp + u"OBM1A2B.TMP");
+  run.fake.files.denied_private_directories.insert(
+      u"c:\\users\\tester\\appdata\\local\\temp\\obm1a2c.tmp");
+  EXPECT_EQ(TempFileName(run.ctx), kTemp + u"OBM1A2D.TMP\\OBM1A2E.TMP");
+
+  FakeRun spoiled;
+  for (std::uint32_t unique = 0x1A2B; unique < 0x1A2B + 16; ++unique) {
+    Text name = u"c:\\users\\tester\\appdata\\local\\temp\\obm";
+    for (int shift = 12; shift >= 0; shift -= 4)
+      name += u"0123456789abcdef"[(unique >> shift) & 0xF];
+    spoiled.fake.files.denied_private_directories.insert(name + u".tmp");
+  }
+  EXPECT_EQ(spoiled.ExitOf([&] { TempFileName(spoiled.ctx); }), 16389u);
+  ASSERT_EQ(spoiled.fake.ui.boxes.size(), 1u);
+  EXPECT_EQ(spoiled.fake.ui.boxes[0].text.rfind(u"TempFileName1", 0), 0u);
+  EXPECT_TRUE(spoiled.fake.files.private_directories.empty());
+}
+
 // Each way of not getting a temporary file ends the run with its own text and E_FAIL.
 TEST(TempFileNameTest, FailuresAreFatal) {
   struct Case {
@@ -65,8 +116,9 @@ TEST(TempFileNameTest, FailuresAreFatal) {
       {"no temp path", [](fake::FakeFileSystem& f) { f.fail_temp_path = true; }, u"TempFileName1"},
       {"temp path of 260 characters",
        [](fake::FakeFileSystem& f) { f.temp_path = u"C:\\" + Text(257, u'a'); }, u"TempFileName1"},
-      {"no unique file", [](fake::FakeFileSystem& f) { f.fail_temp_file_name = true; },
-       u"TempFileName2"},
+      // With administrator rights the run's own folder cannot be named first.
+      {"no unique name", [](fake::FakeFileSystem& f) { f.fail_temp_file_name = true; },
+       u"TempFileName1"},
   };
   for (const auto& c : cases) {
     FakeRun run;

@@ -66,7 +66,7 @@ struct Machine {
   // The toolbar installers left in the temporary folder.
   int ToolbarInstallers() const {
     int count = 0;
-    for (const Text& file : fake.files.FilesIn(fake.files.temp_path)) {
+    for (const Text& file : fake.files.FilesIn(ctx.TempFiles.PrivateFolder)) {
       count += file.size() > 4 && file.substr(file.size() - 4) == u".exe";
     }
     return count;
@@ -121,7 +121,8 @@ TEST(InstallerRunPropertiesTest, BasePropertyStringPerRunMode) {
        msi::kUiLevelNone},
       {"toolbar variant 1", [](Context& c) { c.Toolbar.ToolbarMode = 1; },
        u" LANGSTRING=silent USERDEFINST=0 AFFILIATEID=1 AFFILIATEIDFLAGS=#64 TRANSFORMS=:silent "
-       u"SHOW_KEZ=1 KEZ_COMMAND=C:\\Users\\Tester\\AppData\\Local\\Temp\\OBM1A2C.TMP.exe "
+       u"SHOW_KEZ=1 "
+       u"KEZ_COMMAND=C:\\Users\\Tester\\AppData\\Local\\Temp\\OBM1A2B.TMP\\OBM1A2D.TMP.exe "
        u"KEZ_LANG=us PROP_KEZ1=1 PROP_KEZ2=1 KEZ_SOURCE=tt014 FASTOEM=1",
        msi::kUiLevelNone},
   };

@@ -168,8 +168,9 @@ TEST_F(PagesTest, LibraryWrittenOnceLoadedPerLink) {
   ASSERT_TRUE(fake_.files.GetFile(library).has_value());
   EXPECT_EQ(fake_.files.GetFile(library)->data, (Bytes{'M', 'Z', 0x90, 0}));
   EXPECT_EQ(fake_.files.kept_delete_on_close.size(), 1u);
-  EXPECT_EQ(fake_.files.FilesIn(fake_.files.temp_path).size(), 1u)
-      << "the databases are gone, the library stays";
+  EXPECT_TRUE(fake_.files.FilesIn(fake_.files.temp_path).empty()) << "the databases are gone";
+  EXPECT_EQ(fake_.files.FilesIn(ctx_.TempFiles.PrivateFolder).size(), 1u)
+      << "the library stays in the run's own folder";
   EXPECT_EQ(fake_.library.loaded_now, 0);
 }
 

@@ -98,7 +98,7 @@ TEST_F(ToolbarOfferTest, ModeDecisions) {
     }
     // A declined installer was written and deleted again.
     int installers = 0;
-    for (const Text& file : platform.files.FilesIn(platform.files.temp_path)) {
+    for (const Text& file : platform.files.FilesIn(run.TempFiles.PrivateFolder)) {
       installers += file.size() > 4 && file.substr(file.size() - 4) == u".exe";
     }
     EXPECT_EQ(installers, c.offered ? 1 : 0) << c.what;
