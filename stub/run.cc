@@ -10,6 +10,7 @@
 #include "links/machine_id_extraction.h"
 #include "links/session_records.h"
 #include "ombrix/build_settings.h"
+#include "prepare/os_requirements.h"
 #include "prepare/shell_restart.h"
 #include "stub/context.h"
 #include "stub/elevation.h"
@@ -78,6 +79,7 @@ std::uint32_t RunStub(Context& ctx) {
   ParseOptions(ctx);
   RecordSession(ctx);
   CollectInstallInfoOnce(ctx);
+  CheckOsRequirements(ctx);
 
   const std::uint16_t version[4] = {settings::kVersionMajor, settings::kVersionMinor,
                                     settings::kVersionBuild, settings::kVersionRevision};
