@@ -32,6 +32,15 @@ def mid_of(machine_id):
     return base64.urlsafe_b64encode(machine_id.encode()).decode().replace("=", "~")
 
 
+def temp_files(p):
+    """Files in the user's temporary folder, also inside the stub's private folder
+    of an elevated run."""
+    found = []
+    for root, _, names in os.walk(p.user_temp()):
+        found += [os.path.join(root, n) for n in names]
+    return found
+
+
 class LinksTest(unittest.TestCase):
     def probe(self, p, *args):
         result = p.run(bench.artifact("tools", "links_probe.exe"), *args)
@@ -39,8 +48,7 @@ class LinksTest(unittest.TestCase):
         return result
 
     def assert_no_leftovers(self, p):
-        temp = p.user_temp()
-        left = [f for f in os.listdir(temp) if re.match(r"(?i)(obm|rep).*\.tmp$", f)]
+        left = [f for f in temp_files(p) if re.match(r"(?i)(obm|rep).*\.tmp$", os.path.basename(f))]
         self.assertEqual(left, [], "library and databases are gone with the process")
 
     def test_install_help_link_parameter_by_parameter(self):
@@ -128,11 +136,11 @@ class LinksTest(unittest.TestCase):
         self.assertEqual(p.reg_get(VERSION_KEY, "MID"), mid_of(expected_id(p)))
         with open(bench.artifact("tools", "kezreplib.dll"), "rb") as f:
             library = f.read()
-        temp = p.user_temp()
-        for name in os.listdir(temp):
-            with open(os.path.join(temp, name), "rb") as f:
-                self.assertNotEqual(f.read(), library, "the written-out library is gone: " + name)
-        self.assertEqual([n for n in os.listdir(temp) if n.lower().startswith("rep")], [])
+        files = temp_files(p)
+        for path in files:
+            with open(path, "rb") as f:
+                self.assertNotEqual(f.read(), library, "the written-out library is gone: " + path)
+        self.assertEqual([f for f in files if os.path.basename(f).lower().startswith("rep")], [])
 
     def test_windows_xp_edition(self):
         p = bench.Prefix(self)
