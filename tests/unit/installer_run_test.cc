@@ -28,7 +28,7 @@ fake::FakeInstaller::Package Package(const Text& code, std::uint32_t result) {
 
 // A machine with the stub's carried packages (German and Spanish packs), an
 // unattended run with no toolbar offer, and the session key in place.
-struct Machine {
+struct Machine : testing::FakeRun {
   Machine() {
     fake.resources.Add(u"MSI", kBase);
     fake.resources.Add(u"OBLANGPACK_DE_DE", kGerman);
@@ -49,12 +49,7 @@ struct Machine {
   }
   // Runs the installer; the exit code when it ended the process.
   std::optional<std::uint32_t> Install() {
-    try {
-      RunInstaller(ctx);
-    } catch (const fake::ProcessExit& exit) {
-      return exit.code;
-    }
-    return std::nullopt;
+    return ExitOf([&] { RunInstaller(ctx); });
   }
   std::vector<Bytes> Installed() const {
     std::vector<Bytes> packages;
@@ -72,9 +67,6 @@ struct Machine {
     }
     return count;
   }
-
-  fake::FakePlatform fake;
-  Context ctx{fake.platform()};
 };
 
 class InstallerRunTest : public ::testing::Test, public Machine {};
