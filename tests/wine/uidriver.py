@@ -154,7 +154,7 @@ class Driver:
         args = ["wait", int(timeout * 1000), window_class or "-", caption or "-"]
         if control is not None:
             args.append(control)
-        code, lines = self._run(*args)
+        code, lines = self._run(*args, timeout=timeout + 60)
         if code != 0:
             raise AssertionError("no window %r of class %r with control %r" % (
                 caption, window_class, control))
@@ -188,7 +188,8 @@ class Driver:
 
     def answer(self, caption, button, timeout=30):
         """Presses `button` in the message box of that caption; returns its text."""
-        code, lines = self._run("answer", int(timeout * 1000), caption, button)
+        code, lines = self._run("answer", int(timeout * 1000), caption, button,
+                                timeout=timeout + 60)
         if code != 0 or not lines or not lines[-1].startswith("message "):
             raise AssertionError("no message box %r: %r" % (caption, lines))
         return _unescape(lines[-1][len("message "):])
