@@ -91,5 +91,20 @@ class InteractiveTest(unittest.TestCase):
         self.assertEqual(self.prefix.reg_keys(PACK_RECORD), [])
 
 
+class NoScreenTest(unittest.TestCase):
+    def test_welcome_page_that_cannot_appear_cancels(self):
+        """Without a display the welcome page cannot be created: the run ends
+        with 0 as a cancellation, with the install-help page and nothing
+        installed."""
+        prefix = bench.Prefix(self)
+        prefix.record_browser()
+        self.assertEqual(prefix.run(bench.stub()).code, 0)
+        links = prefix.links()
+        self.assertEqual(len(links), 1, links)
+        self.assertIn("/link/?target=installhelp&errorcode=1602&", links[0])
+        self.assertIsNone(prefix.reg_values(BASE_RECORD))
+        self.assertEqual(prefix.reg_keys(PACK_RECORD), [])
+
+
 if __name__ == "__main__":
     unittest.main()
