@@ -38,7 +38,7 @@ class UacRetryDialog final : public platform::DialogController {
     for (int id : {IDC_UAC_EXPLANATION, IDC_UAC_RETRY, IDC_UAC_CANCEL}) {
       dialog.SetFont(dialog.Control(id), gdi.RetryBodyFont);
     }
-    const Text& tag = UpdateDialogLanguage(ctx_);
+    const Text& tag = ctx_.Languages.DialogLanguage;
     auto text = [&tag](TextId id) { return Text(LocalizedText(id, tag)); };
     dialog.SetText(dialog.Control(IDC_UAC_RETRY), text(TextId::Retry));
     dialog.SetText(dialog.Control(IDC_UAC_CANCEL), text(TextId::Cancel));
@@ -77,7 +77,7 @@ class StartingDialog final : public platform::DialogController {
     dialog.SetIcon(platform::dlg::kBigIcon, dialogs.LoadIcon(kMainIcon, kLargeIconSize));
     dialog.SetIcon(platform::dlg::kSmallIcon, dialogs.LoadIcon(kMainIcon, kSmallIconSize));
     dialog.StartMarquee(dialog.Control(IDC_STARTING_PROGRESS), kMarqueeIntervalMs);
-    const Text& tag = UpdateDialogLanguage(ctx_);
+    const Text& tag = ctx_.Languages.DialogLanguage;
     dialog.SetText(dialog.Control(IDC_STARTING_MESSAGE),
                    Text(LocalizedText(TextId::StartingSoon, tag)));
     dialog.SetText(dialog.Handle(), Text(LocalizedText(TextId::Title, tag)));
@@ -109,8 +109,8 @@ class StartingDialog final : public platform::DialogController {
 }  // namespace
 
 int ShowUacRetryDialog(Context& ctx) {
-  // Set before the dialog runs so that a dialog that cannot be created
-  // still leaves the language for the help page.
+  // Set before the dialog is created, so that a dialog that cannot be
+  // created still leaves the language for the help page.
   UpdateDialogLanguage(ctx);
   UacRetryDialog dialog(ctx);
   return static_cast<int>(ctx.os.dialogs.RunModal(IDD_UAC_RETRY, dialog));

@@ -55,7 +55,7 @@ class DialogTest(unittest.TestCase):
         """The probe showing a dialog, on a fresh screen unless one is ready."""
         if getattr(self, "prefix", None) is None or getattr(self, "probe", None) is not None:
             self.screen()
-        self.probe = self.prefix.start(bench.artifact("tools", probe + ".exe"), *args)
+        self.probe = uidriver.start(self.prefix, bench.artifact("tools", probe + ".exe"), *args)
 
     def finish(self):
         """The probe's printed results once it has ended."""

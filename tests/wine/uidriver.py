@@ -4,6 +4,7 @@ a prefix, reads their controls and acts as the user would."""
 import os
 import re
 import subprocess
+import tempfile
 import time
 
 import wine_bench as bench
@@ -34,6 +35,55 @@ def prepare_screen(prefix, display):
 def _unescape(text):
     return re.sub(r"\\(.)", lambda m: {"n": "\n", "r": "\r", "t": "\t"}.get(m.group(1), m.group(1)),
                   text)
+
+
+def _output_file(prefix):
+    return tempfile.NamedTemporaryFile(prefix="output-", suffix=".txt", dir=prefix.path,
+                                       delete=False)
+
+
+def run_beside(prefix, exe, *args, timeout=120):
+    """Runs a program while another one of the prefix is running, and returns
+    its full exit code and output.
+
+    The output goes to a file, not a pipe: when this program's wine happens to
+    start the prefix's wineserver, the server keeps the inherited output open
+    for as long as it runs, and a pipe would never end."""
+    with _output_file(prefix) as out:
+        subprocess.run(prefix._command(exe, args), env=prefix.env(), stdin=subprocess.DEVNULL,
+                       stdout=out, stderr=subprocess.STDOUT, timeout=timeout)
+        path = out.name
+    with open(path, encoding="utf-8", errors="replace") as f:
+        text = f.read().replace("\r", "")
+    os.unlink(path)
+    return bench.Result(bench._exit_code(text), text)
+
+
+class Started:
+    """A program started in the background whose output goes to a file."""
+
+    def __init__(self, prefix, exe, args):
+        self._out = _output_file(prefix)
+        self._popen = subprocess.Popen(prefix._command(exe, args), env=prefix.env(),
+                                       stdin=subprocess.DEVNULL, stdout=self._out,
+                                       stderr=subprocess.STDOUT)
+        prefix._background.append(self._popen)
+
+    def wait(self, timeout=120):
+        self._popen.wait(timeout=timeout)
+        self._out.close()
+        with open(self._out.name, encoding="utf-8", errors="replace") as f:
+            text = f.read().replace("\r", "")
+        return bench.Result(bench._exit_code(text), text)
+
+    def running(self):
+        return self._popen.poll() is None
+
+
+def start(prefix, exe, *args):
+    """Starts a windowed program for the driver to work on (see run_beside)."""
+    prefix.wait_server()
+    return Started(prefix, exe, [str(a) for a in args])
 
 
 class Control:
@@ -94,7 +144,7 @@ class Driver:
         self._exe = bench.artifact("tools", "uidriver.exe")
 
     def _run(self, *args, timeout=120):
-        result = self._prefix.run(self._exe, *args, timeout=timeout)
+        result = run_beside(self._prefix, self._exe, *args, timeout=timeout)
         lines = [line for line in result.output.split("\n")
                  if line and not line.startswith("EXIT=")]
         return result.code, lines
@@ -104,7 +154,7 @@ class Driver:
         args = ["wait", int(timeout * 1000), window_class or "-", caption or "-"]
         if control is not None:
             args.append(control)
-        code, lines = self._run(*args)
+        code, lines = self._run(*args, timeout=timeout + 60)
         if code != 0:
             raise AssertionError("no window %r of class %r with control %r" % (
                 caption, window_class, control))
@@ -138,7 +188,8 @@ class Driver:
 
     def answer(self, caption, button, timeout=30):
         """Presses `button` in the message box of that caption; returns its text."""
-        code, lines = self._run("answer", int(timeout * 1000), caption, button)
+        code, lines = self._run("answer", int(timeout * 1000), caption, button,
+                                timeout=timeout + 60)
         if code != 0 or not lines or not lines[-1].startswith("message "):
             raise AssertionError("no message box %r: %r" % (caption, lines))
         return _unescape(lines[-1][len("message "):])
