@@ -11,6 +11,15 @@ namespace ombrix {
 namespace {
 constexpr std::uint32_t kErrorAlreadyExists = 183;
 constexpr int kAlternateCount = 100;
+
+// An overwritten file would keep the permissions it had: one left by someone
+// else goes first, and the package is a new file with the folder's. A file
+// that cannot go cannot be written either (held open without sharing).
+std::int32_t WriteCacheFile(Context& ctx, const Text& path, const Text& resource_name) {
+  ctx.os.files.DeleteFile(path);
+  return WriteResourceToFile(ctx, path, resource_name);
+}
+
 }  // namespace
 
 EmbeddedPackage BasePackage() {
@@ -24,10 +33,12 @@ std::int32_t PackageCacheFolder(Context& ctx, bool users_folder, Text* folder) {
   if (found < 0) return found;
 
   const Text path = WithTrailingBackslash(WithTrailingBackslash(base) + settings::kProductCode);
-  const std::uint32_t error = ctx.os.files.CreateDirectory(path);
-  if (error != 0 && error != kErrorAlreadyExists) {
-    return FoldWin32Error(static_cast<std::int32_t>(error));
-  }
+  // Elevated installs read the package from here, so no one else may write
+  // in it. A folder found in place may have been made by anyone: it is used
+  // only once it admits no other writer.
+  std::uint32_t error = ctx.os.files.CreateAdminOnlyDirectory(path);
+  if (error == kErrorAlreadyExists) error = ctx.os.files.ProtectAdminOnlyDirectory(path);
+  if (error != 0) return FoldWin32Error(static_cast<std::int32_t>(error));
   ctx.os.files.SetFileAttributes(
       path, platform::file::kAttributeHidden | platform::file::kAttributeSystem);
   *folder = path;
@@ -42,14 +53,14 @@ std::int32_t WriteToPackageCache(Context& ctx, const EmbeddedPackage& package, T
 
   const Text stem = folder + package.CacheFileBaseName;
   *path = stem + u".msi";
-  result = WriteResourceToFile(ctx, *path, package.ResourceName);
+  result = WriteCacheFile(ctx, *path, package.ResourceName);
   if (result == 0) return 0;
   // Another process may hold the usual file open. Names numbered from the
   // tick count keep a later run from meeting the alternates of this one.
   std::uint32_t n = ctx.os.system.GetTickCount();
   for (int attempt = 0; attempt < kAlternateCount; ++attempt, ++n) {
     *path = stem + u"_" + DecimalText(n) + u".msi";
-    result = WriteResourceToFile(ctx, *path, package.ResourceName);
+    result = WriteCacheFile(ctx, *path, package.ResourceName);
     if (result == 0) return 0;
   }
   path->clear();

@@ -6,6 +6,7 @@
 
 #include "links/encodings.h"
 #include "links/machine_id_library.h"
+#include "links/numbers.h"
 #include "links/system_facts.h"
 #include "ombrix/build_settings.h"
 #include "stub/context.h"
@@ -38,26 +39,6 @@ struct Collection {
   // "Software\Ombrix\Kelvane\" plus the major version and ".0" once known.
   Text product_version_key = kKelvaneKey;
 };
-
-Text SignedDecimalText(std::int64_t value) {
-  if (value >= 0) return DecimalText(static_cast<std::uint64_t>(value));
-  return u"-" + DecimalText(0 - static_cast<std::uint64_t>(value));
-}
-
-// As _wtoi: optional white space and sign, then leading decimal digits; 0
-// when there are none; the int range's end on overflow.
-std::int32_t LeadingInteger(TextView text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
-  std::int64_t value = 0;
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    value = std::min<std::int64_t>(value * 10 + (text[i] - u'0'), std::int64_t{INT_MAX} + 1);
-  }
-  if (negative) value = -value;
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
-}
 
 TextView BeforeFirstDot(TextView text) { return text.substr(0, text.find(u'.')); }
 

@@ -1,8 +1,6 @@
 #include "links/session_records.h"
 
-#include <algorithm>
-#include <limits>
-
+#include "links/numbers.h"
 #include "stub/context.h"
 #include "stub/failure.h"
 
@@ -38,20 +36,6 @@ Text ProductVersionKey(Context& ctx) {
 Text SessionTimeText(const platform::SystemTime& time) {
   return DecimalText(time.year) + u"-" + TwoDigits(time.month) + u"-" + TwoDigits(time.day) + u" " +
          TwoDigits(time.hour) + u":" + TwoDigits(time.minute) + u":" + TwoDigits(time.second);
-}
-
-std::int32_t LeadingInteger(TextView text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
-  std::int64_t value = 0;
-  constexpr std::int64_t kLimit = std::numeric_limits<std::int32_t>::max() + std::int64_t{1};
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    value = std::min(value * 10 + (text[i] - u'0'), kLimit);
-  }
-  if (negative) return static_cast<std::int32_t>(-value);
-  return static_cast<std::int32_t>(std::min<std::int64_t>(value, kLimit - 1));
 }
 
 void RecordSession(Context& ctx) {

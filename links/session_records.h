@@ -22,10 +22,6 @@ Text ProductVersionKey(Context& ctx);
 // "2012-03-05 09:04:07": the year unpadded, everything else two digits.
 Text SessionTimeText(const platform::SystemTime& time);
 
-// The number _wtoi makes of the text: white space, a sign, leading digits;
-// 0 without digits, saturated at the int range.
-std::int32_t LeadingInteger(TextView text);
-
 // Writes "SID", "Install", "Download" and "Flags" into the session's key
 // under HKEY_LOCAL_MACHINE; without rights nothing is written.
 void RecordSession(Context& ctx);

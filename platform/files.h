@@ -66,8 +66,16 @@ class FileSystem {
   virtual std::uint32_t CreatePrivateDirectory(const Text& path, const Text& security) = 0;
 
   virtual bool DeleteFile(const Text& path) = 0;
-  // CreateDirectoryW: 0 or the last error (ERROR_ALREADY_EXISTS is 183).
-  virtual std::uint32_t CreateDirectory(const Text& path) = 0;
+  // CreateDirectoryW with a protected DACL that lets only SYSTEM and the
+  // Administrators write (full control) and everyone else read and execute,
+  // for a folder that elevated installs read from. 0 or the last error
+  // (ERROR_ALREADY_EXISTS is 183).
+  virtual std::uint32_t CreateAdminOnlyDirectory(const Text& path) = 0;
+  // Gives an existing folder that DACL. Refuses with ERROR_ACCESS_DENIED a
+  // reparse point (it is not followed), a file, and a folder owned by anyone
+  // but SYSTEM, the Administrators or the running user, whose owner could
+  // open it again. 0 or the error.
+  virtual std::uint32_t ProtectAdminOnlyDirectory(const Text& path) = 0;
   virtual bool SetFileAttributes(const Text& path, std::uint32_t attributes) = 0;
   virtual std::uint32_t GetFileAttributes(const Text& path) = 0;
   // GetFileAttributesExW's last-write time as UTC calendar time.

@@ -4,6 +4,7 @@
 
 #include "platform/com.h"
 #include "platform/console.h"
+#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/hidden_window.h"
 #include "platform/installer.h"
@@ -38,6 +39,7 @@ struct Platform {
   TaskScheduler& scheduler;
   Sessions& sessions;
   HiddenWindows& windows;
+  Dialogs& dialogs;
 };
 
 }  // namespace ombrix::platform

@@ -33,6 +33,12 @@ class Shell {
   // (above 32 on success).
   virtual std::intptr_t ShellExecute(WindowId owner, const Text& verb, const Text& file,
                                      const Text& parameters, const Text& directory, int show) = 0;
+  // ShellExecuteExW with a SHELLEXECUTEINFOW of its own size, mask 0, no
+  // owner window, no directory, and the verb, file, parameters (empty passes
+  // NULL) and show state. True on success; otherwise *last_error is the
+  // thread's last error after the call.
+  virtual bool ShellExecuteEx(const Text& verb, const Text& file, const Text& parameters, int show,
+                              std::uint32_t* last_error) = 0;
 
   // ShellExecuteExW with SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC, no
   // window and no directory. False when the call fails; on success *process

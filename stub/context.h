@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "prepare/prepare_state.h"
 #include "stub/options.h"
+#include "ui/dialog_objects.h"
 #include "ui/language_state.h"
 
 namespace ombrix {
@@ -33,6 +34,7 @@ struct Context {
   LanguageState Languages;
   LinksState Links;
   PrepareState Prepare;
+  DialogObjects DialogGdi;
 };
 
 }  // namespace ombrix

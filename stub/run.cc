@@ -10,11 +10,14 @@
 #include "links/machine_id_extraction.h"
 #include "links/session_records.h"
 #include "ombrix/build_settings.h"
+#include "prepare/os_requirements.h"
 #include "prepare/shell_restart.h"
 #include "stub/context.h"
+#include "stub/elevation.h"
 #include "stub/failure.h"
 #include "stub/options.h"
 #include "stub/rights.h"
+#include "ui/message_boxes.h"
 
 namespace ombrix {
 
@@ -33,11 +36,23 @@ void CollectInstallInfoOnce(Context& ctx) {
   CollectInstallInfo(ctx, info);
 }
 
+// Kinds of ShowInstalledVersionMessage.
+constexpr int kNewerVersionMessage = 0;
+constexpr int kOtherVersionMessage = 1;
+
 void ActOnConfigureAction(Context& ctx) {
   switch (ctx.Installed.Action) {
     case kActionNotInstalled:
     case kActionEarlierGeneration:
       RunInstaller(ctx);
+      break;
+    case kActionOlderSameGeneration:
+      // Yes goes on with the removal of the installed version, which is not
+      // part of this build yet; No ends here.
+      ShowInstalledVersionMessage(ctx, ctx.Installed.InstalledProductCode, kOtherVersionMessage);
+      break;
+    case kActionNewerInstalled:
+      ShowInstalledVersionMessage(ctx, ctx.Installed.InstalledProductCode, kNewerVersionMessage);
       break;
     default:
       break;
@@ -49,7 +64,7 @@ void ActOnConfigureAction(Context& ctx) {
 std::uint32_t RunStub(Context& ctx) {
   ctx.os.ui.InitCommonControls();
   ReadWebInstallerMode(ctx);
-  if (!HasInstallRights(ctx)) return 0;
+  if (!HasInstallRights(ctx)) RunElevationFlow(ctx);
 
   std::uint32_t mutex_error = 0;
   if (!ctx.os.process.CreateOwnedMutex(kMutexName, &mutex_error)) return kExitMutexFailed;
@@ -64,6 +79,7 @@ std::uint32_t RunStub(Context& ctx) {
   ParseOptions(ctx);
   RecordSession(ctx);
   CollectInstallInfoOnce(ctx);
+  CheckOsRequirements(ctx);
 
   const std::uint16_t version[4] = {settings::kVersionMajor, settings::kVersionMinor,
                                     settings::kVersionBuild, settings::kVersionRevision};
@@ -72,7 +88,10 @@ std::uint32_t RunStub(Context& ctx) {
   if (checked < 0) ReportFatal(ctx, checked, u"GetRequiredMsiConfigureAction failed: ");
 
   const Text package = ExtractMsi(ctx);
-  if (PackageFilePendingRename(ctx, package)) return 0;
+  if (PackageFilePendingRename(ctx, package)) {
+    if (AskRestartForPendingSetup(ctx) == platform::mb::kIdYes) ctx.os.security.RequestRestart();
+    return 0;
+  }
 
   ActOnConfigureAction(ctx);
   return 0;

@@ -6,6 +6,7 @@
 #include "stub/context.h"
 #include "stub/failure.h"
 #include "ui/language_table.h"
+#include "ui/welcome_dialog.h"
 
 namespace ombrix {
 
@@ -16,7 +17,6 @@ constexpr std::size_t kPackPrefixLength = 11;
 constexpr std::size_t kPackNameLength = kPackPrefixLength + 5;
 constexpr std::uint32_t kLocaleNameCapacity = 16;
 constexpr char16_t kAllLanguages[] = u"all";
-constexpr std::int32_t kENotImpl = static_cast<std::int32_t>(0x80004001);
 
 char16_t Lowered(char16_t c) {
   return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
@@ -103,9 +103,7 @@ Text AvailableLanguageTag(const Context& ctx, std::size_t position) {
 LanguageChoice ChooseLanguage(Context& ctx, std::int32_t configure_action) {
   ctx.Languages.DialogConfigureAction = configure_action;
   RequirePacks(ctx);
-  // This build has no welcome dialog yet: the interactive run stops here
-  // rather than choose a language the user never saw.
-  ReportFatal(ctx, kENotImpl, u"WelcomeDialog");
+  return LanguageChoiceFor(ctx, RunWelcomeDialog(ctx));
 }
 
 LanguageChoice LanguageChoiceFor(Context& ctx, int dialog_result) {

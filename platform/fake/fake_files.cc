@@ -227,22 +227,42 @@ bool FakeFileSystem::DeleteFile(const Text& path) {
   for (const auto& held : locked) {
     if (Key(held) == key) return false;
   }
-  return files_.erase(key) != 0;
+  if (files_.erase(key) == 0) return false;
+  deleted.push_back(path);
+  return true;
 }
 
-std::uint32_t FakeFileSystem::CreatePrivateDirectory(const Text& path, const Text& security) {
-  if (denied_private_directories.count(Key(path)) != 0) return kErrorAccessDenied;
-  if (const std::uint32_t error = CreateDirectory(path); error != 0) return error;
-  private_directories[Key(path)] = security;
-  return 0;
-}
-
-std::uint32_t FakeFileSystem::CreateDirectory(const Text& path) {
-  const Text key = Key(path);
+std::uint32_t FakeFileSystem::MakeDirectory(const Text& key) {
   if (directories_.count(key) || files_.count(key)) return kErrorAlreadyExists;
   std::uint32_t error = 0;
   if (!ParentWritable(key, &error)) return error;
   directories_[key] = platform::file::kAttributeDirectory;
+  return 0;
+}
+
+std::uint32_t FakeFileSystem::CreatePrivateDirectory(const Text& path, const Text& security) {
+  const Text key = Key(path);
+  if (denied_private_directories.count(key) != 0) return kErrorAccessDenied;
+  if (const std::uint32_t error = MakeDirectory(key); error != 0) return error;
+  private_directories[key] = security;
+  return 0;
+}
+
+std::uint32_t FakeFileSystem::CreateAdminOnlyDirectory(const Text& path) {
+  const Text key = Key(path);
+  if (const std::uint32_t error = MakeDirectory(key); error != 0) return error;
+  admin_only_.insert(key);
+  return 0;
+}
+
+std::uint32_t FakeFileSystem::ProtectAdminOnlyDirectory(const Text& path) {
+  const Text key = Key(path);
+  if (directories_.count(key) == 0)
+    return files_.count(key) ? kErrorAccessDenied : kErrorFileNotFound;
+  for (const auto& dir : foreign_owned) {
+    if (Key(dir) == key) return kErrorAccessDenied;
+  }
+  admin_only_.insert(key);
   return 0;
 }
 

@@ -48,6 +48,11 @@ class FakeFileSystem : public platform::FileSystem {
   // Writes to these files fail with ERROR_DISK_FULL after creating them.
   std::set<Text> failing_writes;
   std::set<Text> kept_delete_on_close;
+  // Folders whose owner another user is (ProtectAdminOnlyDirectory refuses them).
+  std::set<Text> foreign_owned;
+  bool AdminOnly(const Text& directory) const { return admin_only_.count(Key(directory)) != 0; }
+  // Every file DeleteFile removed, in order.
+  std::vector<Text> deleted;
   // Private folders as created: lower-case path -> security descriptor.
   std::map<Text, Text> private_directories;
   // Creating a private folder here fails with ERROR_ACCESS_DENIED.
@@ -75,7 +80,8 @@ class FakeFileSystem : public platform::FileSystem {
   bool KeepOpenDeleteOnClose(const Text& path) override;
   std::uint32_t CreatePrivateDirectory(const Text& path, const Text& security) override;
   bool DeleteFile(const Text& path) override;
-  std::uint32_t CreateDirectory(const Text& path) override;
+  std::uint32_t CreateAdminOnlyDirectory(const Text& path) override;
+  std::uint32_t ProtectAdminOnlyDirectory(const Text& path) override;
   bool SetFileAttributes(const Text& path, std::uint32_t attributes) override;
   std::uint32_t GetFileAttributes(const Text& path) override;
   std::optional<platform::SystemTime> LastWriteTime(const Text& path) override;
@@ -94,9 +100,11 @@ class FakeFileSystem : public platform::FileSystem {
   static Text Key(const Text& path);
   static Text Parent(const Text& key);
   bool ParentWritable(const Text& key, std::uint32_t* error) const;
+  std::uint32_t MakeDirectory(const Text& key);
 
   std::map<Text, Entry> files_;                // lower-case path -> file
   std::map<Text, std::uint32_t> directories_;  // lower-case path -> attributes
+  std::set<Text> admin_only_;
   std::map<platform::FileHandle, OpenFile> handles_;
   std::map<std::uintptr_t, Bytes> mapped_;
   platform::FileHandle next_handle_ = 0x10;

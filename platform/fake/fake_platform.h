@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/fake/fake_com.h"
+#include "platform/fake/fake_dialogs.h"
 #include "platform/fake/fake_files.h"
 #include "platform/fake/fake_hidden_window.h"
 #include "platform/fake/fake_installer.h"
@@ -40,14 +41,14 @@ class FakePlatform {
   FakeTaskScheduler scheduler{com};
   FakeSessions sessions;
   FakeHiddenWindows windows;
+  FakeDialogs dialogs;
 
   platform::Platform& platform() { return platform_; }
 
  private:
-  platform::Platform platform_{registry, files,    resources, installer, system,
-                               process,  ui,       console,   security,  library,
-                               services, shell,    com,       scheduler, sessions,
-                               windows};
+  platform::Platform platform_{registry, files,     resources, installer, system,   process,
+                               ui,       console,   security,  library,   services, shell,
+                               com,      scheduler, sessions,  windows,   dialogs};
 };
 
 }  // namespace ombrix::fake

@@ -13,6 +13,17 @@ std::intptr_t FakeShell::ShellExecute(platform::WindowId owner, const Text& verb
   return result;
 }
 
+bool FakeShell::ShellExecuteEx(const Text& verb, const Text& file, const Text& parameters, int show,
+                               std::uint32_t* last_error) {
+  extended_executions.push_back({0, verb, file, parameters, {}, show});
+  *last_error = 0;
+  if (!extended_errors.empty()) {
+    *last_error = extended_errors.front();
+    extended_errors.pop_front();
+  }
+  return *last_error == 0;
+}
+
 void FakeShell::AddProgram(const Text& path, Program program) { programs_[Folded(path)] = program; }
 
 bool FakeShell::IsDuplicatedToken(platform::KernelHandle handle) const {

@@ -29,6 +29,14 @@ class FakeShell : public platform::Shell {
   std::deque<std::intptr_t> results;
   std::vector<Execution> executions;
 
+  // ShellExecuteEx: its requests (owner and directory always empty) and the
+  // last error of each answer in order, 0 for success; once used up every
+  // call succeeds.
+  std::deque<std::uint32_t> extended_errors;
+  std::vector<Execution> extended_executions;
+
+  bool ShellExecuteEx(const Text& verb, const Text& file, const Text& parameters, int show,
+                      std::uint32_t* last_error) override;
   // A program ExecuteForProcess can start, by path (case-blind).
   struct Program {
     std::uint32_t exit_code = 0;

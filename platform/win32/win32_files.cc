@@ -1,8 +1,11 @@
 #include "platform/win32/win32_files.h"
 
+#include <aclapi.h>
 #include <sddl.h>
 #include <shlobj.h>
 #include <winternl.h>
+
+#include <vector>
 
 #include "platform/win32/wide_text.h"
 
@@ -34,6 +37,39 @@ Text Filled(Text buffer, DWORD length, DWORD capacity) {
   if (length == 0 || length >= capacity) return Text();
   buffer.resize(length);
   return buffer;
+}
+
+// SYSTEM and the Administrators: full control; Users: read and execute
+// (FILE_GENERIC_READ | FILE_GENERIC_EXECUTE). Inherited by what is made
+// inside, nothing inherited from above.
+constexpr wchar_t kAdminOnlyDacl[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+
+// The admin-only security descriptor, or null with the last error set.
+ScopedLocalMemory AdminOnlyDescriptor() {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kAdminOnlyDacl, SDDL_REVISION_1,
+                                                              &descriptor, nullptr)) {
+    return ScopedLocalMemory(nullptr);
+  }
+  return ScopedLocalMemory(descriptor);
+}
+
+bool IsRunningUser(PSID sid) {
+  HANDLE raw = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw)) return false;
+  const ScopedHandle token(raw);
+  DWORD size = 0;
+  ::GetTokenInformation(raw, TokenUser, nullptr, 0, &size);
+  std::vector<BYTE> buffer(size);
+  if (size == 0 || !::GetTokenInformation(raw, TokenUser, buffer.data(), size, &size)) return false;
+  return ::EqualSid(sid, reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid) != FALSE;
+}
+
+// Owners that no one but an administrator can be; on Windows XP an
+// administrator's own folders belong to the administrator's account.
+bool IsTrustedOwner(PSID sid) {
+  return ::IsWellKnownSid(sid, WinLocalSystemSid) ||
+         ::IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || IsRunningUser(sid);
 }
 
 }  // namespace
@@ -184,8 +220,45 @@ std::uint32_t Win32FileSystem::CreatePrivateDirectory(const Text& path, const Te
 
 bool Win32FileSystem::DeleteFile(const Text& path) { return ::DeleteFileW(Wide(path)) != FALSE; }
 
-std::uint32_t Win32FileSystem::CreateDirectory(const Text& path) {
-  return ::CreateDirectoryW(Wide(path), nullptr) ? ERROR_SUCCESS : ::GetLastError();
+std::uint32_t Win32FileSystem::CreateAdminOnlyDirectory(const Text& path) {
+  const ScopedLocalMemory descriptor = AdminOnlyDescriptor();
+  if (!descriptor.IsValid()) return ::GetLastError();
+  SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor.get(), FALSE};
+  return ::CreateDirectoryW(Wide(path), &attributes) ? ERROR_SUCCESS : ::GetLastError();
+}
+
+std::uint32_t Win32FileSystem::ProtectAdminOnlyDirectory(const Text& path) {
+  // The handle, not the path, is checked and changed: a folder swapped for a
+  // junction in between would otherwise hand its target our DACL.
+  const ScopedHandle folder(::CreateFileW(
+      Wide(path), READ_CONTROL | WRITE_DAC, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!folder.IsValid()) return ::GetLastError();
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(folder.get(), &information)) return ::GetLastError();
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return ERROR_ACCESS_DENIED;
+  }
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR current = nullptr;
+  const DWORD read = ::GetSecurityInfo(folder.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
+                                       &owner, nullptr, nullptr, nullptr, &current);
+  if (read != ERROR_SUCCESS) return read;
+  const ScopedLocalMemory current_owner(current);
+  if (!IsTrustedOwner(owner)) return ERROR_ACCESS_DENIED;
+
+  const ScopedLocalMemory descriptor = AdminOnlyDescriptor();
+  if (!descriptor.IsValid()) return ::GetLastError();
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL dacl = nullptr;
+  if (!::GetSecurityDescriptorDacl(descriptor.get(), &present, &dacl, &defaulted)) {
+    return ::GetLastError();
+  }
+  return ::SetSecurityInfo(folder.get(), SE_FILE_OBJECT,
+                           DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                           nullptr, dacl, nullptr);
 }
 
 bool Win32FileSystem::SetFileAttributes(const Text& path, std::uint32_t attributes) {

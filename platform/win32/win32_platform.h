@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "platform/win32/win32_com.h"
 #include "platform/win32/win32_console.h"
+#include "platform/win32/win32_dialogs.h"
 #include "platform/win32/win32_files.h"
 #include "platform/win32/win32_hidden_window.h"
 #include "platform/win32/win32_installer.h"
@@ -47,11 +48,11 @@ class Win32Platform {
   Win32TaskScheduler scheduler_;
   Win32Sessions sessions_;
   Win32HiddenWindows windows_;
+  Win32Dialogs dialogs_;
   // Declared last: it refers to every capability above.
-  Platform platform_{registry_,  files_,    resources_, installer_, system_,
-                     process_,   ui_,       console_,   security_,  library_,
-                     services_,  shell_,    com_,       scheduler_, sessions_,
-                     windows_};
+  Platform platform_{registry_, files_,     resources_, installer_, system_,   process_,
+                     ui_,       console_,   security_,  library_,   services_, shell_,
+                     com_,      scheduler_, sessions_,  windows_,   dialogs_};
 };
 
 }  // namespace ombrix::platform::win32

@@ -41,6 +41,22 @@ std::intptr_t Win32Shell::ShellExecute(WindowId owner, const Text& verb, const T
                       WideOrNull(parameters), WideOrNull(directory), show));
 }
 
+bool Win32Shell::ShellExecuteEx(const Text& verb, const Text& file, const Text& parameters,
+                                int show, std::uint32_t* last_error) {
+  SHELLEXECUTEINFOW request{};
+  request.cbSize = sizeof(request);
+  request.lpVerb = WideOrNull(verb);
+  request.lpFile = WideOrNull(file);
+  request.lpParameters = WideOrNull(parameters);
+  request.nShow = show;
+  if (::ShellExecuteExW(&request)) {
+    *last_error = 0;
+    return true;
+  }
+  *last_error = ::GetLastError();
+  return false;
+}
+
 bool Win32Shell::ExecuteForProcess(const Text& verb, const Text& file, const Text& parameters,
                                    int show, KernelHandle* process) {
   SHELLEXECUTEINFOW info = {};

@@ -10,8 +10,10 @@
 #include <shellapi.h>
 
 #undef CreateDirectory
+#undef CreateFont
 #undef CreateService
 #undef DeleteFile
+#undef DrawText
 #undef ExpandEnvironmentStrings
 #undef FindWindow
 #undef GetFileAttributes
@@ -20,10 +22,12 @@
 #undef GetTempFileName
 #undef GetTempPath
 #undef GetVersionEx
+#undef LoadIcon
 #undef LoadString
 #undef MessageBox
 #undef OpenService
 #undef SetCurrentDirectory
 #undef SetFileAttributes
 #undef ShellExecute
+#undef ShellExecuteEx
 #undef StartService

@@ -223,6 +223,35 @@ TEST_F(PackageCacheTest, FolderChoiceAndAttributes) {
   EXPECT_EQ(run.fake.files.DirectoryAttributes(kUserCache), kHiddenSystem);
 }
 
+// The cache folder admits no writer but SYSTEM and the Administrators, whether
+// made now or found in place; one found with another owner is not used.
+TEST_F(PackageCacheTest, FolderIsAdminOnly) {
+  Text folder;
+  EXPECT_EQ(PackageCacheFolder(run.ctx, false, &folder), 0);
+  EXPECT_TRUE(run.fake.files.AdminOnly(kCommonCache));
+
+  run.fake.files.AddDirectory(kUserCache);
+  EXPECT_FALSE(run.fake.files.AdminOnly(kUserCache));
+  EXPECT_EQ(PackageCacheFolder(run.ctx, true, &folder), 0);
+  EXPECT_TRUE(run.fake.files.AdminOnly(kUserCache));
+
+  FakeRun planted;
+  planted.fake.resources.Add(u"MSI", kPackage);
+  planted.fake.files.AddDirectory(kCommonCache);
+  planted.fake.files.foreign_owned.insert(kCommonCache);
+  EXPECT_EQ(static_cast<std::uint32_t>(PackageCacheFolder(planted.ctx, false, &folder)),
+            0x80070005u);
+  EXPECT_EQ(ExtractMsi(planted.ctx), kUserCache + settings::kCacheFileBaseName + u".msi");
+}
+
+// A cache file left in place is removed first, so the package is a new file.
+TEST_F(PackageCacheTest, ReplacesLeftFile) {
+  run.fake.files.AddFile(kCacheFile, Bytes(5, 7));
+  EXPECT_EQ(ExtractMsi(run.ctx), kCacheFile);
+  EXPECT_EQ(run.fake.files.deleted, std::vector<Text>{kCacheFile});
+  EXPECT_EQ(run.fake.files.GetFile(kCacheFile)->data, kPackage);
+}
+
 // The folder query's failure comes back as it is; a folder that cannot be made, folded.
 TEST_F(PackageCacheTest, FolderFailures) {
   Text folder = u"untouched";

@@ -140,6 +140,51 @@ TEST(InstallerRunPropertiesTest, BasePropertyStringPerRunMode) {
   }
 }
 
+// The base package's UI level for each run mode, preinstall mode included.
+TEST(InstallerRunPropertiesTest, BasePackageUiPerRunMode) {
+  struct Case {
+    const char* what;
+    const char16_t* silent;
+    const char16_t* reduced;
+    const char16_t* noui;
+    bool preinstall;
+    int level;
+    const char16_t* appended;
+  } cases[] = {
+      {"interactive", u"", u"", u"", false, msi::kUiLevelFull, u""},
+      {"interactive, preinstall mode", u"", u"", u"", true, msi::kUiLevelBasic, u""},
+      {"/silent in preinstall mode", u"1", u"", u"", true, msi::kUiLevelNone, u" FASTOEM=1"},
+      {"/noui", u"", u"", u"1", false, msi::kUiLevelNone, u" FASTOEM=1"},
+      {"/reducedui /noui", u"", u"1", u"1", false, msi::kUiLevelNone, u" FASTOEM=1"},
+      {"/reducedui", u"", u"1", u"", false, msi::kUiLevelBasic, u""},
+  };
+  for (const auto& c : cases) {
+    fake::FakePlatform platform;
+    Context run(platform.platform());
+    run.Options.Silent = c.silent;
+    run.Options.ReducedUi = c.reduced;
+    run.Options.NoUi = c.noui;
+    if (c.preinstall) {
+      platform.registry.SetDword(RegRoot::LocalMachine, u"Software\\Ombrix", u"PreinstallMode", 1);
+    }
+    const BasePackageUi ui = BasePackageUiFor(run);
+    EXPECT_EQ(ui.level, c.level) << c.what;
+    EXPECT_EQ(ui.properties, c.appended) << c.what;
+  }
+}
+
+// An interactive German start of the string, with and without "/bpprops".
+TEST(InstallerRunPropertiesTest, BasePropertyPrefix) {
+  fake::FakePlatform platform;
+  Context run(platform.platform());
+  EXPECT_EQ(BasePropertyPrefix(run, u"de-DE"),
+            u" LANGSTRING=de-DE USERDEFINST=0 AFFILIATEID=1 AFFILIATEIDFLAGS=#64");
+  run.Options.BasePackageProperties = u"A=1 B=2 ";
+  run.Languages.CustomInstallation = true;
+  EXPECT_EQ(BasePropertyPrefix(run, u"de-DE"),
+            u"A=1 B=2  LANGSTRING=de-DE USERDEFINST=1 AFFILIATEID=1 AFFILIATEIDFLAGS=#64");
+}
+
 // An unattended run installs every pack at level "none" with its own
 // properties, then the base package; logs go where the options say.
 TEST_F(InstallerRunTest, PacksThenBaseWithLogs) {

@@ -1,5 +1,7 @@
 #include "links/session_records.h"
 
+#include "links/numbers.h"
+
 #include "tests/unit/install_fixture.h"
 
 namespace ombrix {
@@ -18,7 +20,7 @@ TEST(SessionRecordsTest, SessionTimeText) {
 }
 
 // The flags text becomes a number the way _wtoi reads it.
-TEST(SessionRecordsTest, LeadingInteger) {
+TEST(NumbersTest, LeadingInteger) {
   struct Case {
     const char16_t* text;
     std::int32_t value;

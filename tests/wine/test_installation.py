@@ -1,8 +1,8 @@
-"""The installation steps on the real platform, through the install probe:
-language packs and the base package with their properties, UI levels and
-logs, the failure paths, the session records, the toolbar offer with the
-stand-in toolbar installer, the installed-version decision and the pending
-file-rename check.
+"""The installation under Wine: the real stub with its carried sample
+packages in every run mode, the session records and the toolbar offer with
+the stand-in toolbar installer; and, through the install probe, the failure
+paths (the probe can carry a failing base package or language pack), the
+installed-version decision and the pending file-rename check.
 
 The probe carries the sample base package, the German and Spanish packs and
 the stand-in toolbar installer; it has no version resource, so it marks the
@@ -20,6 +20,8 @@ SESSION = r"HKEY_LOCAL_MACHINE\SOFTWARE\Ombrix\Kelvane\SIDData\1"
 MARK_KEY = r"HKEY_LOCAL_MACHINE\SOFTWARE\Ombrix\Kelvane"
 STANDIN = r"HKEY_CURRENT_USER\Software\Ombrix\ToolbarStandIn"
 TIME_RE = r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$"
+ALL_PACKS = ["da-dk", "de-de", "en-gb", "en-us", "es-es", "fr-fr", "it-it", "ja-jp", "ko-kr",
+             "nl-nl", "pl-pl", "pt-br", "ru-ru", "zh-cn", "zh-tw"]
 
 
 def setting(name):
@@ -32,29 +34,25 @@ def setting(name):
     raise AssertionError("no setting " + name)
 
 
-class ProbeTest(unittest.TestCase):
+class InstallationTest(unittest.TestCase):
     def setUp(self):
         self.prefix = wine_bench.Prefix(self)
-        self.probe = wine_bench.artifact("tools", "install_probe.exe")
         self._runs = 0
+
+    def stub(self, *args, console=False):
+        return self.prefix.run(wine_bench.stub(), *args, console=console)
 
     def probe_run(self, *args, console=False):
         """Runs the probe; returns (exit code, what it wrote or None, console text)."""
         self._runs += 1
         out = os.path.join(self.prefix.path, "probe-%d.txt" % self._runs)
-        result = self.prefix.run(self.probe, self.prefix.windows_path(out), *args,
-                                 console=console)
+        result = self.prefix.run(wine_bench.artifact("tools", "install_probe.exe"),
+                                 self.prefix.windows_path(out), *args, console=console)
         text = None
         if os.path.exists(out):
             with open(out, encoding="utf-8") as f:
                 text = f.read()
         return result.code, text, result.output
-
-    def install(self, *args):
-        """The installer run with the stub's arguments; True when it returned."""
-        code, text, _ = self.probe_run("install", *args)
-        self.assertEqual(code, 0)
-        return text == "returned"
 
     def base(self, name):
         return self.prefix.reg_get(BASE_RECORD, name)
@@ -63,19 +61,19 @@ class ProbeTest(unittest.TestCase):
         return self.prefix.reg_keys(PACK_RECORD.rstrip("\\"))
 
 
-class InstallerRunTest(ProbeTest):
+class StubInstallationTest(InstallationTest):
     # "/silent" installs every carried pack, then the base package with the
     # silent transform and FASTOEM, all at UI level "none"; the session is
-    # recorded and marked.
+    # recorded and marked in the product's versioned key.
     def test_silent_installs_every_pack_then_the_base_package(self):
-        self.assertTrue(self.install("/silent", "/kez0"))
-        self.assertEqual(self.packs(), ["de-de", "es-es"])
-        for tag in ("de-DE", "es-ES"):
+        self.assertEqual(self.stub("/silent", "/kez0").code, 0)
+        self.assertEqual(self.packs(), ALL_PACKS)
+        for tag in ("da-DK", "zh-TW"):
             self.assertEqual(self.prefix.reg_get(PACK_RECORD + tag, "ALLUSERS"), "1")
             self.assertEqual(self.prefix.reg_get(PACK_RECORD + tag, "UILevel"), "2")
         expected = {"LANGSTRING": "silent", "USERDEFINST": "0", "AFFILIATEID": "1",
                     "AFFILIATEIDFLAGS": "#64", "TRANSFORMS": ":silent", "SHOW_KEZ": "0",
-                    "FASTOEM": "1", "OBUPGRADE": "", "UILevel": "2"}
+                    "KEZ_COMMAND": "", "FASTOEM": "1", "OBUPGRADE": "", "UILevel": "2"}
         for name, value in expected.items():
             self.assertEqual(self.base(name), value, name)
         session = self.prefix.reg_values(SESSION)
@@ -83,36 +81,52 @@ class InstallerRunTest(ProbeTest):
         self.assertEqual(session["flags"], 64)
         self.assertRegex(session["install"], TIME_RE)
         self.assertRegex(session["download"], TIME_RE)
-        self.assertEqual(self.prefix.reg_get(MARK_KEY, "CurSID"), "1")
+        self.assertEqual(self.prefix.reg_get(MARK_KEY + r"\12.0", "CurSID"), "1")
 
-    # "/noui" runs the base package without UI and with FASTOEM; "/reducedui"
-    # at the basic level without it. Packs always run without UI.
-    def test_noui_and_reducedui(self):
-        self.assertTrue(self.install("/noui", "/kez0", "/language", "de-DE"))
+    # "/noui" runs the base package without UI and with FASTOEM, and opens the
+    # help page after the success. Packs always run without UI.
+    def test_noui(self):
+        self.prefix.record_browser()
+        self.assertEqual(self.stub("/noui", "/kez0", "/language", "de-DE").code, 0)
         self.assertEqual((self.base("UILevel"), self.base("FASTOEM")), ("2", "1"))
-        self.assertTrue(self.install("/reducedui", "/kez0", "/language", "de-DE"))
+        self.assertEqual(self.prefix.reg_get(PACK_RECORD + "de-DE", "UILevel"), "2")
+        links = self.prefix.links()
+        self.assertEqual(len(links), 1)
+        self.assertIn("target=installhelp&errorcode=0&ob_wi=0&action=1&", links[0])
+
+    # "/reducedui" runs the base package at the basic level without FASTOEM.
+    def test_reducedui(self):
+        self.prefix.record_browser()
+        self.assertEqual(self.stub("/reducedui", "/kez0", "/language", "de-DE").code, 0)
         self.assertEqual((self.base("UILevel"), self.base("FASTOEM")), ("3", ""))
         self.assertEqual(self.prefix.reg_get(PACK_RECORD + "de-DE", "UILevel"), "2")
+        self.assertEqual(len(self.prefix.links()), 1)
 
     # "/language" picks the packs; the extra properties reach their packages.
     def test_language_and_extra_properties(self):
-        self.assertTrue(self.install("/silent", "/kez0", "/language", "es-ES",
-                                     "/bpprops", "OBTEST_PROPERTY=base", "/lpprops",
-                                     "OBTEST_PROPERTY=pack"))
-        self.assertEqual(self.packs(), ["es-es"])
-        self.assertEqual(self.prefix.reg_get(PACK_RECORD + "es-ES", "OBTEST_PROPERTY"), "pack")
+        self.assertEqual(self.stub("/silent", "/kez0", "/language", "es-ES;pt-BR",
+                                   "/bpprops", "OBTEST_PROPERTY=base", "/lpprops",
+                                   "OBTEST_PROPERTY=pack").code, 0)
+        self.assertEqual(self.packs(), ["es-es", "pt-br"])
+        self.assertEqual(self.prefix.reg_get(PACK_RECORD + "pt-BR", "OBTEST_PROPERTY"), "pack")
         self.assertEqual(self.base("OBTEST_PROPERTY"), "base")
 
     # An unsupported tag prints the message on the console, installs nothing
     # and ends with 0.
     def test_unsupported_language(self):
-        code, text, output = self.probe_run("install", "/silent", "/language", "fr-FR",
-                                            console=True)
-        self.assertEqual(code, 0)
-        self.assertIsNone(text)
-        self.assertIn('\nSpecified Language "fr-FR" is not supported!\n', output)
+        result = self.stub("/silent", "/language", "de-DE;xx-XX", console=True)
+        self.assertEqual(result.code, 0)
+        self.assertIn('\nSpecified Language "xx-XX" is not supported!\n', result.output)
         self.assertEqual(self.packs(), [])
         self.assertIsNone(self.prefix.reg_values(BASE_RECORD))
+
+    # "/supportedlang" lists the carried languages in resource order.
+    def test_supported_languages(self):
+        result = self.stub("/supportedlang", console=True)
+        self.assertEqual(result.code, 0)
+        listing = "\nSupported languages:\n" + "".join(
+            "- %s-%s\n" % (tag[:2], tag[3:].upper()) for tag in ALL_PACKS)
+        self.assertIn(listing, result.output)
 
     # "/logbp" and "/loglp" logs appear, each with its own packages. The stub
     # asks for appending (a host test shows it); Wine's installer writes each
@@ -120,37 +134,37 @@ class InstallerRunTest(ProbeTest):
     # earlier run left there is not looked at.
     def test_logs(self):
         os.makedirs(os.path.join(self.prefix.drive_c, "logs"))
-        self.assertTrue(self.install("/silent", "/kez0", "/logbp", r"C:\logs\bp.log",
-                                     "/loglp", r"C:\logs\lp.log"))
+        self.assertEqual(self.stub("/silent", "/kez0", "/language", "de-DE", "/logbp",
+                                   r"C:\logs\bp.log", "/loglp", r"C:\logs\lp.log").code, 0)
         logs = {}
         for name in ("bp.log", "lp.log"):
             with open(os.path.join(self.prefix.drive_c, "logs", name), "rb") as f:
                 logs[name] = f.read()
         self.assertIn(b"Ombrix Kelvane 2012", logs["bp.log"])
         self.assertNotIn(b"Language Pack", logs["bp.log"])
-        self.assertIn(b"Ombrix Kelvane 2012 Language Pack", logs["lp.log"])
+        self.assertIn(b"Ombrix Kelvane 2012 Language Pack de-DE", logs["lp.log"])
 
-    # A failing pack stops the run before the base package, and the pack
-    # installed before it is removed again.
-    def test_failing_pack_stops_before_the_base_package(self):
-        self.assertFalse(self.install("--failing-pack", "/silent", "/kez0"))
-        self.assertIsNone(self.prefix.reg_values(BASE_RECORD))
-        self.assertEqual(self.packs(), [])
-        self.assertIsNone(self.prefix.reg_get(MARK_KEY, "CurSID"))
+    # The 2011 generation, found through its fallback code, is installed over
+    # (its removal belongs to the removal of earlier versions).
+    def test_over_the_2011_generation(self):
+        self.prefix.install_msi(wine_bench.artifact("packages", "test", "product-2011.msi"))
+        self.assertEqual(self.stub("/silent", "/kez0", "/language", "de-DE").code, 0)
+        self.assertEqual(self.base("LANGSTRING"), "silent")
+        self.assertEqual(self.base("OBUPGRADE"), "")
 
-    # A failing base package removes the freshly installed packs, withdraws
-    # the session mark, and still records the toolbar result.
-    def test_failing_base_package_removes_the_packs(self):
-        self.assertFalse(self.install("--failing-base", "/silent", "/kez0"))
-        self.assertEqual(self.packs(), [])
-        self.assertIsNone(self.prefix.reg_values(BASE_RECORD))
-        self.assertIsNone(self.prefix.reg_get(MARK_KEY, "CurSID"))
-        self.assertRegex(self.prefix.reg_get(SESSION, "tbar"), r"^\d+-4-0$")
+    # The 2010 generation, named by the compatibility entry, reaches the base
+    # package as OBUPGRADE=9.
+    def test_over_the_2010_generation(self):
+        self.prefix.install_msi(wine_bench.artifact("packages", "test", "product-2010.msi"))
+        self.prefix.reg_set(r"HKEY_LOCAL_MACHINE\Software\Ombrix\Setup\Compatibility\1",
+                            "ProductCode", setting("OMBRIX_FALLBACK_PRODUCT_CODE_1"))
+        self.assertEqual(self.stub("/silent", "/kez0", "/language", "de-DE").code, 0)
+        self.assertEqual(self.base("OBUPGRADE"), "9")
 
 
-class ToolbarOfferTest(ProbeTest):
+class ToolbarOfferTest(InstallationTest):
     def offered(self, *args):
-        self.assertTrue(self.install("/silent", *args))
+        self.assertEqual(self.stub("/silent", "/language", "de-DE", *args).code, 0)
         path = self.base("KEZ_COMMAND")
         self.assertRegex(path, r"(?i)\\OBM[0-9A-F]{1,4}\.TMP\.exe$")
         # The package ran the stand-in with the extracted path; it is gone now.
@@ -175,7 +189,7 @@ class ToolbarOfferTest(ProbeTest):
 
     # "/kez0": no offer, the stand-in never runs.
     def test_no_offer(self):
-        self.assertTrue(self.install("/silent", "/kez0"))
+        self.assertEqual(self.stub("/silent", "/kez0", "/language", "de-DE").code, 0)
         self.assertEqual((self.base("SHOW_KEZ"), self.base("KEZ_COMMAND")), ("0", ""))
         self.assertIsNone(self.prefix.reg_values(STANDIN))
         self.assertEqual(self.prefix.reg_get(SESSION, "tbar"), "70-4-0")
@@ -190,7 +204,33 @@ class ToolbarOfferTest(ProbeTest):
         self.assertTrue(path.lower().startswith(r"c:\temp folder\obm"), path)
 
 
-class InstalledVersionTest(ProbeTest):
+class FailedInstallationTest(InstallationTest):
+    def install(self, *args):
+        """The probe's installer run; True when it returned (a success)."""
+        code, text, _ = self.probe_run("install", *args)
+        self.assertEqual(code, 0)
+        return text == "returned"
+
+    # A failing pack stops the run before the base package, and the pack
+    # installed before it is removed again.
+    def test_failing_pack_stops_before_the_base_package(self):
+        self.assertFalse(self.install("--failing-pack", "/silent", "/kez0"))
+        self.assertIsNone(self.prefix.reg_values(BASE_RECORD))
+        self.assertEqual(self.packs(), [])
+        self.assertIsNone(self.prefix.reg_get(MARK_KEY, "CurSID"))
+
+    # A failing base package removes the freshly installed packs, withdraws
+    # the session mark, and still records the toolbar result.
+    def test_failing_base_package_removes_the_packs(self):
+        self.prefix.reg_set(MARK_KEY, "CurSID", "earlier")
+        self.assertFalse(self.install("--failing-base", "/silent", "/kez0"))
+        self.assertEqual(self.packs(), [])
+        self.assertIsNone(self.prefix.reg_get(MARK_KEY, "CurSID"))
+        # The package failed after its progress dialog, before its exit dialog.
+        self.assertEqual(self.prefix.reg_get(SESSION, "tbar"), "60-4-0")
+
+
+class InstalledVersionTest(InstallationTest):
     def decide(self):
         code, text, _ = self.probe_run("version")
         self.assertEqual(code, 0)
@@ -226,27 +266,17 @@ class InstalledVersionTest(ProbeTest):
         self.assertEqual(self.decide(), (2, 12, code))
 
 
-class PendingRenameTest(ProbeTest):
-    KEY = r"HKLM\SYSTEM\CurrentControlSet\Control\Session Manager"
-
+class PendingRenameTest(InstallationTest):
     def pending(self, *entries):
-        """The probe's answer for these pending entries. Wine carries out the
-        pending renames when its server starts, so the value is set while a
-        program keeps the server running."""
-        if not getattr(self, "_keeper", None):
-            self._keeper = self.prefix.start(wine_bench.artifact("tools", "holdmutex.exe"),
-                                             "OmbrixTestKeepServer", "300")
-        self.prefix.wine("reg", "add", self.KEY, "/v", "PendingFileRenameOperations", "/t",
-                         "REG_MULTI_SZ", "/s", "|", "/d", "|".join(entries), "/f")
-        code, text, _ = self.probe_run("pending")
+        code, text, _ = self.probe_run("pending", *entries)
         self.assertEqual(code, 0)
         return text
 
     # A pending replacement of a package file is found by its long name; other
     # files are not.
     def test_package_file_pending(self):
-        self.assertEqual(self.pending(r"\??\C:\Windows\Temp\x.tmp",
-                                      r"\??\C:\a\license.txt.old"), "0")
+        self.assertEqual(self.pending(r"\??\C:\Windows\Temp\x.tmp", "",
+                                      r"\??\C:\a\license.txt.old", ""), "0")
         self.assertEqual(self.pending(
             r"\??\C:\Windows\Temp\x.tmp",
             r"!\??\C:\Program Files\Ombrix\Kelvane 2012\KELVANE SETTINGS.INI"), "1")

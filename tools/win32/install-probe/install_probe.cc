@@ -3,7 +3,10 @@
 // what it returned to RESULT-FILE (UTF-8).
 //   version                 GetRequiredMsiConfigureAction for the configured
 //                           product: "RESULT ACTION MAJOR PRODUCT-CODE"
-//   pending                 ExtractMsi, then PackageFilePendingRename: "1" or "0"
+//   pending ENTRY...        sets the pending file renames to the entries, then
+//                           ExtractMsi and PackageFilePendingRename: "1" or "0"
+//                           (Wine carries out pending renames when its server
+//                           starts, so the value is set in this process)
 //   install [--failing-base] [--failing-pack] STUB-ARGUMENTS...
 //                           the stub's options, the session record and the
 //                           installer run for "not installed": "returned"
@@ -61,6 +64,21 @@ Text Hex(std::uint32_t value) {
   return ombrix::platform::win32::TextOf(digits);
 }
 
+bool SetPendingRenames(ombrix::Context& ctx, const std::vector<Text>& entries) {
+  Text data;
+  for (const Text& entry : entries) data += entry + u'\0';
+  data += u'\0';
+  ombrix::platform::RegKey key(ctx.os.registry);
+  if (key.Open(ombrix::platform::RegRoot::LocalMachine,
+               u"SYSTEM\\CurrentControlSet\\Control\\Session Manager",
+               ombrix::platform::reg::kSetValue) != 0) {
+    return false;
+  }
+  return key.Set(u"PendingFileRenameOperations", ombrix::platform::reg::kMultiSz,
+                 reinterpret_cast<const std::uint8_t*>(data.data()),
+                 static_cast<std::uint32_t>(data.size() * sizeof(char16_t))) == 0;
+}
+
 // The executable's resources, with some names answered by other resources.
 class SwappedResources : public ombrix::platform::Resources {
  public:
@@ -95,10 +113,10 @@ int wmain() {
   const ombrix::platform::Platform& real = win32.platform();
   SwappedResources resources(real.resources);
   // Every capability the real one, but the resources.
-  ombrix::platform::Platform platform{real.registry, real.files,     resources,     real.installer,
-                                      real.system,   real.process,   real.ui,       real.console,
-                                      real.security, real.library,   real.services, real.shell,
-                                      real.com,      real.scheduler, real.sessions, real.windows};
+  ombrix::platform::Platform platform{
+      real.registry, real.files,     resources,     real.installer, real.system,   real.process,
+      real.ui,       real.console,   real.security, real.library,   real.services, real.shell,
+      real.com,      real.scheduler, real.sessions, real.windows,   real.dialogs};
   ombrix::Context ctx(platform);
   const Text& result_file = args[1];
   const Text& command = args[2];
@@ -113,7 +131,8 @@ int wmain() {
     result = Hex(static_cast<std::uint32_t>(code)) + u" " + ombrix::DecimalText(action) + u" " +
              ombrix::DecimalText(ctx.Installed.InstalledMajorVersion) + u" " +
              ctx.Installed.InstalledProductCode;
-  } else if (command == u"pending" && args.size() == 3) {
+  } else if (command == u"pending") {
+    if (!SetPendingRenames(ctx, {args.begin() + 3, args.end()})) return 3;
     result = ombrix::PackageFilePendingRename(ctx, ombrix::ExtractMsi(ctx)) ? u"1" : u"0";
   } else if (command == u"install") {
     ctx.Arguments.push_back(args[0]);

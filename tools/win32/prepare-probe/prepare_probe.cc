@@ -5,12 +5,14 @@
 // options say otherwise.
 //   stop-service | start-service     the result, 1 or 0
 //   restart-shell                    RestartShellIfMissing: 1 or 0
-//   capture-restart                  CaptureDesktopToken, then RestartShellIfMissing: 1 or 0
+//   capture-restart                  CaptureDesktopToken, then RestartShellIfMissing: each 1 or 0
+//   capture-close-restart            the same, closing the desktop window in between
 //   close-apps                       CloseProductApps: 1 or 0
 //   uninstall-helper MAJOR           RunUninstallHelper: 0, 1 or 2
 //   install-location CODE            GetInstallLocation: its result in hexadecimal and the folder
 //   com-object                       CallProductComObject: 1 or 0
 //   desktop                          1 when a "Progman" window exists, else 0
+//   check-os                         CheckOsRequirements: "passed" when it returned
 // An operation that ends the process leaves the file unwritten.
 #include "platform/win32/windows_api.h"
 
@@ -24,6 +26,7 @@
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_platform.h"
 #include "prepare/install_helper.h"
+#include "prepare/os_requirements.h"
 #include "prepare/product_object.h"
 #include "prepare/service_control.h"
 #include "prepare/shell_restart.h"
@@ -53,6 +56,14 @@ bool WriteResult(const Text& file, const Text& result) {
   return std::fclose(out) == 0 && written;
 }
 
+// Takes the desktop window down, as a removal may, and waits for it to go.
+void CloseDesktop() {
+  HWND desktop = ::FindWindowW(L"Progman", nullptr);
+  if (desktop == nullptr) return;
+  ::PostMessageW(desktop, WM_CLOSE, 0, 0);
+  for (int i = 0; i < 100 && ::IsWindow(desktop); ++i) ::Sleep(50);
+}
+
 Text Flag(bool value) { return value ? u"1" : u"0"; }
 
 Text Hex(std::uint32_t value) {
@@ -63,10 +74,9 @@ Text Hex(std::uint32_t value) {
 
 }  // namespace
 
-int wmain() {
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   const std::vector<Text> args = Arguments();
   if (args.size() < 3) {
-    std::fputs("usage: prepare_probe RESULT-FILE COMMAND [ARGS...]\n", stderr);
     return 2;
   }
   ombrix::platform::win32::Win32Platform platform;
@@ -81,9 +91,10 @@ int wmain() {
     result = Flag(ombrix::StartProductService(ctx));
   } else if (command == u"restart-shell") {
     result = Flag(ombrix::RestartShellIfMissing(ctx));
-  } else if (command == u"capture-restart") {
+  } else if (command == u"capture-restart" || command == u"capture-close-restart") {
     ombrix::CaptureDesktopToken(ctx);
     const bool captured = ctx.Prepare.DesktopToken.IsSet();
+    if (command == u"capture-close-restart") CloseDesktop();
     result = Flag(captured) + u" " + Flag(ombrix::RestartShellIfMissing(ctx));
   } else if (command == u"close-apps") {
     result = Flag(ombrix::CloseProductApps(ctx));
@@ -98,10 +109,12 @@ int wmain() {
   } else if (command == u"desktop") {
     const ombrix::platform::WindowId desktop = ctx.os.shell.FindWindow(u"Progman");
     result = Flag(desktop != 0 && ctx.os.shell.IsWindow(desktop));
+  } else if (command == u"check-os") {
+    ombrix::CheckOsRequirements(ctx);
+    result = u"passed";
   } else if (command == u"com-object") {
     result = Flag(ombrix::CallProductComObject(ctx));
   } else {
-    std::fputs("unknown command\n", stderr);
     return 2;
   }
   return WriteResult(args[1], result) ? 0 : 3;

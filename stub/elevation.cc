@@ -1,0 +1,63 @@
+#include "stub/elevation.h"
+
+#include "links/pages.h"
+#include "stub/context.h"
+#include "stub/relaunch_parameters.h"
+#include "stub/rights.h"
+#include "ui/message_boxes.h"
+#include "ui/small_dialogs.h"
+
+namespace ombrix {
+
+namespace {
+
+constexpr std::int32_t kHelpAction = 1;
+constexpr std::uint32_t kInstallCancelledByUser = 1602;  // ERROR_INSTALL_USEREXIT
+constexpr std::uint32_t kErrorCancelled = 1223;          // the prompt was declined
+constexpr std::uint32_t kProgramPathCapacity = 260;
+constexpr int kRetry = 4;
+constexpr char16_t kRunAs[] = u"runas";
+
+// Reasons the help page is given.
+constexpr char16_t kReasonNoUac[] = u"xp";
+constexpr char16_t kReasonNoticeRefused[] = u"wi";
+constexpr char16_t kReasonElevationDeclined[] = u"uac";
+
+[[noreturn]] void GiveUp(Context& ctx, const char16_t* reason) {
+  OpenInstallHelpPage(ctx, kHelpAction, kInstallCancelledByUser, ctx.Languages.DialogLanguage,
+                      reason);
+  ctx.os.process.Exit(0);
+}
+
+[[noreturn]] void RelaunchElevated(Context& ctx) {
+  const Text parameters = RelaunchParameters(ctx.Arguments);
+  const Text program = ctx.os.files.ModuleFileName(kProgramPathCapacity);
+  // The last input event then belongs to this process, which lets the
+  // elevation prompt come to the front instead of waiting in the taskbar.
+  ctx.os.ui.SendMouseMove();
+  for (;;) {
+    std::uint32_t error = 0;
+    if (ctx.os.shell.ShellExecuteEx(kRunAs, program, parameters, platform::shell::kShowNormal,
+                                    &error)) {
+      ctx.os.process.Exit(0);
+    }
+    if (error != kErrorCancelled) ctx.os.process.Exit(0);
+    if (ShowUacRetryDialog(ctx) != kRetry) GiveUp(ctx, kReasonElevationDeclined);
+  }
+}
+
+}  // namespace
+
+void RunElevationFlow(Context& ctx) {
+  if (!IsVistaOrLater(ctx)) {
+    ShowAdminRightsRequired(ctx);
+    GiveUp(ctx, kReasonNoUac);
+  }
+  const SetupOptions& options = ctx.Options;
+  if (options.WebInstaller && !options.WebInstallerNoDialog && ShowStartingDialog(ctx) != 1) {
+    GiveUp(ctx, kReasonNoticeRefused);
+  }
+  RelaunchElevated(ctx);
+}
+
+}  // namespace ombrix

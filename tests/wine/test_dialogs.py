@@ -1,0 +1,252 @@
+"""The stub's own dialogs on screen, driven as a user would: the welcome page in
+every language, its cancel question, the one-language layout, the elevation
+retry dialog, the starting notice and the message boxes. They run in
+dialog_probe, a test program with the stub's resources, because under Wine the
+stub itself is always elevated and never needs the elevation dialogs."""
+
+import os
+import unittest
+
+import uidriver
+import wine_bench as bench
+from uidriver import MESSAGE_BOX_TEXT, NO, YES
+
+NEXT, COMBO, CUSTOM = 1, 1003, 1004
+HEADING, RECOMMENDATION, HEADING_UPPER, RECOMMENDATION_UPPER, LABEL = 1005, 1006, 1007, 1008, 1009
+NOTICE_FRAME, NOTICE_SIGN, NOTICE_TEXT = 1012, 1013, 1014
+RETRY, CANCEL, RETRY_HEADING, RETRY_TEXT = 4, 2, 2003, 2004
+STARTING_TEXT, STARTING_PROGRESS = 2007, 1016
+
+ENGLISH_TITLE = "Ombrix Kelvane 2012 Installation"
+
+# Tag, native name and title of every language, in drop-down order; the
+# titles the specification names exactly.
+LANGUAGES = [
+    ("da-DK", "Dansk", "Ombrix Kelvane 2012-Installation"),
+    ("de-DE", "Deutsch", "Ombrix Kelvane 2012-Installation"),
+    ("en-GB", "English", ENGLISH_TITLE),
+    ("en-US", "English", ENGLISH_TITLE),
+    ("es-ES", "Español", "Instalación deOmbrix Kelvane 2012"),
+    ("fr-FR", "Français", "Installation de Ombrix Kelvane 2012"),
+    ("it-IT", "Italiano", "Installa Ombrix Kelvane 2012"),
+    ("ja-JP", "日本語", "Ombrix Kelvane 2012  インストール"),
+    ("ko-KR", "한국어", "Ombrix Kelvane 2012 설치"),
+    ("nl-NL", "Nederlands", "Ombrix Kelvane 2012- Installatie"),
+    ("pl-PL", "Polski", "Instalacja programu Ombrix Kelvane 2012"),
+    ("pt-BR", "Português", "Ombrix Kelvane 2012-Instalação"),
+    ("ru-RU", "Русский", "Установка Ombrix Kelvane 2012"),
+    ("zh-CN", "中文", "安装 Ombrix Kelvane 2012"),
+    ("zh-TW", "繁體中文", None),
+]
+EN_US = 3  # preselected: the prefix's UI language is en-US
+
+
+class DialogTest(unittest.TestCase):
+    def screen(self):
+        """A fresh prefix on a display of its own."""
+        self.display = bench.Display()
+        self.display.__enter__()
+        self.addCleanup(self.display.__exit__, None, None, None)
+        self.prefix = bench.Prefix(self)
+        uidriver.prepare_screen(self.prefix, self.display)
+        self.driver = uidriver.Driver(self.prefix)
+
+    def start(self, probe, *args):
+        """The probe showing a dialog, on a fresh screen unless one is ready."""
+        if getattr(self, "prefix", None) is None or getattr(self, "probe", None) is not None:
+            self.screen()
+        self.probe = self.prefix.start(bench.artifact("tools", probe + ".exe"), *args)
+
+    def finish(self):
+        """The probe's printed results once it has ended."""
+        result = self.probe.wait(timeout=60)
+        self.assertEqual(result.code, 0, result.output)
+        return dict(line.split(" ", 1) for line in result.output.split("\n")
+                    if " " in line and not line.startswith("EXIT="))
+
+    def welcome(self, probe="dialog_probe", action=1, major=0):
+        self.start(probe, "welcome", action, major)
+        return self.driver.wait_window(control=COMBO)
+
+
+class WelcomePageTest(DialogTest):
+    def test_every_language_on_screen(self):
+        """Each language of the drop-down, chosen in turn, retitles the page; a
+        screenshot of each goes to the build tree."""
+        window = self.welcome(action=3, major=10)
+        first = self.driver.dump(window)
+        self.assertEqual([item[0] for item in first.items[COMBO]], [l[1] for l in LANGUAGES])
+        self.assertEqual([item[1:] for item in first.items[COMBO]], [(i, i) for i in range(15)])
+        self.assertTrue(first.image_list[COMBO])
+        self.assertEqual(first.selection[COMBO], EN_US)
+        self.assertEqual(first.caption, ENGLISH_TITLE)
+        self.assertEqual(first.text(NEXT), "Next >")
+
+        shots = os.path.join(bench.build_dir(), "screenshots")
+        sizes = set()
+        for index, (tag, _, title) in enumerate(LANGUAGES):
+            self.driver.select(window, COMBO, index)
+            seen = self.driver.settle(
+                window, lambda w: w.selection[COMBO] == index and
+                (title is None or w.caption == title))
+            self.assertEqual(seen.selection[COMBO], index, tag)
+            if title is not None:
+                self.assertEqual(seen.caption, title, tag)
+            for control in (NEXT, CUSTOM, HEADING, RECOMMENDATION, LABEL, NOTICE_TEXT):
+                self.assertTrue(seen.text(control), "%s: %d has no text" % (tag, control))
+            self.assertTrue(seen.text(NEXT).endswith(" >"), tag)
+            path = os.path.join(shots, "welcome-%s.png" % tag)
+            width, height = uidriver.screenshot_of(self.display, seen, path)
+            left, top, right, bottom = seen.rect
+            self.assertEqual((width, height), (right - left, bottom - top), tag)
+            self.assertGreater(os.path.getsize(path), 10000, tag)
+            sizes.add((width, height))
+        self.assertEqual(len(sizes), 1)
+        self.driver.click(window, NEXT)
+        self.assertEqual(self.finish()["result"], str(len(LANGUAGES) - 1))
+
+    def test_cancel_question_no_then_yes(self):
+        """No keeps the page as it was; Yes asks in the preselected language,
+        names the 2011 product, opens the cancelled-upgrade page and ends with -1."""
+        self.screen()
+        self.prefix.record_browser()
+        self.start("dialog_probe", "welcome", 3, 10)
+        window = self.driver.wait_window(control=COMBO)
+        self.driver.select(window, COMBO, 1)
+        self.driver.tick(window, CUSTOM)
+        before = self.driver.settle(window, lambda w: w.selection[COMBO] == 1 and
+                                    w.controls[CUSTOM].checked)
+        self.driver.key(window, "escape")
+        question = self.driver.answer(ENGLISH_TITLE, NO)
+        self.assertEqual(
+            question,
+            "Are you sure you want to cancel the installation of Ombrix Kelvane 2012?\n\n"
+            "You can easily return to Ombrix Kelvane 2011 at a later stage by reinstalling it.\n"
+            "Ombrix Kelvane 2012 includes all the functions of the previous version plus some "
+            "additional brand new functions.")
+        after = self.driver.dump(window)
+        self.assertEqual(after.caption, before.caption)
+        self.assertEqual(after.selection[COMBO], 1)
+        self.assertTrue(after.controls[CUSTOM].checked)
+
+        self.driver.close(window)
+        self.driver.answer(ENGLISH_TITLE, YES)
+        results = self.finish()
+        self.assertEqual(results["result"], "-1")
+        self.assertEqual(results["custom"], "0")
+        links = self.prefix.links()
+        self.assertEqual(len(links), 1, links)
+        self.assertIn("/link/?target=cancelationduringupgrade&", links[0])
+
+    def test_next_with_custom_installation(self):
+        """Next returns the chosen position and the ticked box."""
+        window = self.welcome()
+        self.driver.select(window, COMBO, 5)
+        self.driver.tick(window, CUSTOM)
+        self.driver.settle(window, lambda w: w.controls[CUSTOM].checked)
+        self.driver.click(window, NEXT)
+        results = self.finish()
+        self.assertEqual(results["result"], "5")
+        self.assertEqual(results["custom"], "1")
+
+    def test_notice_only_for_an_upgrade(self):
+        """Action 3 shows the frame with the sign and the hidden text inside it;
+        action 1 shows neither."""
+        window = self.welcome(action=3)
+        seen = self.driver.dump(window)
+        self.assertTrue(seen.visible(NOTICE_FRAME))
+        self.assertTrue(seen.visible(NOTICE_SIGN))
+        self.assertFalse(seen.visible(NOTICE_TEXT))
+        self.assertEqual(seen.controls[NOTICE_SIGN].parent, NOTICE_FRAME)
+        self.assertEqual(seen.controls[NOTICE_TEXT].parent, NOTICE_FRAME)
+        self.assertEqual(seen.text(NOTICE_TEXT),
+                         "Your currently installed version of Ombrix Kelvane will be "
+                         "automatically removed.")
+        self.driver.click(window, NEXT)
+        self.finish()
+
+    def test_no_notice_otherwise(self):
+        window = self.welcome(action=1)
+        seen = self.driver.dump(window)
+        self.assertFalse(seen.visible(NOTICE_FRAME))
+        self.assertFalse(seen.visible(NOTICE_SIGN))
+        self.assertEqual(seen.controls[NOTICE_SIGN].parent, 0)
+        self.driver.click(window, NEXT)
+        self.finish()
+
+    def test_one_pack_hides_the_language_row(self):
+        """With only the es-ES pack the page has no language row, shows the
+        upper heading in Spanish and Next gives 0."""
+        window = self.welcome(probe="dialog_probe_single")
+        seen = self.driver.dump(window)
+        for control in (COMBO, LABEL, HEADING, RECOMMENDATION):
+            self.assertFalse(seen.visible(control), control)
+        for control in (HEADING_UPPER, RECOMMENDATION_UPPER):
+            self.assertTrue(seen.visible(control), control)
+        self.assertEqual(seen.caption, "Instalación deOmbrix Kelvane 2012")
+        uidriver.screenshot_of(self.display, seen, os.path.join(
+            bench.build_dir(), "screenshots", "welcome-single-es-ES.png"))
+        self.driver.click(window, NEXT)
+        self.assertEqual(self.finish()["result"], "0")
+
+
+class SmallDialogTest(DialogTest):
+    def test_starting_dialog_closes_itself_and_not_by_escape(self):
+        """Escape and the close message leave the notice open; it closes by
+        itself after three seconds with 1."""
+        self.start("dialog_probe", "starting")
+        window = self.driver.wait_window(ENGLISH_TITLE, control=STARTING_PROGRESS)
+        seen = self.driver.dump(window)
+        self.assertEqual(seen.text(STARTING_TEXT),
+                         "The installation of Ombrix Kelvane 2012 will start in a few seconds...")
+        self.driver.key(window, "escape")
+        self.driver.close(window)
+        self.assertFalse(self.driver.gone(window, timeout=0.5))
+        self.assertTrue(self.driver.gone(window, timeout=10))
+        results = self.finish()
+        self.assertEqual(results["result"], "1")
+        self.assertGreaterEqual(int(results["elapsed"]), 2900)
+        self.assertEqual(results["language"], "en-US")
+
+    def test_starting_dialog_enter_closes_at_once(self):
+        self.start("dialog_probe", "starting")
+        window = self.driver.wait_window(ENGLISH_TITLE, control=STARTING_PROGRESS)
+        self.driver.key(window, "enter")
+        results = self.finish()
+        self.assertEqual(results["result"], "1")
+        self.assertLess(int(results["elapsed"]), 2900)
+
+    def test_retry_dialog(self):
+        """Retry gives 4; Escape and the close box give -1."""
+        for action, expected in (("retry", "4"), ("escape", "-1"), ("close", "-1")):
+            with self.subTest(action):
+                self.start("dialog_probe", "retry")
+                window = self.driver.wait_window(ENGLISH_TITLE, control=RETRY_HEADING)
+                seen = self.driver.dump(window)
+                self.assertEqual(seen.text(RETRY), "Retry")
+                self.assertEqual(seen.text(CANCEL), "Cancel")
+                self.assertEqual(seen.text(RETRY_HEADING),
+                                 "Confirm the installation of Ombrix Kelvane 2012")
+                if action == "retry":
+                    self.driver.click(window, RETRY)
+                elif action == "escape":
+                    self.driver.key(window, "escape")
+                else:
+                    self.driver.close(window)
+                self.assertEqual(self.finish()["result"], expected)
+
+    def test_version_messages(self):
+        """The version messages carry the untranslated product name as caption
+        and return the button pressed; an unknown kind shows nothing."""
+        for kind, button, expected in ((0, "ok", "1"), (2, NO, "7"), (2, YES, "6")):
+            with self.subTest(kind=kind, button=button):
+                self.start("dialog_probe", "version", kind, "{00000000-1111-2222-3333-444444444444}")
+                text = self.driver.answer("Ombrix Kelvane", button)
+                self.assertIn("Ombrix Kelvane", text)
+                self.assertEqual(self.finish()["result"], expected)
+        self.start("dialog_probe", "version", 5, "{00000000-1111-2222-3333-444444444444}")
+        self.assertEqual(self.finish()["result"], "6")
+
+
+if __name__ == "__main__":
+    unittest.main()

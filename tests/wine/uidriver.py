@@ -1,0 +1,179 @@
+"""The UI driver (tools/win32/uidriver) from python: finds the stub's windows in
+a prefix, reads their controls and acts as the user would."""
+
+import os
+import re
+import subprocess
+import time
+
+import wine_bench as bench
+
+MESSAGE_BOX_TEXT = 0xFFFF
+YES, NO = "yes", "no"
+
+# Wine has neither Segoe UI nor the fonts Windows links to for Chinese,
+# Japanese and Korean glyphs. The test prefix gets what a Windows without
+# Segoe UI does (Tahoma, XP's dialog font) and a font with those glyphs in
+# place of the linked ones.
+_FONTS_REG = r"""
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]
+"Segoe UI"="Tahoma"
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+""" + "".join('"%s"="WenQuanYi Micro Hei"\n' % face for face in (
+    "MS UI Gothic", "SimSun", "PMingLiU", "Gulim", "Microsoft YaHei UI",
+    "Microsoft JhengHei UI", "Malgun Gothic", "Yu Gothic UI"))
+
+
+def prepare_screen(prefix, display):
+    """The prefix shows its windows on `display`, with fonts for every language."""
+    prefix.use_display(display)
+    prefix.reg_import(_FONTS_REG)
+
+
+def _unescape(text):
+    return re.sub(r"\\(.)", lambda m: {"n": "\n", "r": "\r", "t": "\t"}.get(m.group(1), m.group(1)),
+                  text)
+
+
+class Control:
+    def __init__(self, window_class, visible, checked, parent, text):
+        self.window_class = window_class
+        self.visible = visible
+        self.checked = checked
+        self.parent = parent
+        self.text = text
+
+    def __repr__(self):
+        return "Control(%s, visible=%s, checked=%s, parent=%s, text=%r)" % (
+            self.window_class, self.visible, self.checked, self.parent, self.text)
+
+
+class Window:
+    """A window as one dump saw it."""
+
+    def __init__(self, lines):
+        self.caption = None
+        self.rect = None
+        self.controls = {}
+        self.items = {}       # drop-down id -> [(text, image, selected image)]
+        self.selection = {}   # drop-down id -> index
+        self.image_list = {}  # drop-down id -> bool
+        for line in lines:
+            word, _, rest = line.partition(" ")
+            if word == "caption":
+                self.caption = _unescape(rest)
+            elif word == "rect":
+                self.rect = tuple(int(v) for v in rest.split())
+            elif word == "control":
+                m = re.match(r"(\d+) (\S+) visible=(\d) checked=(\d) parent=(\d+) text=(.*)$", rest)
+                self.controls.setdefault(int(m.group(1)), Control(
+                    m.group(2), m.group(3) == "1", m.group(4) == "1", int(m.group(5)),
+                    _unescape(m.group(6))))
+            elif word == "item":
+                m = re.match(r"(\d+) (\d+) image=(-?\d+) selected=(-?\d+) (.*)$", rest)
+                self.items.setdefault(int(m.group(1)), []).append(
+                    (_unescape(m.group(5)), int(m.group(3)), int(m.group(4))))
+            elif word == "selection":
+                control, index = rest.split()
+                self.selection[int(control)] = int(index)
+            elif word == "imagelist":
+                control, present = rest.split()
+                self.image_list[int(control)] = present == "1"
+
+    def text(self, control_id):
+        return self.controls[control_id].text
+
+    def visible(self, control_id):
+        return self.controls[control_id].visible
+
+
+class Driver:
+    def __init__(self, prefix):
+        self._prefix = prefix
+        self._exe = bench.artifact("tools", "uidriver.exe")
+
+    def _run(self, *args, timeout=120):
+        result = self._prefix.run(self._exe, *args, timeout=timeout)
+        lines = [line for line in result.output.split("\n")
+                 if line and not line.startswith("EXIT=")]
+        return result.code, lines
+
+    def wait_window(self, caption=None, window_class="#32770", control=None, timeout=30):
+        """The handle of a visible top-level window; fails the test after `timeout` seconds."""
+        args = ["wait", int(timeout * 1000), window_class or "-", caption or "-"]
+        if control is not None:
+            args.append(control)
+        code, lines = self._run(*args)
+        if code != 0:
+            raise AssertionError("no window %r of class %r with control %r" % (
+                caption, window_class, control))
+        return lines[-1].split()[1]
+
+    def dump(self, window):
+        code, lines = self._run("dump", window)
+        if code != 0:
+            raise AssertionError("window %s is gone" % window)
+        return Window(lines)
+
+    def gone(self, window, timeout=0):
+        """True once the window has closed, within `timeout` seconds."""
+        code, _ = self._run("gone", window, int(timeout * 1000), timeout=timeout + 60)
+        return code == 0
+
+    def select(self, window, control, index):
+        self._check(self._run("select", window, control, index), "select")
+
+    def tick(self, window, control):
+        self._check(self._run("tick", window, control), "tick")
+
+    def click(self, window, control):
+        self._check(self._run("click", window, control), "click")
+
+    def key(self, window, key):
+        self._check(self._run("key", window, key), "key")
+
+    def close(self, window):
+        self._check(self._run("close", window), "close")
+
+    def answer(self, caption, button, timeout=30):
+        """Presses `button` in the message box of that caption; returns its text."""
+        code, lines = self._run("answer", int(timeout * 1000), caption, button)
+        if code != 0 or not lines or not lines[-1].startswith("message "):
+            raise AssertionError("no message box %r: %r" % (caption, lines))
+        return _unescape(lines[-1][len("message "):])
+
+    def settle(self, window, check, timeout=10):
+        """Dumps the window until `check(dump)` holds; returns that dump."""
+        deadline = time.time() + timeout
+        while True:
+            seen = self.dump(window)
+            if check(seen) or time.time() > deadline:
+                return seen
+            time.sleep(0.2)
+
+    @staticmethod
+    def _check(result, what):
+        code, lines = result
+        if code != 0:
+            raise AssertionError("%s failed: %r" % (what, lines))
+
+
+def screenshot_of(display, window_dump, path):
+    """The screen cut to the window's rectangle, as a PNG; returns (width, height)."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    left, top, right, bottom = window_dump.rect
+    width, height = right - left, bottom - top
+    full = path + ".screen.png"
+    display.screenshot(full)
+    subprocess.run(["convert", full, "-crop", "%dx%d+%d+%d" % (width, height, left, top),
+                    "+repage", path], check=True, timeout=60)
+    os.unlink(full)
+    return png_size(path)
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        header = f.read(24)
+    assert header[:8] == b"\x89PNG\r\n\x1a\n", path
+    return int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")

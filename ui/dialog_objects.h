@@ -1,0 +1,17 @@
+// Drawing objects the stub's dialogs keep once made, to the end of the process.
+#pragma once
+
+#include "platform/dialogs.h"
+
+namespace ombrix {
+
+struct DialogObjects {
+  // The removal notice frame of the welcome dialog.
+  platform::GdiObject NoticeBrush = 0;
+  platform::GdiObject NoticePen = 0;
+  // The elevation retry dialog's heading and body fonts.
+  platform::GdiObject RetryHeadingFont = 0;
+  platform::GdiObject RetryBodyFont = 0;
+};
+
+}  // namespace ombrix
