@@ -306,6 +306,11 @@ TEST(InstallerRunPagesTest, PageAfterTheInstallation) {
     }
     m.ctx.Installed.Action = c.action;
     m.ctx.Installed.InstalledMajorVersion = 10;
+    if (c.action == kActionEarlierGeneration) {
+      // The 2011 copy that the run removes before it installs.
+      m.ctx.Installed.InstalledProductCode = settings::kFallbackProductCode2;
+      m.fake.installer.Install(settings::kFallbackProductCode2, {});
+    }
     m.Install();
     std::vector<Text> links;
     for (const auto& execution : m.fake.shell.executions) links.push_back(execution.file);
