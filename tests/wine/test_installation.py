@@ -144,11 +144,14 @@ class StubInstallationTest(InstallationTest):
         self.assertNotIn(b"Language Pack", logs["bp.log"])
         self.assertIn(b"Ombrix Kelvane 2012 Language Pack de-DE", logs["lp.log"])
 
-    # The 2011 generation, found through its fallback code, is installed over
-    # (its removal belongs to the removal of earlier versions).
+    # The 2011 generation, found through its fallback code, is removed and
+    # installed over.
     def test_over_the_2011_generation(self):
+        earlier = r"HKEY_LOCAL_MACHINE\Software\OmbrixTest\Product2011"
         self.prefix.install_msi(wine_bench.artifact("packages", "test", "product-2011.msi"))
+        self.assertIsNotNone(self.prefix.reg_values(earlier))
         self.assertEqual(self.stub("/silent", "/kez0", "/language", "de-DE").code, 0)
+        self.assertIsNone(self.prefix.reg_values(earlier))
         self.assertEqual(self.base("LANGSTRING"), "silent")
         self.assertEqual(self.base("OBUPGRADE"), "")
 
