@@ -7,8 +7,11 @@ set(OMBRIX_WIN32_DEFINES UNICODE _UNICODE WINVER=0x0501 _WIN32_WINNT=0x0501
                          NTDDI_VERSION=0x05010200 _WIN32_IE=0x0600 WIN32_LEAN_AND_MEAN)
 set(OMBRIX_SIZE_FLAGS -Os -ffunction-sections -fdata-sections)
 # The stub's own code catches no exception: an uncaught one ends the process
-# either way, so its frames need no unwind tables (a sixth of its code).
-set(OMBRIX_STUB_CODE_FLAGS ${OMBRIX_SIZE_FLAGS} -fno-exceptions -fno-asynchronous-unwind-tables)
+# either way, so its frames need no unwind tables (a sixth of its code). It
+# starts no thread, so its function-local statics need no guard (whose
+# error path would bring the exception runtime back).
+set(OMBRIX_STUB_CODE_FLAGS ${OMBRIX_SIZE_FLAGS} -fno-exceptions -fno-asynchronous-unwind-tables
+                           -fno-threadsafe-statics)
 set(OMBRIX_WIN32_LINK_FLAGS
     -static -static-libgcc -static-libstdc++ -municode -mwindows -s
     -Wl,--gc-sections

@@ -10,6 +10,7 @@
 #include "install/toolbar_record.h"
 #include "links/pages.h"
 #include "links/session_records.h"
+#include "prepare/removal.h"
 #include "stub/context.h"
 #include "stub/failure.h"
 #include "ui/language_packs.h"
@@ -115,6 +116,10 @@ void RunInstaller(Context& ctx) {
   const Text base_package = ExtractMsi(ctx);
   EnsureSetupId(ctx);
   const LanguageSelection language = SelectLanguage(ctx);
+  // An earlier generation goes before anything of this one is installed.
+  if (ctx.Installed.Action == kActionEarlierGeneration) {
+    RemoveInstalledVersion(ctx, kActionEarlierGeneration, true);
+  }
 
   Text base_properties = BasePropertyPrefix(ctx, language.tag);
   const Text pack_properties = ctx.Options.LanguagePackProperties + u" ALLUSERS=1";

@@ -11,6 +11,7 @@
 #include "links/session_records.h"
 #include "ombrix/build_settings.h"
 #include "prepare/os_requirements.h"
+#include "prepare/removal.h"
 #include "prepare/shell_restart.h"
 #include "stub/context.h"
 #include "stub/elevation.h"
@@ -47,9 +48,14 @@ void ActOnConfigureAction(Context& ctx) {
       RunInstaller(ctx);
       break;
     case kActionOlderSameGeneration:
-      // Yes goes on with the removal of the installed version, which is not
-      // part of this build yet; No ends here.
-      ShowInstalledVersionMessage(ctx, ctx.Installed.InstalledProductCode, kOtherVersionMessage);
+      if (ShowInstalledVersionMessage(ctx, ctx.Installed.InstalledProductCode,
+                                      kOtherVersionMessage) == platform::mb::kIdYes) {
+        RemoveInstalledVersion(ctx, kActionOlderSameGeneration, true);
+        RunInstaller(ctx);
+      }
+      break;
+    case kActionSameVersion:
+      RemoveInstalledVersion(ctx, kActionSameVersion, false);
       break;
     case kActionNewerInstalled:
       ShowInstalledVersionMessage(ctx, ctx.Installed.InstalledProductCode, kNewerVersionMessage);

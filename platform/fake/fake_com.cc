@@ -40,6 +40,7 @@ std::int32_t FakeCom::CallNoArgumentMethod(platform::ComPointer object, std::uin
   auto it = objects_.find(object);
   if (it == objects_.end()) return kEPointer;
   calls.push_back({classes[it->second].clsid, slot});
+  if (on_call) on_call();
   return classes[it->second].method_result;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -33,6 +34,8 @@ class FakeCom : public platform::Com {
   std::int32_t initialize_result = 0;
   std::vector<Creation> creations;
   std::vector<Call> calls;
+  // Runs inside each method call, as the object's own work would.
+  std::function<void()> on_call;
 
   // Apartments entered and not yet left; objects not yet released.
   int ApartmentDepth() const { return depth_; }

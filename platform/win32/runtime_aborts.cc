@@ -6,6 +6,7 @@
 // program does not have. Aborting at once keeps the exception classes, the
 // demangler, printf and the 8-bit string code they need out of the exe
 // (about 180 KB). Linked into the stub itself, ahead of the runtime library.
+#include <cstddef>
 #include <cstdlib>
 
 namespace __gnu_cxx {
@@ -20,3 +21,15 @@ void __throw_length_error(const char*) { std::abort(); }
 void __throw_logic_error(const char*) { std::abort(); }
 void __throw_out_of_range_fmt(const char*, ...) { std::abort(); }
 }  // namespace std
+
+// The replaceable allocation functions, ending the process where the
+// library's would throw std::bad_alloc (which nothing catches).
+void* operator new(std::size_t size) {
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  std::abort();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }

@@ -7,24 +7,19 @@
 #include <functional>
 #include <optional>
 
-#include "platform/fake/fake_platform.h"
-#include "stub/context.h"
+#include "stub_test_support.h"
 
 namespace ombrix {
 
 class InstallTest : public ::testing::Test {
  protected:
-  fake::FakePlatform fake;
-  Context ctx{fake.platform()};
+  testing::FakeRun run;
+  fake::FakePlatform& fake = run.fake;
+  Context& ctx = run.ctx;
 
   // The exit code when `body` ends the process, nullopt when it returns.
-  static std::optional<std::uint32_t> ExitCodeOf(const std::function<void()>& body) {
-    try {
-      body();
-    } catch (const fake::ProcessExit& exit) {
-      return exit.code;
-    }
-    return std::nullopt;
+  std::optional<std::uint32_t> ExitCodeOf(const std::function<void()>& body) {
+    return run.ExitOf(body);
   }
 };
 

@@ -1,5 +1,6 @@
 #include "install/installer_run.h"
 
+#include "dialog_test_support.h"
 #include "ombrix/build_settings.h"
 #include "stub/failure.h"
 #include "tests/unit/install_fixture.h"
@@ -27,7 +28,7 @@ fake::FakeInstaller::Package Package(const Text& code, std::uint32_t result) {
 
 // A machine with the stub's carried packages (German and Spanish packs), an
 // unattended run with no toolbar offer, and the session key in place.
-struct Machine {
+struct Machine : testing::FakeRun {
   Machine() {
     fake.resources.Add(u"MSI", kBase);
     fake.resources.Add(u"OBLANGPACK_DE_DE", kGerman);
@@ -48,12 +49,7 @@ struct Machine {
   }
   // Runs the installer; the exit code when it ended the process.
   std::optional<std::uint32_t> Install() {
-    try {
-      RunInstaller(ctx);
-    } catch (const fake::ProcessExit& exit) {
-      return exit.code;
-    }
-    return std::nullopt;
+    return ExitOf([&] { RunInstaller(ctx); });
   }
   std::vector<Bytes> Installed() const {
     std::vector<Bytes> packages;
@@ -71,9 +67,6 @@ struct Machine {
     }
     return count;
   }
-
-  fake::FakePlatform fake;
-  Context ctx{fake.platform()};
 };
 
 class InstallerRunTest : public ::testing::Test, public Machine {};
@@ -313,6 +306,11 @@ TEST(InstallerRunPagesTest, PageAfterTheInstallation) {
     }
     m.ctx.Installed.Action = c.action;
     m.ctx.Installed.InstalledMajorVersion = 10;
+    if (c.action == kActionEarlierGeneration) {
+      // The 2011 copy that the run removes before it installs.
+      m.ctx.Installed.InstalledProductCode = settings::kFallbackProductCode2;
+      m.fake.installer.Install(settings::kFallbackProductCode2, {});
+    }
     m.Install();
     std::vector<Text> links;
     for (const auto& execution : m.fake.shell.executions) links.push_back(execution.file);
@@ -324,6 +322,52 @@ TEST(InstallerRunPagesTest, PageAfterTheInstallation) {
           << c.what << ": " << Utf8FromText(links[0]);
     }
   }
+}
+
+// An interactive run: the language the user takes on the welcome page, its
+// one pack, the full UI, the custom-installation choice and the help page
+// after the success.
+TEST(InstallerRunInteractiveTest, LanguageFromTheWelcomePage) {
+  Machine m;
+  m.ctx.Options.Silent.clear();
+  testing::AddStubTemplates(m.fake.dialogs);
+  m.fake.dialogs.scripts.push_back({fake::Select(IDC_LANGUAGE_CHOICE, 1),
+                                    fake::Tick(IDC_CUSTOM_INSTALLATION),
+                                    fake::Click(IDC_WELCOME_NEXT)});
+  EXPECT_EQ(m.Install(), std::nullopt);
+  ASSERT_EQ(m.Installed(), (std::vector<Bytes>{kSpanish, kBase}));
+  const auto& base = m.fake.installer.installs[1];
+  EXPECT_EQ(base.properties,
+            u" LANGSTRING=es-ES USERDEFINST=1 AFFILIATEID=1 AFFILIATEIDFLAGS=#64 "
+            u"TRANSFORMS=:es-ES SHOW_KEZ=0");
+  EXPECT_EQ(base.ui_level, msi::kUiLevelFull);
+  EXPECT_EQ(m.fake.installer.installs[0].ui_level, msi::kUiLevelNone);
+  ASSERT_EQ(m.fake.shell.executions.size(), 1u);
+  EXPECT_EQ(m.fake.shell.executions[0].file.rfind(
+                Text(settings::kLinkHost) + u"/link/?target=installhelp&errorcode=0&", 0),
+            0u);
+}
+
+// Cancelling the welcome page opens the help page with 1602 and the first
+// language, installs and removes nothing, and ends with 0.
+TEST(InstallerRunInteractiveTest, CancelledWelcomePage) {
+  Machine m;
+  m.ctx.Options.Silent.clear();
+  m.fake.installer.Install(settings::kLanguagePackProductCodes[7], {});
+  testing::AddStubTemplates(m.fake.dialogs);
+  m.fake.dialogs.scripts.push_back({fake::Escape()});
+  m.fake.ui.answers = {platform::mb::kIdYes};
+  EXPECT_EQ(m.Install(), 0u);
+  EXPECT_TRUE(m.fake.installer.installs.empty());
+  EXPECT_TRUE(m.fake.installer.configures.empty());
+  ASSERT_EQ(m.fake.shell.executions.size(), 1u);
+  const Text& link = m.fake.shell.executions[0].file;
+  EXPECT_EQ(link.rfind(Text(settings::kLinkHost) +
+                           u"/link/?target=installhelp&errorcode=1602&ob_wi=0&action=1&",
+                       0),
+            0u)
+      << Utf8FromText(link);
+  EXPECT_NE(link.find(u"de-DE"), Text::npos) << Utf8FromText(link);
 }
 
 // Packs already installed are removed silently before new ones go on.

@@ -244,7 +244,9 @@ class InstalledVersionTest(InstallationTest):
         self.assertEqual(self.decide(), (1, 0, own))
         cases = [("base.msi", 7, 12, own),
                  ("test/base-lower-build.msi", 2, 12, own),
-                 ("test/base-higher-build.msi", 5, 12, own)]
+                 ("test/base-higher-build.msi", 5, 12, own),
+                 ("test/base-higher-minor.msi", 5, 12, own),
+                 ("test/base-higher-major.msi", 5, 13, own)]
         for package, action, major, product in cases:
             msi = wine_bench.artifact("packages", *package.split("/"))
             self.prefix.install_msi(msi)

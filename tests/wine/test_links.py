@@ -32,6 +32,18 @@ def mid_of(machine_id):
     return base64.urlsafe_b64encode(machine_id.encode()).decode().replace("=", "~")
 
 
+def temp_files(p):
+    """The files in the user's temporary folder and in the run's own folders there."""
+    temp = p.user_temp()
+    files = []
+    for name in os.listdir(temp):
+        path = os.path.join(temp, name)
+        if os.path.isdir(path) and name.lower().startswith("obm"):
+            files += [os.path.join(path, inner) for inner in os.listdir(path)]
+        elif os.path.isfile(path):
+            files.append(path)
+    return files
+
 class LinksTest(unittest.TestCase):
     def probe(self, p, *args):
         result = p.run(bench.artifact("tools", "links_probe.exe"), *args)
@@ -39,8 +51,8 @@ class LinksTest(unittest.TestCase):
         return result
 
     def assert_no_leftovers(self, p):
-        temp = p.user_temp()
-        left = [f for f in os.listdir(temp) if re.match(r"(?i)(obm|rep).*\.tmp$", f)]
+        left = [os.path.basename(f) for f in temp_files(p)
+                if re.match(r"(?i)(obm|rep).*\.tmp$", os.path.basename(f))]
         self.assertEqual(left, [], "library and databases are gone with the process")
 
     def test_install_help_link_parameter_by_parameter(self):
@@ -128,11 +140,10 @@ class LinksTest(unittest.TestCase):
         self.assertEqual(p.reg_get(VERSION_KEY, "MID"), mid_of(expected_id(p)))
         with open(bench.artifact("tools", "kezreplib.dll"), "rb") as f:
             library = f.read()
-        temp = p.user_temp()
-        for name in os.listdir(temp):
-            with open(os.path.join(temp, name), "rb") as f:
-                self.assertNotEqual(f.read(), library, "the written-out library is gone: " + name)
-        self.assertEqual([n for n in os.listdir(temp) if n.lower().startswith("rep")], [])
+        for path in temp_files(p):
+            with open(path, "rb") as f:
+                self.assertNotEqual(f.read(), library, "the written-out library is gone: " + path)
+        self.assertEqual([n for n in os.listdir(p.user_temp()) if n.lower().startswith("rep")], [])
 
     def test_windows_xp_edition(self):
         p = bench.Prefix(self)

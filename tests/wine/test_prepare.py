@@ -47,6 +47,25 @@ def probe_detached(p, *args, timeout=60):
     return None
 
 
+def start_desktop(p, display):
+    """Runs windows in the display. Wine starts its desktop process for the
+    first program that needs it, and that process keeps the program's output
+    open: a background program takes that part, so drivers run to their end."""
+    p.use_display(display)
+    desktop = p.start(bench.artifact("tools", "desktop_standin.exe"), "300")
+    time.sleep(2)
+    return desktop
+
+
+def end_all(p, *running):
+    """Ends every program of the prefix; the server saves the registry as it goes."""
+    subprocess.run(["wineserver", "-k"], env=p.env(), timeout=60)
+    for program in running:
+        with contextlib.suppress(Exception):
+            program.wait(timeout=60)
+    p.wait_server()
+
+
 @contextlib.contextmanager
 def server_kept(p):
     """Keeps the prefix's wineserver, and with it the installed service, running."""
@@ -55,11 +74,7 @@ def server_kept(p):
     try:
         yield
     finally:
-        # Ends the service too; the server saves the registry as it goes.
-        subprocess.run(["wineserver", "-k"], env=p.env(), timeout=60)
-        with contextlib.suppress(Exception):
-            holder.wait(timeout=60)
-        p.wait_server()
+        end_all(p, holder)
 
 
 def installed_copy(p, package="installed-copy.msi"):
@@ -164,6 +179,93 @@ class ShellTest(unittest.TestCase):
         self.assertEqual(probe(p, "restart-shell"), (0, "0"))
 
 
+UNINSTALL_ENTRY = r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall" + "\\" + PRODUCT_CODE
+SETUP_KEY = r"HKCU\Software\Ombrix\Setup"
+SAME_VERSION = "7"
+OLDER_VERSION = "2"
+
+
+class RemovalTest(unittest.TestCase):
+    def installed(self, p):
+        return p.reg_values(UNINSTALL_ENTRY) is not None
+
+    def test_helper_answering_1_removes_without_a_question(self):
+        p = bench.Prefix(self)
+        installed_copy(p)
+        p.reg_set(HELPER_KEY, "--uninstall-nocturo", 1)
+        # Without a display any question would answer at once with "not Yes".
+        self.assertEqual(probe(p, "remove", SAME_VERSION, "0"), (0, "returned"))
+        self.assertFalse(self.installed(p))
+        self.assertEqual(p.reg_get(HELPER_KEY, "Log"), "--close-obkapps;--uninstall-nocturo;")
+        self.assertIsNone(p.reg_get(SETUP_KEY, "AutoUninst"))
+
+    def test_helper_answering_2_removes_nothing(self):
+        p = bench.Prefix(self)
+        installed_copy(p)
+        p.reg_set(HELPER_KEY, "--uninstall-nocturo", 2)
+        self.assertEqual(probe(p, "remove", SAME_VERSION, "0"), (0, "returned"))
+        self.assertTrue(self.installed(p))
+
+    def test_without_helper_the_question_decides(self):
+        with bench.Display() as display:
+            p = bench.Prefix(self)
+            installed_copy(p)
+            # No folder known, so no helper to ask. (A helper file that is
+            # missing would first get the shell's own error box.)
+            p.reg_delete_key(r"HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion"
+                             r"\Uninstall\Ombrix Kelvane 2012")
+            desktop = start_desktop(p, display)
+            out = os.path.join(p.path, "probe-result.txt")
+            removal = p.start(bench.artifact("tools", "prepare_probe.exe"), p.windows_path(out),
+                              "remove", SAME_VERSION, "0")
+            driver = p.run(bench.artifact("tools", "box_driver.exe"), "Ombrix Kelvane", "no")
+            self.assertEqual(driver.code, 0, driver.output)
+            self.assertEqual(removal.wait(timeout=120).code, 0)
+            # The copy's files are still there (the registry is only saved later).
+            helper = os.path.join(p.linux_path(FOLDER), "OBInstallHelper.exe")
+            self.assertTrue(os.path.exists(helper))
+
+            removal = p.start(bench.artifact("tools", "prepare_probe.exe"), p.windows_path(out),
+                              "remove", SAME_VERSION, "0")
+            driver = p.run(bench.artifact("tools", "box_driver.exe"), "Ombrix Kelvane", "yes")
+            self.assertEqual(driver.code, 0, driver.output)
+            self.assertEqual(removal.wait(timeout=180).code, 0)
+            with open(out, encoding="utf-8") as f:
+                self.assertEqual(f.read(), "returned")
+            self.assertFalse(os.path.exists(helper))
+            end_all(p, desktop)
+            self.assertFalse(self.installed(p))
+
+    def test_automatic_removal_marks_itself_and_skips_the_helper_question(self):
+        p = bench.Prefix(self)
+        installed_copy(p)
+        p.reg_set(HELPER_KEY, "--uninstall-nocturo", 2)
+        self.assertEqual(probe(p, "remove", OLDER_VERSION, "1"), (0, "returned"))
+        self.assertFalse(self.installed(p))
+        self.assertEqual(p.reg_get(SETUP_KEY, "AutoUninst"), "1")
+        self.assertEqual(p.reg_get(HELPER_KEY, "Log"), "--close-obkapps;")
+
+    def test_service_is_stopped_and_awaited_before_the_removal(self):
+        p = bench.Prefix(self)
+        with server_kept(p):
+            installed_copy(p, "installed-copy-lingering.msi")
+            p.reg_set(HELPER_KEY, "--uninstall-nocturo", 1)
+            self.assertEqual(probe(p, "remove", SAME_VERSION, "0"), (0, "returned"))
+        self.assertFalse(self.installed(p))
+        self.assertEqual(p.reg_get(SERVICE_KEY, "StopRequests"), 1)
+        # The service reached "stopped" while the copy was still registered.
+        self.assertEqual(p.reg_get(SERVICE_KEY, "InstalledAtStop"), 1)
+
+    def test_failing_removal_ends_with_its_code_and_restarts_the_service(self):
+        p = bench.Prefix(self)
+        with server_kept(p):
+            installed_copy(p, "installed-copy-failing-removal.msi")
+            p.reg_set(HELPER_KEY, "--uninstall-nocturo", 1)
+            self.assertEqual(probe(p, "remove", SAME_VERSION, "0"), (1603, None))
+            self.assertEqual(probe(p, "stop-service"), (0, "1"))  # it runs again
+        self.assertEqual(p.reg_get(SERVICE_KEY, "Starts"), 2)
+
+
 class OsRequirementsTest(unittest.TestCase):
     CAPTION = "System requirements are not met"
 
@@ -175,7 +277,7 @@ class OsRequirementsTest(unittest.TestCase):
         with bench.Display() as display:
             p = bench.Prefix(self)
             p.wine("winecfg", "-v", "win2k")
-            p.use_display(display)
+            start_desktop(p, display)
             p.record_browser()
             out = os.path.join(p.path, "probe-result.txt")
             check = p.start(bench.artifact("tools", "prepare_probe.exe"), p.windows_path(out),

@@ -13,6 +13,7 @@
 //   com-object                       CallProductComObject: 1 or 0
 //   desktop                          1 when a "Progman" window exists, else 0
 //   check-os                         CheckOsRequirements: "passed" when it returned
+//   remove ACTION AUTOMATIC          RemoveInstalledVersion (AUTOMATIC 1 or 0): "returned"
 // An operation that ends the process leaves the file unwritten.
 #include "platform/win32/windows_api.h"
 
@@ -28,6 +29,7 @@
 #include "prepare/install_helper.h"
 #include "prepare/os_requirements.h"
 #include "prepare/product_object.h"
+#include "prepare/removal.h"
 #include "prepare/service_control.h"
 #include "prepare/shell_restart.h"
 #include "stub/context.h"
@@ -62,6 +64,10 @@ void CloseDesktop() {
   if (desktop == nullptr) return;
   ::PostMessageW(desktop, WM_CLOSE, 0, 0);
   for (int i = 0; i < 100 && ::IsWindow(desktop); ++i) ::Sleep(50);
+}
+
+std::uint32_t Number(const Text& text) {
+  return static_cast<std::uint32_t>(std::wcstoul(ombrix::platform::win32::Wide(text), nullptr, 10));
 }
 
 Text Flag(bool value) { return value ? u"1" : u"0"; }
@@ -109,6 +115,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   } else if (command == u"desktop") {
     const ombrix::platform::WindowId desktop = ctx.os.shell.FindWindow(u"Progman");
     result = Flag(desktop != 0 && ctx.os.shell.IsWindow(desktop));
+  } else if (command == u"remove" && args.size() == 5) {
+    ombrix::RemoveInstalledVersion(ctx, static_cast<std::int32_t>(Number(args[3])),
+                                   args[4] == u"1");
+    result = u"returned";
   } else if (command == u"check-os") {
     ombrix::CheckOsRequirements(ctx);
     result = u"passed";

@@ -1,0 +1,176 @@
+// The start-up sequence on a whole fake machine: which flow each installed
+// state leads to, and what each answer changes.
+#include <gtest/gtest.h>
+
+#include "ombrix/build_settings.h"
+#include "platform/fake/fake_util.h"
+#include "stub/run.h"
+#include "stub_test_support.h"
+
+namespace ombrix {
+namespace {
+
+using platform::RegRoot;
+namespace mb = platform::mb;
+
+const Bytes kBase = {'b', 'a', 's', 'e'};
+const Bytes kGerman = {'d', 'e'};
+constexpr char16_t kSessionKey[] = u"SOFTWARE\\Ombrix\\Kelvane\\SIDData\\1";
+constexpr char16_t kReadme[] = u"Ombrix Kelvane Readme.txt";
+
+// A machine with the stub's packages carried (base and German pack), an
+// unattended run by default, nothing installed yet.
+struct Machine : testing::FakeRun {
+  explicit Machine(std::initializer_list<const char16_t*> args = {u"/silent", u"/kez0"})
+      : FakeRun(args) {
+    fake.resources.Add(u"MSI", kBase);
+    fake.resources.Add(u"OBLANGPACK_DE_DE", kGerman);
+    fake.files.AddFile(fake.files.module_file_name, {'M', 'Z'});
+    fake::FakeInstaller::Package base;
+    base.product_code = settings::kProductCode;
+    base.version = settings::kProductVersionText;
+    base.file_names = {u"OMBRIX~1.TXT|" + Text(kReadme), u"license.txt"};
+    fake.installer.DefinePackage(kBase, base);
+    fake::FakeInstaller::Package german;
+    german.product_code = settings::kLanguagePackProductCodes[1];
+    german.version = settings::kProductVersionText;
+    fake.installer.DefinePackage(kGerman, german);
+  }
+  void InstallProduct(const Text& version) {
+    fake::FakeInstaller::Product product;
+    product.version_string = version;
+    fake.installer.Install(settings::kProductCode, product);
+  }
+  // Answers the start-up's warning about the missing tag, then these.
+  void Answer(std::initializer_list<int> answers) {
+    fake.ui.answers.push_back(mb::kIdOk);
+    for (int a : answers) fake.ui.answers.push_back(a);
+  }
+  std::uint32_t Run() {
+    auto ended = ExitOf([&] { result = RunStub(ctx); });
+    return ended ? *ended : result;
+  }
+  bool BaseInstalled() const {
+    for (const auto& call : fake.installer.installs) {
+      if (call.package_bytes == kBase) return true;
+    }
+    return false;
+  }
+  bool Removed() const {
+    for (const auto& call : fake.installer.configures) {
+      if (call.product_code == settings::kProductCode && call.install_state == 2) return true;
+    }
+    return false;
+  }
+  std::uint32_t result = 0;
+};
+
+TEST(SequenceTest, NothingInstalledInstalls) {
+  Machine m;
+  EXPECT_EQ(m.Run(), 0u);
+  EXPECT_EQ(m.ctx.Installed.Action, kActionNotInstalled);
+  EXPECT_TRUE(m.BaseInstalled());
+  EXPECT_FALSE(m.Removed());
+}
+
+// An older build asks first: No leaves everything as it was.
+TEST(SequenceTest, OlderBuildAnsweredNoChangesNothing) {
+  Machine m;
+  m.InstallProduct(u"12.0.1041.7");
+  m.Answer({mb::kIdNo});
+  EXPECT_EQ(m.Run(), 0u);
+  EXPECT_EQ(m.ctx.Installed.Action, kActionOlderSameGeneration);
+  EXPECT_FALSE(m.Removed());
+  EXPECT_FALSE(m.BaseInstalled());
+}
+
+// Yes removes the older build (marked as automatic) and installs this one.
+TEST(SequenceTest, OlderBuildAnsweredYesReplacesIt) {
+  Machine m;
+  m.InstallProduct(u"12.0.1041.7");
+  m.Answer({mb::kIdYes});
+  EXPECT_EQ(m.Run(), 0u);
+  EXPECT_TRUE(m.Removed());
+  EXPECT_TRUE(m.BaseInstalled());
+  EXPECT_EQ(
+      m.fake.registry.GetString(RegRoot::CurrentUser, u"Software\\Ombrix\\Setup", u"AutoUninst"),
+      u"1");
+}
+
+// The same version is offered for removal; no installation follows it.
+TEST(SequenceTest, SameVersionIsRemovedNotReinstalled) {
+  Machine m;
+  m.InstallProduct(settings::kProductVersionText);
+  m.Answer({mb::kIdYes});
+  EXPECT_EQ(m.Run(), 0u);
+  EXPECT_EQ(m.ctx.Installed.Action, kActionSameVersion);
+  EXPECT_TRUE(m.Removed());
+  EXPECT_FALSE(m.BaseInstalled());
+}
+
+TEST(SequenceTest, NewerVersionOnlyInforms) {
+  Machine m;
+  m.InstallProduct(u"12.1.0.0");
+  EXPECT_EQ(m.Run(), 0u);
+  EXPECT_EQ(m.ctx.Installed.Action, kActionNewerInstalled);
+  EXPECT_FALSE(m.Removed());
+  EXPECT_FALSE(m.BaseInstalled());
+  ASSERT_FALSE(m.fake.ui.boxes.empty());
+  EXPECT_EQ(m.fake.ui.boxes.back().caption, u"Ombrix Kelvane");
+}
+
+// A pending rename of one of the package's files asks for a restart; Yes
+// requests it and nothing is installed, No just ends.
+TEST(SequenceTest, PendingRenameAsksForARestart) {
+  for (int answer : {mb::kIdYes, mb::kIdNo}) {
+    Machine m;
+    m.fake.registry.SetMultiString(RegRoot::LocalMachine,
+                                   u"SYSTEM\\CurrentControlSet\\Control\\Session Manager",
+                                   u"PendingFileRenameOperations",
+                                   {u"\\??\\C:\\Program Files\\Ombrix\\" + Text(kReadme), u""});
+    m.Answer({answer});
+    EXPECT_EQ(m.Run(), 0u);
+    EXPECT_EQ(m.fake.security.restarts_requested, answer == mb::kIdYes ? 1 : 0);
+    EXPECT_FALSE(m.BaseInstalled());
+  }
+}
+
+// An unsupported Windows is turned away only after the session record and
+// the install information were written.
+TEST(SequenceTest, UnsupportedWindowsStillRecordsTheSession) {
+  Machine m;
+  m.fake.system.version.major = 5;
+  m.fake.system.version.minor = 0;
+  EXPECT_EQ(m.Run(), 0u);
+  EXPECT_TRUE(m.fake.registry.GetString(RegRoot::LocalMachine, kSessionKey, u"SID").has_value());
+  EXPECT_TRUE(m.fake.registry.GetString(RegRoot::LocalMachine, kSessionKey, u"x-sid").has_value());
+  EXPECT_FALSE(m.BaseInstalled());
+  EXPECT_TRUE(m.fake.installer.installs.empty());
+}
+
+// A failing version check (the last code it asks answering with an error) is
+// fatal with the Windows Installer error.
+TEST(SequenceTest, FailingVersionCheckIsFatal) {
+  Machine m;
+  fake::FakeInstaller::Product broken;
+  broken.info_error = 1612;
+  m.fake.installer.Install(settings::kFallbackProductCode2, broken);
+  EXPECT_EQ(m.Run(), 1612u);
+  EXPECT_EQ(m.fake.ui.boxes.back().text.rfind(u"GetRequiredMsiConfigureAction failed: ", 0), 0u);
+  EXPECT_FALSE(m.BaseInstalled());
+}
+
+// The shell-restart mode runs after the mutex and the affiliate tag only.
+TEST(SequenceTest, ShellRestartModeRunsAlone) {
+  Machine m({u"--force-shell-restart"});
+  EXPECT_EQ(m.Run(), 0u);
+  EXPECT_FALSE(m.fake.registry.KeyExists(RegRoot::LocalMachine, kSessionKey));
+  EXPECT_TRUE(m.fake.installer.installs.empty());
+
+  Machine second({u"--force-shell-restart"});
+  second.fake.process.mutexes.insert(u"Ombrix2012Installer");
+  EXPECT_EQ(second.Run(), 183u);
+}
+
+}  // namespace
+}  // namespace ombrix
