@@ -99,7 +99,7 @@ TEST(StartingDialogTest, ClosesAfterThreeSecondsOnly) {
 // a greyed Close item and its texts in the preselected language.
 TEST(StartingDialogTest, Appearance) {
   DialogRun run = FrenchRun();
-  run.Script({Inspect([] {}), Enter()});
+  run.Script({Enter()});
   ShowStartingDialog(run.ctx);
   const FakeDialogs& d = run.fake.dialogs;
   EXPECT_EQ(d.icons.at(d.icons_set.at(platform::dlg::kBigIcon)).name, u"MAINICON");
