@@ -63,14 +63,19 @@ std::uint32_t QueryInstalledVersion(Context& ctx, const Text& product_code, Text
     return 0;
   }
 
-  if (QueryVersionString(ctx, settings::kFallbackProductCode1, version) == 0) {
-    ctx.Installed.InstalledProductCode = settings::kFallbackProductCode1;
-  }
+  const bool first_found = QueryVersionString(ctx, settings::kFallbackProductCode1, version) == 0;
+  if (first_found) ctx.Installed.InstalledProductCode = settings::kFallbackProductCode1;
   Text second;
   const std::uint32_t result = QueryVersionString(ctx, settings::kFallbackProductCode2, &second);
   if (result == 0) {
     ctx.Installed.InstalledProductCode = settings::kFallbackProductCode2;
     *version = second;
+  }
+  // A copy found under the first fallback code is installed even when the
+  // second code is unknown: otherwise it would be neither removed nor upgraded.
+  if (first_found &&
+      (result == platform::msi::kUnknownProduct || result == platform::msi::kUnknownProperty)) {
+    return 0;
   }
   return result;
 }

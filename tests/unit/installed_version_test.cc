@@ -150,13 +150,21 @@ TEST_F(ConfigureActionTest, SecondFallbackCode) {
   EXPECT_EQ(ctx.Installed.InstalledProductCode, settings::kFallbackProductCode2);
 }
 
-// Fallback code 1 alone: the result is code 2's "unknown product", with code 1 kept.
-TEST_F(ConfigureActionTest, FirstFallbackCodeAloneGivesCodeTwosAnswer) {
+// Fallback code 1 alone is an installed earlier generation (2010), found under
+// that code, although code 2 is unknown; when both answer, code 2 wins.
+TEST_F(ConfigureActionTest, FirstFallbackCodeAloneCountsAsInstalled) {
   Installed(settings::kFallbackProductCode1, u"9.0.1.1");
-  Text version;
-  EXPECT_EQ(QueryInstalledVersion(ctx, kOwnCode, &version), platform::msi::kUnknownProduct);
-  EXPECT_EQ(version, u"9.0.1.1");
+  std::int32_t action = 0;
+  EXPECT_EQ(Decide(&action), 0);
+  EXPECT_EQ(action, kActionEarlierGeneration);
+  EXPECT_EQ(ctx.Installed.InstalledMajorVersion, 9u);
   EXPECT_EQ(ctx.Installed.InstalledProductCode, settings::kFallbackProductCode1);
+
+  Installed(settings::kFallbackProductCode2, u"10.0.3.4");
+  Text version;
+  EXPECT_EQ(QueryInstalledVersion(ctx, kOwnCode, &version), 0u);
+  EXPECT_EQ(version, u"10.0.3.4");
+  EXPECT_EQ(ctx.Installed.InstalledProductCode, settings::kFallbackProductCode2);
 }
 
 // Another Windows Installer error goes back folded, with no action.
