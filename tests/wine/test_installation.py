@@ -164,6 +164,16 @@ class StubInstallationTest(InstallationTest):
         self.assertEqual(self.stub("/silent", "/kez0", "/language", "de-DE").code, 0)
         self.assertEqual(self.base("OBUPGRADE"), "9")
 
+    # Found under the first fallback code alone, the 2010 copy is removed and
+    # the base package hears of the upgrade all the same.
+    def test_over_the_2010_generation_under_its_own_code(self):
+        earlier = r"HKEY_LOCAL_MACHINE\Software\OmbrixTest\Product2010"
+        self.prefix.install_msi(wine_bench.artifact("packages", "test", "product-2010.msi"))
+        self.assertIsNotNone(self.prefix.reg_values(earlier))
+        self.assertEqual(self.stub("/silent", "/kez0", "/language", "de-DE").code, 0)
+        self.assertIsNone(self.prefix.reg_values(earlier))
+        self.assertEqual(self.base("OBUPGRADE"), "9")
+
 
 class ToolbarOfferTest(InstallationTest):
     def offered(self, *args):
