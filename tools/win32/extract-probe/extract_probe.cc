@@ -9,8 +9,6 @@
 // A fatal report ends the process with its exit code and writes nothing.
 #include "platform/win32/windows_api.h"
 
-#include <shellapi.h>
-
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -18,6 +16,7 @@
 
 #include "install/package_cache.h"
 #include "install/resource_export.h"
+#include "platform/win32/command_line.h"
 #include "platform/win32/scoped_handle.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_platform.h"
@@ -26,17 +25,6 @@
 namespace {
 
 using ombrix::Text;
-
-std::vector<Text> Arguments() {
-  int count = 0;
-  wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  const ombrix::platform::win32::ScopedLocalMemory owner(arguments);
-  std::vector<Text> split;
-  for (int i = 0; arguments != nullptr && i < count; ++i) {
-    split.push_back(ombrix::platform::win32::TextOf(arguments[i]));
-  }
-  return split;
-}
 
 bool WriteResult(const Text& file, const Text& result) {
   const std::string utf8 = ombrix::Utf8FromText(result);
@@ -55,7 +43,7 @@ Text Hex(std::uint32_t value) {
 }  // namespace
 
 int wmain() {
-  const std::vector<Text> args = Arguments();
+  const std::vector<Text> args = ombrix::platform::win32::SplitCommandLine();
   if (args.size() < 3) {
     std::fputs("usage: extract_probe RESULT-FILE COMMAND [ARGS...]\n", stderr);
     return 2;

@@ -16,8 +16,6 @@
 // place of the working one.
 #include "platform/win32/windows_api.h"
 
-#include <shellapi.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,7 +26,7 @@
 #include "install/pending_renames.h"
 #include "links/session_records.h"
 #include "ombrix/build_settings.h"
-#include "platform/win32/scoped_handle.h"
+#include "platform/win32/command_line.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_platform.h"
 #include "stub/context.h"
@@ -38,17 +36,6 @@
 namespace {
 
 using ombrix::Text;
-
-std::vector<Text> Arguments() {
-  int count = 0;
-  wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  const ombrix::platform::win32::ScopedLocalMemory owner(arguments);
-  std::vector<Text> split;
-  for (int i = 0; arguments != nullptr && i < count; ++i) {
-    split.push_back(ombrix::platform::win32::TextOf(arguments[i]));
-  }
-  return split;
-}
 
 bool WriteResult(const Text& file, const Text& result) {
   const std::string utf8 = ombrix::Utf8FromText(result);
@@ -104,7 +91,7 @@ class SwappedResources : public ombrix::platform::Resources {
 }  // namespace
 
 int wmain() {
-  const std::vector<Text> args = Arguments();
+  const std::vector<Text> args = ombrix::platform::win32::SplitCommandLine();
   if (args.size() < 3) {
     std::fputs("usage: install_probe RESULT-FILE COMMAND [ARGS...]\n", stderr);
     return 2;

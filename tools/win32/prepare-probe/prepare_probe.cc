@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "ombrix/build_settings.h"
-#include "platform/win32/scoped_handle.h"
+#include "platform/win32/command_line.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_platform.h"
 #include "prepare/install_helper.h"
@@ -38,17 +38,6 @@
 namespace {
 
 using ombrix::Text;
-
-std::vector<Text> Arguments() {
-  int count = 0;
-  wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  const ombrix::platform::win32::ScopedLocalMemory owner(arguments);
-  std::vector<Text> split;
-  for (int i = 0; arguments != nullptr && i < count; ++i) {
-    split.push_back(ombrix::platform::win32::TextOf(arguments[i]));
-  }
-  return split;
-}
 
 bool WriteResult(const Text& file, const Text& result) {
   const std::string utf8 = ombrix::Utf8FromText(result);
@@ -81,7 +70,7 @@ Text Hex(std::uint32_t value) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
-  const std::vector<Text> args = Arguments();
+  const std::vector<Text> args = ombrix::platform::win32::SplitCommandLine();
   if (args.size() < 3) {
     return 2;
   }
