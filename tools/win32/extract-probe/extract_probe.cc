@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <cwchar>
-#include <string>
 #include <vector>
 
 #include "install/package_cache.h"
@@ -21,24 +20,13 @@
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_platform.h"
 #include "stub/context.h"
+#include "tools/win32/probe-support/probe_result.h"
 
 namespace {
 
 using ombrix::Text;
-
-bool WriteResult(const Text& file, const Text& result) {
-  const std::string utf8 = ombrix::Utf8FromText(result);
-  FILE* out = ::_wfopen(ombrix::platform::win32::Wide(file), L"wb");
-  if (out == nullptr) return false;
-  const bool written = std::fwrite(utf8.data(), 1, utf8.size(), out) == utf8.size();
-  return std::fclose(out) == 0 && written;
-}
-
-Text Hex(std::uint32_t value) {
-  wchar_t digits[16];
-  std::swprintf(digits, 16, L"%08X", static_cast<unsigned>(value));
-  return ombrix::platform::win32::TextOf(digits);
-}
+using ombrix::probe::Hex;
+using ombrix::probe::WriteResult;
 
 }  // namespace
 

@@ -17,7 +17,6 @@
 #include "platform/win32/windows_api.h"
 
 #include <cstdio>
-#include <string>
 #include <vector>
 
 #include "install/installed_version.h"
@@ -32,24 +31,13 @@
 #include "stub/context.h"
 #include "stub/failure.h"
 #include "stub/options.h"
+#include "tools/win32/probe-support/probe_result.h"
 
 namespace {
 
 using ombrix::Text;
-
-bool WriteResult(const Text& file, const Text& result) {
-  const std::string utf8 = ombrix::Utf8FromText(result);
-  FILE* out = ::_wfopen(ombrix::platform::win32::Wide(file), L"wb");
-  if (out == nullptr) return false;
-  const bool written = std::fwrite(utf8.data(), 1, utf8.size(), out) == utf8.size();
-  return std::fclose(out) == 0 && written;
-}
-
-Text Hex(std::uint32_t value) {
-  wchar_t digits[16];
-  std::swprintf(digits, 16, L"%08X", static_cast<unsigned>(value));
-  return ombrix::platform::win32::TextOf(digits);
-}
+using ombrix::probe::Hex;
+using ombrix::probe::WriteResult;
 
 bool SetPendingRenames(ombrix::Context& ctx, const std::vector<Text>& entries) {
   Text data;

@@ -17,9 +17,7 @@
 // An operation that ends the process leaves the file unwritten.
 #include "platform/win32/windows_api.h"
 
-#include <cstdio>
 #include <cwchar>
-#include <string>
 #include <vector>
 
 #include "ombrix/build_settings.h"
@@ -34,18 +32,13 @@
 #include "prepare/shell_restart.h"
 #include "stub/context.h"
 #include "stub/failure.h"
+#include "tools/win32/probe-support/probe_result.h"
 
 namespace {
 
 using ombrix::Text;
-
-bool WriteResult(const Text& file, const Text& result) {
-  const std::string utf8 = ombrix::Utf8FromText(result);
-  FILE* out = ::_wfopen(ombrix::platform::win32::Wide(file), L"wb");
-  if (out == nullptr) return false;
-  const bool written = std::fwrite(utf8.data(), 1, utf8.size(), out) == utf8.size();
-  return std::fclose(out) == 0 && written;
-}
+using ombrix::probe::Hex;
+using ombrix::probe::WriteResult;
 
 // Takes the desktop window down, as a removal may, and waits for it to go.
 void CloseDesktop() {
@@ -60,12 +53,6 @@ std::uint32_t Number(const Text& text) {
 }
 
 Text Flag(bool value) { return value ? u"1" : u"0"; }
-
-Text Hex(std::uint32_t value) {
-  wchar_t digits[16];
-  std::swprintf(digits, 16, L"%08X", static_cast<unsigned>(value));
-  return ombrix::platform::win32::TextOf(digits);
-}
 
 }  // namespace
 
