@@ -279,15 +279,6 @@ bool FakeRegistry::KeyExists(platform::RegRoot root, const Text& path, View view
   return Find({root, view, Split(path)}) != nullptr;
 }
 
-std::vector<Text> FakeRegistry::SubKeyNames(platform::RegRoot root, const Text& path,
-                                            View view) const {
-  std::vector<Text> names;
-  if (const Node* node = Find({root, view, Split(path)})) {
-    for (const auto& [folded, child] : node->children) names.push_back(child.name);
-  }
-  return names;
-}
-
 void FakeRegistry::DenyOpen(platform::RegRoot root, const Text& path, View view) {
   open_denied_.push_back({root, view, Split(path)});
 }
