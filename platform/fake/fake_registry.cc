@@ -1,6 +1,5 @@
 #include "platform/fake/fake_registry.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "platform/fake/fake_util.h"
