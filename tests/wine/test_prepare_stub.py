@@ -5,7 +5,8 @@ import os
 import unittest
 
 import wine_bench as bench
-from test_prepare import end_all, start_desktop
+from test_prepare import (FOLDER, HELPER_KEY, SERVICE_KEY, SETUP_KEY, UNINSTALL_ENTRY, end_all,
+                          installed_copy, probe, server_kept, start_desktop)
 
 CAPTION = "System requirements are not met"
 TAG = "AFFILIATEID=1004711&AFFILIATEIDFLAGS=.8"
@@ -58,6 +59,86 @@ class StubPreparationTest(unittest.TestCase):
         # No "Progman" window: the task path runs and, under Wine, fails quietly.
         p = bench.Prefix(self)
         self.assertEqual(p.run(bench.stub(), "--force-shell-restart").code, 0)
+
+
+BASE_RECORD = r"HKLM\Software\OmbrixTest\BasePackage"
+SECOND_ENTRY = (r"HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall"
+                r"\Ombrix Kelvane 2012")
+
+
+class StubRemovalTest(unittest.TestCase):
+    """This version installed (action 7), or an older build of it (action 2)."""
+
+    def installed(self, p):
+        return p.reg_values(UNINSTALL_ENTRY) is not None
+
+    def test_same_version_helper_answering_1_removes_without_a_question(self):
+        # Without a display a question would answer at once with "not Yes".
+        p = bench.Prefix(self)
+        installed_copy(p)
+        p.reg_set(HELPER_KEY, "--uninstall-nocturo", 1)
+        self.assertEqual(p.run(bench.stub()).code, 0)
+        self.assertFalse(self.installed(p))
+        self.assertIsNone(p.reg_values(BASE_RECORD))  # no installation follows
+
+    def test_same_version_helper_answering_2_removes_nothing(self):
+        p = bench.Prefix(self)
+        installed_copy(p)
+        p.reg_set(HELPER_KEY, "--uninstall-nocturo", 2)
+        self.assertEqual(p.run(bench.stub()).code, 0)
+        self.assertTrue(self.installed(p))
+        self.assertEqual(p.reg_get(HELPER_KEY, "Log"), "--close-obkapps;--uninstall-nocturo;")
+
+    def test_same_version_without_helper_the_question_decides(self):
+        p = bench.Prefix(self)
+        installed_copy(p)
+        p.reg_delete_key(SECOND_ENTRY)  # no folder, so no helper to ask
+        self.assertEqual(p.run(bench.stub()).code, 0)  # not answered Yes
+        self.assertTrue(self.installed(p))
+        with bench.Display() as display:
+            stub_exe = tagged_stub(p)
+            desktop = start_desktop(p, display)
+            stub = p.start(stub_exe)
+            driver = p.run(bench.artifact("tools", "box_driver.exe"), "Ombrix Kelvane", "yes")
+            self.assertEqual(driver.code, 0, driver.output)
+            self.assertEqual(stub.wait(timeout=180).code, 0)
+            end_all(p, desktop)
+        self.assertFalse(self.installed(p))
+
+    def test_failing_removal_ends_with_its_code_and_restarts_the_service(self):
+        p = bench.Prefix(self)
+        with server_kept(p):
+            installed_copy(p, "installed-copy-failing-removal.msi")
+            p.reg_set(HELPER_KEY, "--uninstall-nocturo", 1)
+            self.assertEqual(p.run(bench.stub()).code, 1603)
+            self.assertEqual(probe(p, "stop-service"), (0, "1"))  # it runs again
+        self.assertEqual(p.reg_get(SERVICE_KEY, "Starts"), 2)
+
+    def test_service_is_stopped_and_awaited_before_the_removal(self):
+        p = bench.Prefix(self)
+        with server_kept(p):
+            installed_copy(p, "installed-copy-lingering.msi")
+            p.reg_set(HELPER_KEY, "--uninstall-nocturo", 1)
+            self.assertEqual(p.run(bench.stub()).code, 0)
+        self.assertFalse(self.installed(p))
+        self.assertEqual(p.reg_get(SERVICE_KEY, "StopRequests"), 1)
+        self.assertEqual(p.reg_get(SERVICE_KEY, "InstalledAtStop"), 1)
+
+    def test_older_build_answered_yes_is_removed_and_replaced(self):
+        p = bench.Prefix(self)
+        p.install_msi(bench.artifact("packages", "test", "base-lower-build.msi"))
+        with bench.Display() as display:
+            stub_exe = tagged_stub(p)
+            desktop = start_desktop(p, display)
+            stub = p.start(stub_exe, "/silent")
+            driver = p.run(bench.artifact("tools", "box_driver.exe"), "Ombrix Kelvane", "yes")
+            self.assertEqual(driver.code, 0, driver.output)
+            self.assertEqual(stub.wait(timeout=300).code, 0)
+            end_all(p, desktop)
+        self.assertEqual(p.reg_get(SETUP_KEY, "AutoUninst"), "1")
+        self.assertIsNone(p.reg_values(r"HKLM\Software\OmbrixTest\BaseLowerBuild"))
+        self.assertIsNotNone(p.reg_values(BASE_RECORD))
+        self.assertEqual(p.reg_get(UNINSTALL_ENTRY, "DisplayVersion"), "12.0.1042.7")
 
 
 if __name__ == "__main__":
