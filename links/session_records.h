@@ -3,8 +3,6 @@
 // product's versioned key while and after the base package installs.
 #pragma once
 
-#include <cstdint>
-
 #include "platform/system.h"
 #include "platform/text.h"
 

@@ -77,7 +77,6 @@ class FileSystem {
   // open it again. 0 or the error.
   virtual std::uint32_t ProtectAdminOnlyDirectory(const Text& path) = 0;
   virtual bool SetFileAttributes(const Text& path, std::uint32_t attributes) = 0;
-  virtual std::uint32_t GetFileAttributes(const Text& path) = 0;
   // GetFileAttributesExW's last-write time as UTC calendar time.
   virtual std::optional<SystemTime> LastWriteTime(const Text& path) = 0;
 

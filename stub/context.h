@@ -3,7 +3,6 @@
 // only read afterwards.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 #include "affiliate/affiliate_config.h"

@@ -185,13 +185,12 @@ class FakeDialogWindow : public platform::DialogWindow {
 
 std::intptr_t FakeDialogs::RunModal(int template_id, DialogController& controller) {
   runs.push_back(template_id);
-  const auto spec = templates.find(template_id);
-  if (spec == templates.end()) return -1;
+  const auto controls = templates.find(template_id);
+  if (controls == templates.end()) return -1;
   if (scripts.empty()) throw std::logic_error("no script for dialog " + Number(template_id));
   std::vector<UserAction> script = std::move(scripts.front());
   scripts.pop_front();
 
-  last_template = template_id;
   windows.clear();
   icons_set.clear();
   timers.clear();
@@ -203,7 +202,7 @@ std::intptr_t FakeDialogs::RunModal(int template_id, DialogController& controlle
   windows[dialog_handle_] = FakeWindow{};
   window_threads[dialog_handle_] = dialog_thread;
   WindowId next = dialog_handle_;
-  for (const ControlSpec& control : spec->second) {
+  for (const TemplateControl& control : controls->second) {
     FakeWindow w;
     w.id = control.id;
     w.parent = dialog_handle_;
@@ -213,7 +212,7 @@ std::intptr_t FakeDialogs::RunModal(int template_id, DialogController& controlle
   }
 
   FakeDialogWindow dialog(*this);
-  if (controller.OnInit(dialog) && !spec->second.empty()) {
+  if (controller.OnInit(dialog) && !controls->second.empty()) {
     dialog.SetFocus(dialog_handle_ + 1);
   }
   if (!dialog.ended) controller.OnShowWindow(dialog, true);
@@ -241,7 +240,7 @@ std::intptr_t FakeDialogs::RunModal(int template_id, DialogController& controlle
         break;
       case UserAction::kEnter: {
         int button = platform::dlg::kIdOk;
-        for (const ControlSpec& control : spec->second) {
+        for (const TemplateControl& control : controls->second) {
           if (control.default_button) button = control.id;
         }
         controller.OnCommand(dialog, button, platform::dlg::kButtonClicked);

@@ -17,7 +17,7 @@ namespace ombrix::fake {
 
 // A control of a template: its id, where it sits in its parent's client
 // area, and whether it starts visible.
-struct ControlSpec {
+struct TemplateControl {
   int id = 0;
   platform::Rect rect;
   bool visible = true;
@@ -108,7 +108,7 @@ class FakeDialogs : public platform::Dialogs {
   };
 
   // Templates the executable carries; RunModal of any other id fails (-1).
-  std::map<int, std::vector<ControlSpec>> templates;
+  std::map<int, std::vector<TemplateControl>> templates;
   // One script per modal run, in order. A run whose script ends before the
   // dialog does fails the test (std::logic_error) instead of hanging.
   std::deque<std::vector<UserAction>> scripts;
@@ -122,9 +122,9 @@ class FakeDialogs : public platform::Dialogs {
   // "Attach from to", "Detach from to", "Foreground w", "Top w", in call order.
   std::vector<std::string> foreground_calls;
 
-  // The last run, as it stood when it ended.
-  int last_template = 0;
   std::vector<int> runs;  // template ids in order
+
+  // The last run, as it stood when it ended.
   std::map<platform::WindowId, FakeWindow> windows;
   std::map<int, platform::GdiObject> icons_set;  // by kind
   bool close_greyed = false;

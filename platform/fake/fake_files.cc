@@ -279,13 +279,6 @@ bool FakeFileSystem::SetFileAttributes(const Text& path, std::uint32_t attribute
   return false;
 }
 
-std::uint32_t FakeFileSystem::GetFileAttributes(const Text& path) {
-  const Text key = Key(path);
-  if (auto dir = directories_.find(key); dir != directories_.end()) return dir->second;
-  if (auto file = files_.find(key); file != files_.end()) return file->second.attributes;
-  return platform::file::kInvalidAttributes;
-}
-
 std::optional<platform::SystemTime> FakeFileSystem::LastWriteTime(const Text& path) {
   auto it = files_.find(Key(path));
   if (it == files_.end()) return std::nullopt;

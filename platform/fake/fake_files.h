@@ -83,7 +83,6 @@ class FakeFileSystem : public platform::FileSystem {
   std::uint32_t CreateAdminOnlyDirectory(const Text& path) override;
   std::uint32_t ProtectAdminOnlyDirectory(const Text& path) override;
   bool SetFileAttributes(const Text& path, std::uint32_t attributes) override;
-  std::uint32_t GetFileAttributes(const Text& path) override;
   std::optional<platform::SystemTime> LastWriteTime(const Text& path) override;
   std::uint32_t GetPrivateProfileString(const Text& section, const Text& key,
                                         const Text& default_value, std::uint32_t capacity,

@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <map>
-#include <set>
 #include <vector>
 
 #include "platform/hidden_window.h"
@@ -21,7 +20,6 @@ class FakeHiddenWindows : public platform::HiddenWindows {
   // Sends WM_HELP to the window, as a message box does when Help is pressed.
   void PressHelp(platform::WindowId window);
   std::size_t LiveWindowCount() const { return windows_.size(); }
-  bool IsLive(platform::WindowId window) const { return windows_.count(window) != 0; }
 
   bool RegisterHelpClass(const Text& class_name,
                          std::function<void(platform::WindowId)> on_help) override;

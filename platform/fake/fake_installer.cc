@@ -20,7 +20,6 @@ const FakeInstaller::Package* FakeInstaller::PackageAt(const Text& path) const {
 }
 
 int FakeInstaller::SetInternalUI(int level) {
-  ui_levels_set.push_back(level);
   const int previous = ui_level;
   ui_level = level;
   return previous;

@@ -58,7 +58,6 @@ class FakeInstaller : public platform::Installer {
   std::vector<InstallCall> installs;
   std::vector<ConfigureCall> configures;
   std::vector<LogSetting> logs;
-  std::vector<int> ui_levels_set;  // every level passed to MsiSetInternalUI
   int ui_level = platform::msi::kUiLevelDefault;
   bool fail_open_database = false;
 

@@ -1,6 +1,5 @@
 #include "platform/fake/fake_registry.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "platform/fake/fake_util.h"
@@ -277,15 +276,6 @@ std::optional<std::uint32_t> FakeRegistry::GetDword(platform::RegRoot root, cons
 
 bool FakeRegistry::KeyExists(platform::RegRoot root, const Text& path, View view) const {
   return Find({root, view, Split(path)}) != nullptr;
-}
-
-std::vector<Text> FakeRegistry::SubKeyNames(platform::RegRoot root, const Text& path,
-                                            View view) const {
-  std::vector<Text> names;
-  if (const Node* node = Find({root, view, Split(path)})) {
-    for (const auto& [folded, child] : node->children) names.push_back(child.name);
-  }
-  return names;
 }
 
 void FakeRegistry::DenyOpen(platform::RegRoot root, const Text& path, View view) {

@@ -40,8 +40,6 @@ class FakeRegistry : public platform::Registry {
   std::optional<std::uint32_t> GetDword(platform::RegRoot root, const Text& path, const Text& name,
                                         View view = View::k32) const;
   bool KeyExists(platform::RegRoot root, const Text& path, View view = View::k32) const;
-  std::vector<Text> SubKeyNames(platform::RegRoot root, const Text& path,
-                                View view = View::k32) const;
 
   // Without administrator rights: every open or create of a key under the
   // root that asks for more than read access fails with ERROR_ACCESS_DENIED.

@@ -15,6 +15,15 @@ GUID ToGuid(const Guid& guid) {
   return out;
 }
 
+Guid FromGuid(const GUID& guid) {
+  Guid out;
+  out.data1 = guid.Data1;
+  out.data2 = guid.Data2;
+  out.data3 = guid.Data3;
+  for (int i = 0; i < 8; ++i) out.data4[i] = guid.Data4[i];
+  return out;
+}
+
 ScopedBstr::ScopedBstr(const Text& text)
     : bstr_(::SysAllocStringLen(Wide(text), static_cast<UINT>(text.size()))) {}
 

@@ -8,7 +8,9 @@
 
 namespace ombrix::platform::win32 {
 
+// The project's GUID record and the system's, each way.
 GUID ToGuid(const Guid& guid);
+Guid FromGuid(const GUID& guid);
 
 // A BSTR allocated from a text, freed on every path.
 class ScopedBstr {

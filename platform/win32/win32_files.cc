@@ -265,10 +265,6 @@ bool Win32FileSystem::SetFileAttributes(const Text& path, std::uint32_t attribut
   return ::SetFileAttributesW(Wide(path), attributes) != FALSE;
 }
 
-std::uint32_t Win32FileSystem::GetFileAttributes(const Text& path) {
-  return ::GetFileAttributesW(Wide(path));
-}
-
 std::optional<SystemTime> Win32FileSystem::LastWriteTime(const Text& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   SYSTEMTIME time{};

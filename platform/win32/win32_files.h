@@ -32,7 +32,6 @@ class Win32FileSystem final : public FileSystem {
   std::uint32_t CreateAdminOnlyDirectory(const Text& path) override;
   std::uint32_t ProtectAdminOnlyDirectory(const Text& path) override;
   bool SetFileAttributes(const Text& path, std::uint32_t attributes) override;
-  std::uint32_t GetFileAttributes(const Text& path) override;
   std::optional<SystemTime> LastWriteTime(const Text& path) override;
 
   std::uint32_t GetPrivateProfileString(const Text& section, const Text& key,

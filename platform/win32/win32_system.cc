@@ -6,6 +6,7 @@
 
 #include "platform/win32/scoped_handle.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/win32_com.h"
 
 namespace ombrix::platform::win32 {
 namespace {
@@ -130,12 +131,7 @@ std::int64_t Win32System::UnixTime() {
 std::optional<Guid> Win32System::CreateGuid() {
   GUID created{};
   if (FAILED(::CoCreateGuid(&created))) return std::nullopt;
-  Guid guid;
-  guid.data1 = created.Data1;
-  guid.data2 = created.Data2;
-  guid.data3 = created.Data3;
-  for (int i = 0; i < 8; ++i) guid.data4[i] = created.Data4[i];
-  return guid;
+  return FromGuid(created);
 }
 
 std::optional<Text> Win32System::SystemMessage(std::uint32_t number) {

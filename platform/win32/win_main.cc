@@ -2,11 +2,8 @@
 // real platform and hands one run to the start-up sequence.
 #include "platform/win32/windows_api.h"
 
-#include <shellapi.h>
-
-#include "platform/win32/scoped_handle.h"
+#include "platform/win32/command_line.h"
 #include "platform/win32/system_library.h"
-#include "platform/win32/wide_text.h"
 #include "platform/win32/win32_platform.h"
 #include "stub/context.h"
 #include "stub/run.h"
@@ -25,25 +22,12 @@ void RestrictDllSearch() {
   }
 }
 
-// The command line as the shell splits it, program path first; empty when
-// it cannot be split.
-std::vector<ombrix::Text> SplitCommandLine() {
-  int count = 0;
-  wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  const ombrix::platform::win32::ScopedLocalMemory owner(arguments);
-  std::vector<ombrix::Text> split;
-  if (arguments == nullptr) return split;
-  split.reserve(count);
-  for (int i = 0; i < count; ++i) split.push_back(ombrix::platform::win32::TextOf(arguments[i]));
-  return split;
-}
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   RestrictDllSearch();
   ombrix::platform::win32::Win32Platform platform;
   ombrix::Context ctx(platform.platform());
-  ctx.Arguments = SplitCommandLine();
+  ctx.Arguments = ombrix::platform::win32::SplitCommandLine();
   return static_cast<int>(ombrix::RunStub(ctx));
 }

@@ -16,7 +16,6 @@
 #undef DrawText
 #undef ExpandEnvironmentStrings
 #undef FindWindow
-#undef GetFileAttributes
 #undef GetLocaleInfo
 #undef GetPrivateProfileString
 #undef GetTempFileName

@@ -19,6 +19,7 @@ TEST(FailureTest, FoldWin32Error) {
   }
 }
 
+// Decimal digits up to the largest 64-bit value.
 TEST(FailureTest, DecimalText) {
   EXPECT_EQ(DecimalText(0), u"0");
   EXPECT_EQ(DecimalText(1602), u"1602");
@@ -73,6 +74,7 @@ TEST(ReportFatalTest, TextAndExitCode) {
   }
 }
 
+// An error the system has no message for is shown as its number.
 TEST(ReportFatalTest, UnknownMessageGivesDigits) {
   FakeRun run;
   EXPECT_EQ(SystemMessageText(run.ctx.os.system, 61234), u"61234");

@@ -47,8 +47,9 @@ struct Machine : testing::FakeRun {
     for (int a : answers) fake.ui.answers.push_back(a);
   }
   std::uint32_t Run() {
-    auto ended = ExitOf([&] { result = RunStub(ctx); });
-    return ended ? *ended : result;
+    std::uint32_t returned = 0;
+    auto ended = ExitOf([&] { returned = RunStub(ctx); });
+    return ended ? *ended : returned;
   }
   bool BaseInstalled() const {
     for (const auto& call : fake.installer.installs) {
@@ -62,9 +63,9 @@ struct Machine : testing::FakeRun {
     }
     return false;
   }
-  std::uint32_t result = 0;
 };
 
+// With nothing installed the run installs the base package and removes nothing.
 TEST(SequenceTest, NothingInstalledInstalls) {
   Machine m;
   EXPECT_EQ(m.Run(), 0u);
@@ -108,6 +109,7 @@ TEST(SequenceTest, SameVersionIsRemovedNotReinstalled) {
   EXPECT_FALSE(m.BaseInstalled());
 }
 
+// A newer version installed is only reported, in a box of the product's name.
 TEST(SequenceTest, NewerVersionOnlyInforms) {
   Machine m;
   m.InstallProduct(u"12.1.0.0");

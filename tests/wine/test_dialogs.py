@@ -19,8 +19,8 @@ STARTING_TEXT, STARTING_PROGRESS = 2007, 1016
 
 ENGLISH_TITLE = "Ombrix Kelvane 2012 Installation"
 
-# Tag, native name and title of every language, in drop-down order; the
-# titles the specification names exactly.
+# Tag, native name and title of every language, in drop-down order, with
+# the titles exactly as the product shows them.
 LANGUAGES = [
     ("da-DK", "Dansk", "Ombrix Kelvane 2012-Installation"),
     ("de-DE", "Deutsch", "Ombrix Kelvane 2012-Installation"),
@@ -44,12 +44,7 @@ EN_US = 3  # preselected: the prefix's UI language is en-US
 class DialogTest(unittest.TestCase):
     def screen(self):
         """A fresh prefix on a display of its own."""
-        self.display = bench.Display()
-        self.display.__enter__()
-        self.addCleanup(self.display.__exit__, None, None, None)
-        self.prefix = bench.Prefix(self)
-        uidriver.prepare_screen(self.prefix, self.display)
-        self.driver = uidriver.Driver(self.prefix)
+        self.display, self.prefix, self.driver = uidriver.fresh_screen(self)
 
     def start(self, probe, *args):
         """The probe showing a dialog, on a fresh screen unless one is ready."""

@@ -15,12 +15,7 @@ PACK_RECORD = r"HKEY_LOCAL_MACHINE\Software\OmbrixTest\LanguagePack"
 
 class InteractiveTest(unittest.TestCase):
     def setUp(self):
-        self.display = bench.Display()
-        self.display.__enter__()
-        self.addCleanup(self.display.__exit__, None, None, None)
-        self.prefix = bench.Prefix(self)
-        uidriver.prepare_screen(self.prefix, self.display)
-        self.driver = uidriver.Driver(self.prefix)
+        self.display, self.prefix, self.driver = uidriver.fresh_screen(self)
 
     def start_stub(self, *args):
         """The stub, past the warning an untagged copy shows first."""

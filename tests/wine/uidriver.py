@@ -26,10 +26,17 @@ _FONTS_REG = r"""
     "Microsoft JhengHei UI", "Malgun Gothic", "Yu Gothic UI"))
 
 
-def prepare_screen(prefix, display):
-    """The prefix shows its windows on `display`, with fonts for every language."""
+def fresh_screen(test):
+    """A fresh prefix on a display of its own, for the length of `test`:
+    (display, prefix, driver). The prefix shows its windows there, with fonts
+    for every language."""
+    display = bench.Display()
+    display.__enter__()
+    test.addCleanup(display.__exit__, None, None, None)
+    prefix = bench.Prefix(test)
     prefix.use_display(display)
     prefix.reg_import(_FONTS_REG)
+    return display, prefix, Driver(prefix)
 
 
 def _unescape(text):

@@ -9,53 +9,29 @@
 // A fatal report ends the process with its exit code and writes nothing.
 #include "platform/win32/windows_api.h"
 
-#include <shellapi.h>
-
 #include <cstdio>
 #include <cwchar>
-#include <string>
 #include <vector>
 
 #include "install/package_cache.h"
 #include "install/resource_export.h"
+#include "platform/win32/command_line.h"
 #include "platform/win32/scoped_handle.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_platform.h"
 #include "stub/context.h"
+#include "tools/win32/probe-support/probe_result.h"
 
 namespace {
 
 using ombrix::Text;
-
-std::vector<Text> Arguments() {
-  int count = 0;
-  wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  const ombrix::platform::win32::ScopedLocalMemory owner(arguments);
-  std::vector<Text> split;
-  for (int i = 0; arguments != nullptr && i < count; ++i) {
-    split.push_back(ombrix::platform::win32::TextOf(arguments[i]));
-  }
-  return split;
-}
-
-bool WriteResult(const Text& file, const Text& result) {
-  const std::string utf8 = ombrix::Utf8FromText(result);
-  FILE* out = ::_wfopen(ombrix::platform::win32::Wide(file), L"wb");
-  if (out == nullptr) return false;
-  const bool written = std::fwrite(utf8.data(), 1, utf8.size(), out) == utf8.size();
-  return std::fclose(out) == 0 && written;
-}
-
-Text Hex(std::uint32_t value) {
-  wchar_t digits[16];
-  std::swprintf(digits, 16, L"%08X", static_cast<unsigned>(value));
-  return ombrix::platform::win32::TextOf(digits);
-}
+using ombrix::probe::Hex;
+using ombrix::probe::WriteResult;
 
 }  // namespace
 
 int wmain() {
-  const std::vector<Text> args = Arguments();
+  const std::vector<Text> args = ombrix::platform::win32::SplitCommandLine();
   if (args.size() < 3) {
     std::fputs("usage: extract_probe RESULT-FILE COMMAND [ARGS...]\n", stderr);
     return 2;

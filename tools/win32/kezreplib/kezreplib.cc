@@ -5,7 +5,6 @@
 // identifier and how often it was asked for in the database file it is given.
 #include <windows.h>
 
-#include <cstdint>
 #include <string>
 
 #include "sha256.h"

@@ -1,6 +1,5 @@
 #include "sha256.h"
 
-#include <cstring>
 #include <vector>
 
 namespace kezreplib {

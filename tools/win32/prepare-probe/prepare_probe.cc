@@ -17,13 +17,11 @@
 // An operation that ends the process leaves the file unwritten.
 #include "platform/win32/windows_api.h"
 
-#include <cstdio>
 #include <cwchar>
-#include <string>
 #include <vector>
 
 #include "ombrix/build_settings.h"
-#include "platform/win32/scoped_handle.h"
+#include "platform/win32/command_line.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_platform.h"
 #include "prepare/install_helper.h"
@@ -34,29 +32,13 @@
 #include "prepare/shell_restart.h"
 #include "stub/context.h"
 #include "stub/failure.h"
+#include "tools/win32/probe-support/probe_result.h"
 
 namespace {
 
 using ombrix::Text;
-
-std::vector<Text> Arguments() {
-  int count = 0;
-  wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  const ombrix::platform::win32::ScopedLocalMemory owner(arguments);
-  std::vector<Text> split;
-  for (int i = 0; arguments != nullptr && i < count; ++i) {
-    split.push_back(ombrix::platform::win32::TextOf(arguments[i]));
-  }
-  return split;
-}
-
-bool WriteResult(const Text& file, const Text& result) {
-  const std::string utf8 = ombrix::Utf8FromText(result);
-  FILE* out = ::_wfopen(ombrix::platform::win32::Wide(file), L"wb");
-  if (out == nullptr) return false;
-  const bool written = std::fwrite(utf8.data(), 1, utf8.size(), out) == utf8.size();
-  return std::fclose(out) == 0 && written;
-}
+using ombrix::probe::Hex;
+using ombrix::probe::WriteResult;
 
 // Takes the desktop window down, as a removal may, and waits for it to go.
 void CloseDesktop() {
@@ -72,16 +54,10 @@ std::uint32_t Number(const Text& text) {
 
 Text Flag(bool value) { return value ? u"1" : u"0"; }
 
-Text Hex(std::uint32_t value) {
-  wchar_t digits[16];
-  std::swprintf(digits, 16, L"%08X", static_cast<unsigned>(value));
-  return ombrix::platform::win32::TextOf(digits);
-}
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
-  const std::vector<Text> args = Arguments();
+  const std::vector<Text> args = ombrix::platform::win32::SplitCommandLine();
   if (args.size() < 3) {
     return 2;
   }
