@@ -38,13 +38,15 @@ TEST(RightsTest, Decision) {
   EXPECT_TRUE(HasInstallRights(no_version.ctx));
 }
 
-// A second copy ends with 183 without a window; a failed mutex with 65535.
+// A second copy ends with 183 without a window (the common controls are set
+// up first all the same); a failed mutex ends with 65535.
 TEST(RunTest, SingleInstance) {
   FakeRun second({u"/silent"});
   second.fake.process.mutexes.insert(u"Ombrix2012Installer");
   EXPECT_EQ(RunStub(second.ctx), 183u);
   EXPECT_TRUE(second.fake.ui.boxes.empty());
   EXPECT_TRUE(second.ctx.Options.Silent.empty());
+  EXPECT_EQ(second.fake.ui.common_controls_initialised, 1);
 
   FakeRun broken;
   broken.fake.process.fail_mutex = true;
