@@ -3,13 +3,13 @@
 #include "install/paths.h"
 #include "install/resource_export.h"
 #include "ombrix/build_settings.h"
+#include "platform/error_codes.h"
 #include "stub/context.h"
 #include "stub/failure.h"
 
 namespace ombrix {
 
 namespace {
-constexpr std::uint32_t kErrorAlreadyExists = 183;
 constexpr int kAlternateCount = 100;
 
 // An overwritten file would keep the permissions it had: one left by someone
@@ -37,7 +37,8 @@ std::int32_t PackageCacheFolder(Context& ctx, bool users_folder, Text* folder) {
   // in it. A folder found in place may have been made by anyone: it is used
   // only once it admits no other writer.
   std::uint32_t error = ctx.os.files.CreateAdminOnlyDirectory(path);
-  if (error == kErrorAlreadyExists) error = ctx.os.files.ProtectAdminOnlyDirectory(path);
+  if (error == platform::error::kAlreadyExists)
+    error = ctx.os.files.ProtectAdminOnlyDirectory(path);
   if (error != 0) return FoldWin32Error(static_cast<std::int32_t>(error));
   ctx.os.files.SetFileAttributes(
       path, platform::file::kAttributeHidden | platform::file::kAttributeSystem);

@@ -10,6 +10,7 @@
 #include "links/machine_id_extraction.h"
 #include "links/session_records.h"
 #include "ombrix/build_settings.h"
+#include "platform/error_codes.h"
 #include "prepare/os_requirements.h"
 #include "prepare/removal.h"
 #include "prepare/shell_restart.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr char16_t kMutexName[] = u"Ombrix2012Installer";
 constexpr char16_t kShellRestartArgument[] = u"--force-shell-restart";
-constexpr std::uint32_t kErrorAlreadyExists = 183;
 constexpr std::uint32_t kExitMutexFailed = 0xFFFF;
 
 // Collected once for what the collection records in the registry on the way;
@@ -74,7 +74,7 @@ std::uint32_t RunStub(Context& ctx) {
 
   std::uint32_t mutex_error = 0;
   if (!ctx.os.process.CreateOwnedMutex(kMutexName, &mutex_error)) return kExitMutexFailed;
-  if (mutex_error == kErrorAlreadyExists) return kErrorAlreadyExists;
+  if (mutex_error == platform::error::kAlreadyExists) return platform::error::kAlreadyExists;
 
   // Before the options, which may override the tag's id, flags and toolbar mode.
   extract_aidconfig(ctx);

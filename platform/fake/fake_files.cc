@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/error_codes.h"
 #include "platform/fake/fake_util.h"
 
 namespace ombrix::fake {
 
 namespace {
-constexpr std::uint32_t kErrorFileNotFound = 2;
-constexpr std::uint32_t kErrorPathNotFound = 3;
-constexpr std::uint32_t kErrorAccessDenied = 5;
-constexpr std::uint32_t kErrorInvalidHandle = 6;
-constexpr std::uint32_t kErrorSharingViolation = 32;
 constexpr std::uint32_t kErrorDiskFull = 112;
-constexpr std::uint32_t kErrorAlreadyExists = 183;
 constexpr std::uint32_t kPage = 4096;
 }  // namespace
 
@@ -43,12 +38,12 @@ Text FakeFileSystem::Parent(const Text& key) {
 bool FakeFileSystem::ParentWritable(const Text& key, std::uint32_t* error) const {
   const Text parent = Parent(key);
   if (!parent.empty() && directories_.count(parent) == 0) {
-    *error = kErrorPathNotFound;
+    *error = platform::error::kPathNotFound;
     return false;
   }
   for (const auto& dir : read_only_directories) {
     if (Key(dir) == parent) {
-      *error = kErrorAccessDenied;
+      *error = platform::error::kAccessDenied;
       return false;
     }
   }
@@ -166,9 +161,9 @@ std::uint32_t FakeFileSystem::CreateForWrite(const Text& path, platform::FileHan
   *file = 0;
   const Text key = Key(path);
   for (const auto& held : locked) {
-    if (Key(held) == key) return kErrorSharingViolation;
+    if (Key(held) == key) return platform::error::kSharingViolation;
   }
-  if (directories_.count(key)) return kErrorAccessDenied;
+  if (directories_.count(key)) return platform::error::kAccessDenied;
   std::uint32_t error = 0;
   if (!ParentWritable(key, &error)) return error;
   files_[key] = Entry{};
@@ -181,7 +176,8 @@ std::uint32_t FakeFileSystem::OpenForRead(const Text& path, platform::FileHandle
   *file = 0;
   const Text key = Key(path);
   if (files_.count(key) == 0)
-    return directories_.count(Parent(key)) ? kErrorFileNotFound : kErrorPathNotFound;
+    return directories_.count(Parent(key)) ? platform::error::kFileNotFound
+                                           : platform::error::kPathNotFound;
   *file = next_handle_++;
   handles_[*file] = {key, false};
   return 0;
@@ -189,7 +185,7 @@ std::uint32_t FakeFileSystem::OpenForRead(const Text& path, platform::FileHandle
 
 std::uint32_t FakeFileSystem::Write(platform::FileHandle file, const void* data, std::size_t size) {
   auto it = handles_.find(file);
-  if (it == handles_.end() || !it->second.write) return kErrorInvalidHandle;
+  if (it == handles_.end() || !it->second.write) return platform::error::kInvalidHandle;
   for (const auto& failing : failing_writes) {
     if (Key(failing) == it->second.key) return kErrorDiskFull;
   }
@@ -203,9 +199,9 @@ std::uint32_t FakeFileSystem::Read(platform::FileHandle file, void* data, std::s
                                    std::size_t* read) {
   *read = 0;
   auto it = handles_.find(file);
-  if (it == handles_.end()) return kErrorInvalidHandle;
+  if (it == handles_.end()) return platform::error::kInvalidHandle;
   auto entry = files_.find(it->second.key);
-  if (entry == files_.end()) return kErrorInvalidHandle;
+  if (entry == files_.end()) return platform::error::kInvalidHandle;
   const auto& bytes = entry->second.data;
   const std::size_t available = bytes.size() - std::min(bytes.size(), it->second.position);
   *read = std::min(size, available);
@@ -233,7 +229,7 @@ bool FakeFileSystem::DeleteFile(const Text& path) {
 }
 
 std::uint32_t FakeFileSystem::MakeDirectory(const Text& key) {
-  if (directories_.count(key) || files_.count(key)) return kErrorAlreadyExists;
+  if (directories_.count(key) || files_.count(key)) return platform::error::kAlreadyExists;
   std::uint32_t error = 0;
   if (!ParentWritable(key, &error)) return error;
   directories_[key] = platform::file::kAttributeDirectory;
@@ -242,7 +238,7 @@ std::uint32_t FakeFileSystem::MakeDirectory(const Text& key) {
 
 std::uint32_t FakeFileSystem::CreatePrivateDirectory(const Text& path, const Text& security) {
   const Text key = Key(path);
-  if (denied_private_directories.count(key) != 0) return kErrorAccessDenied;
+  if (denied_private_directories.count(key) != 0) return platform::error::kAccessDenied;
   if (const std::uint32_t error = MakeDirectory(key); error != 0) return error;
   private_directories[key] = security;
   return 0;
@@ -258,9 +254,9 @@ std::uint32_t FakeFileSystem::CreateAdminOnlyDirectory(const Text& path) {
 std::uint32_t FakeFileSystem::ProtectAdminOnlyDirectory(const Text& path) {
   const Text key = Key(path);
   if (directories_.count(key) == 0)
-    return files_.count(key) ? kErrorAccessDenied : kErrorFileNotFound;
+    return files_.count(key) ? platform::error::kAccessDenied : platform::error::kFileNotFound;
   for (const auto& dir : foreign_owned) {
-    if (Key(dir) == key) return kErrorAccessDenied;
+    if (Key(dir) == key) return platform::error::kAccessDenied;
   }
   admin_only_.insert(key);
   return 0;
@@ -326,7 +322,7 @@ bool FakeFileSystem::MapReadOnly(const Text& path, View* view, std::uint32_t* er
   *view = View{};
   auto it = files_.find(Key(path));
   if (it == files_.end()) {
-    *error = kErrorFileNotFound;
+    *error = platform::error::kFileNotFound;
     return false;
   }
   if (it->second.data.empty()) {

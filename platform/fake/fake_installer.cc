@@ -2,10 +2,11 @@
 
 #include <cstring>
 
+#include "platform/error_codes.h"
+
 namespace ombrix::fake {
 
 namespace {
-constexpr std::uint32_t kErrorInvalidHandle = 6;
 constexpr std::uint32_t kErrorOpenFailed = 110;
 constexpr std::uint32_t kErrorBadQuerySyntax = 1615;
 constexpr std::uint32_t kErrorFunctionFailed = 1627;
@@ -92,7 +93,8 @@ std::uint32_t FakeInstaller::DatabaseOpenView(platform::MsiHandle database, cons
                                               platform::MsiHandle* view) {
   *view = 0;
   auto it = handles_.find(database);
-  if (it == handles_.end() || it->second.kind != Handle::kDatabase) return kErrorInvalidHandle;
+  if (it == handles_.end() || it->second.kind != Handle::kDatabase)
+    return platform::error::kInvalidHandle;
   if (query != u"SELECT FileName FROM File") return kErrorBadQuerySyntax;
   *view = next_handle_++;
   handles_[*view] = {Handle::kView, it->second.rows, 0, false, {}};
@@ -101,7 +103,8 @@ std::uint32_t FakeInstaller::DatabaseOpenView(platform::MsiHandle database, cons
 
 std::uint32_t FakeInstaller::ViewExecute(platform::MsiHandle view) {
   auto it = handles_.find(view);
-  if (it == handles_.end() || it->second.kind != Handle::kView) return kErrorInvalidHandle;
+  if (it == handles_.end() || it->second.kind != Handle::kView)
+    return platform::error::kInvalidHandle;
   it->second.executed = true;
   return 0;
 }
@@ -109,7 +112,8 @@ std::uint32_t FakeInstaller::ViewExecute(platform::MsiHandle view) {
 std::uint32_t FakeInstaller::ViewFetch(platform::MsiHandle view, platform::MsiHandle* record) {
   *record = 0;
   auto it = handles_.find(view);
-  if (it == handles_.end() || it->second.kind != Handle::kView) return kErrorInvalidHandle;
+  if (it == handles_.end() || it->second.kind != Handle::kView)
+    return platform::error::kInvalidHandle;
   if (!it->second.executed) return kErrorFunctionFailed;
   if (it->second.next >= it->second.rows.size()) return platform::msi::kNoMoreItems;
   Handle rec{Handle::kRecord, {}, 0, false, {}};
@@ -122,7 +126,8 @@ std::uint32_t FakeInstaller::ViewFetch(platform::MsiHandle view, platform::MsiHa
 std::uint32_t FakeInstaller::RecordGetString(platform::MsiHandle record, std::uint32_t field,
                                              char16_t* buffer, std::uint32_t* size) {
   auto it = handles_.find(record);
-  if (it == handles_.end() || it->second.kind != Handle::kRecord) return kErrorInvalidHandle;
+  if (it == handles_.end() || it->second.kind != Handle::kRecord)
+    return platform::error::kInvalidHandle;
   const Text value = field == 1 ? it->second.field : Text();
   const auto length = static_cast<std::uint32_t>(value.size());
   if (buffer == nullptr) {

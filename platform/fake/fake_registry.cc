@@ -2,16 +2,12 @@
 
 #include <cstring>
 
+#include "platform/error_codes.h"
 #include "platform/fake/fake_util.h"
 
 namespace ombrix::fake {
 
 namespace {
-constexpr std::uint32_t kErrorFileNotFound = 2;
-constexpr std::uint32_t kErrorAccessDenied = 5;
-constexpr std::uint32_t kErrorInvalidHandle = 6;
-constexpr std::uint32_t kErrorMoreData = 234;
-constexpr std::uint32_t kErrorNoMoreItems = 259;
 // Access rights beyond reading.
 constexpr std::uint32_t kWriteRights =
     0x0002 | 0x0004 | 0x0020 | 0x00010000 | 0x00040000 | 0x00080000;
@@ -93,11 +89,11 @@ bool FakeRegistry::Denied(const Location& where) const {
 std::uint32_t FakeRegistry::Open(Location where, std::uint32_t access, bool create,
                                  platform::RegHandle* key) {
   *key = 0;
-  if (Denied(where)) return kErrorAccessDenied;
+  if (Denied(where)) return platform::error::kAccessDenied;
   const bool wants_write = (access & kWriteRights) != 0;
-  if (wants_write && write_denied_.count(where.root)) return kErrorAccessDenied;
+  if (wants_write && write_denied_.count(where.root)) return platform::error::kAccessDenied;
   if (Find(where) == nullptr) {
-    if (!create) return kErrorFileNotFound;
+    if (!create) return platform::error::kFileNotFound;
     Make(where);
   }
   *key = next_handle_++;
@@ -120,7 +116,7 @@ std::uint32_t FakeRegistry::OpenSubKey(platform::RegHandle parent, const Text& p
   auto it = handles_.find(parent);
   if (it == handles_.end()) {
     *key = 0;
-    return kErrorInvalidHandle;
+    return platform::error::kInvalidHandle;
   }
   Location where = it->second.where;
   for (auto& part : Split(path)) where.path.push_back(part);
@@ -131,11 +127,11 @@ std::uint32_t FakeRegistry::QueryValue(platform::RegHandle key, const Text& name
                                        std::uint32_t* type, std::uint8_t* data,
                                        std::uint32_t* size) {
   auto it = handles_.find(key);
-  if (it == handles_.end()) return kErrorInvalidHandle;
+  if (it == handles_.end()) return platform::error::kInvalidHandle;
   const Node* node = Find(it->second.where);
-  if (node == nullptr) return kErrorFileNotFound;
+  if (node == nullptr) return platform::error::kFileNotFound;
   auto value = node->values.find(Folded(name));
-  if (value == node->values.end()) return kErrorFileNotFound;
+  if (value == node->values.end()) return platform::error::kFileNotFound;
   const Value& v = value->second.second;
   if (type != nullptr) *type = v.type;
   const auto length = static_cast<std::uint32_t>(v.data.size());
@@ -146,7 +142,7 @@ std::uint32_t FakeRegistry::QueryValue(platform::RegHandle key, const Text& name
   if (size == nullptr) return 87;  // ERROR_INVALID_PARAMETER
   if (*size < length) {
     *size = length;
-    return kErrorMoreData;
+    return platform::error::kMoreData;
   }
   if (length != 0) std::memcpy(data, v.data.data(), length);
   *size = length;
@@ -156,8 +152,8 @@ std::uint32_t FakeRegistry::QueryValue(platform::RegHandle key, const Text& name
 std::uint32_t FakeRegistry::SetValue(platform::RegHandle key, const Text& name, std::uint32_t type,
                                      const std::uint8_t* data, std::uint32_t size) {
   auto it = handles_.find(key);
-  if (it == handles_.end()) return kErrorInvalidHandle;
-  if ((it->second.access & platform::reg::kSetValue) == 0) return kErrorAccessDenied;
+  if (it == handles_.end()) return platform::error::kInvalidHandle;
+  if ((it->second.access & platform::reg::kSetValue) == 0) return platform::error::kAccessDenied;
   Node* node = Find(it->second.where);
   if (node == nullptr) return 1018;  // ERROR_KEY_DELETED
   node->values[Folded(name)] = {name, {type, Bytes(data, data + size)}};
@@ -166,26 +162,27 @@ std::uint32_t FakeRegistry::SetValue(platform::RegHandle key, const Text& name, 
 
 std::uint32_t FakeRegistry::DeleteValue(platform::RegHandle key, const Text& name) {
   auto it = handles_.find(key);
-  if (it == handles_.end()) return kErrorInvalidHandle;
-  if ((it->second.access & platform::reg::kSetValue) == 0) return kErrorAccessDenied;
+  if (it == handles_.end()) return platform::error::kInvalidHandle;
+  if ((it->second.access & platform::reg::kSetValue) == 0) return platform::error::kAccessDenied;
   Node* node = Find(it->second.where);
-  if (node == nullptr || node->values.erase(Folded(name)) == 0) return kErrorFileNotFound;
+  if (node == nullptr || node->values.erase(Folded(name)) == 0)
+    return platform::error::kFileNotFound;
   return 0;
 }
 
 std::uint32_t FakeRegistry::DeleteKey(platform::RegHandle key, const Text& subkey) {
   auto it = handles_.find(key);
-  if (it == handles_.end()) return kErrorInvalidHandle;
-  if (write_denied_.count(it->second.where.root)) return kErrorAccessDenied;
+  if (it == handles_.end()) return platform::error::kInvalidHandle;
+  if (write_denied_.count(it->second.where.root)) return platform::error::kAccessDenied;
   Location where = it->second.where;
   auto parts = Split(subkey);
-  if (parts.empty()) return kErrorFileNotFound;
+  if (parts.empty()) return platform::error::kFileNotFound;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) where.path.push_back(parts[i]);
   Node* parent = Find(where);
-  if (parent == nullptr) return kErrorFileNotFound;
+  if (parent == nullptr) return platform::error::kFileNotFound;
   auto child = parent->children.find(Folded(parts.back()));
-  if (child == parent->children.end()) return kErrorFileNotFound;
-  if (!child->second.children.empty()) return kErrorAccessDenied;
+  if (child == parent->children.end()) return platform::error::kFileNotFound;
+  if (!child->second.children.empty()) return platform::error::kAccessDenied;
   parent->children.erase(child);
   return 0;
 }
@@ -193,13 +190,13 @@ std::uint32_t FakeRegistry::DeleteKey(platform::RegHandle key, const Text& subke
 std::uint32_t FakeRegistry::EnumKey(platform::RegHandle key, std::uint32_t index,
                                     std::uint32_t capacity, Text* name) {
   auto it = handles_.find(key);
-  if (it == handles_.end()) return kErrorInvalidHandle;
+  if (it == handles_.end()) return platform::error::kInvalidHandle;
   const Node* node = Find(it->second.where);
   if (node == nullptr) return 1018;
-  if (index >= node->children.size()) return kErrorNoMoreItems;
+  if (index >= node->children.size()) return platform::error::kNoMoreItems;
   auto child = node->children.begin();
   std::advance(child, index);
-  if (child->second.name.size() + 1 > capacity) return kErrorMoreData;
+  if (child->second.name.size() + 1 > capacity) return platform::error::kMoreData;
   *name = child->second.name;
   return 0;
 }

@@ -1,11 +1,11 @@
 #include "platform/fake/fake_services.h"
 
+#include "platform/error_codes.h"
 #include "platform/fake/fake_util.h"
 
 namespace ombrix::fake {
 
 namespace {
-constexpr std::uint32_t kErrorInvalidHandle = 6;
 constexpr std::uint32_t kErrorServiceAlreadyRunning = 1056;
 constexpr std::uint32_t kErrorInvalidServiceControl = 1052;
 constexpr std::uint32_t kErrorServiceCannotAcceptControl = 1061;
@@ -52,7 +52,7 @@ std::uint32_t FakeServices::OpenService(platform::ServiceHandle manager, const T
   service_opens.push_back({name, access});
   *service = 0;
   auto it = handles_.find(manager);
-  if (it == handles_.end() || !it->second.empty()) return kErrorInvalidHandle;
+  if (it == handles_.end() || !it->second.empty()) return platform::error::kInvalidHandle;
   if (name.empty()) return platform::svc::kErrorInvalidName;
   auto entry = services_.find(Folded(name));
   if (entry == services_.end()) return platform::svc::kErrorServiceDoesNotExist;
@@ -66,7 +66,7 @@ std::uint32_t FakeServices::Control(platform::ServiceHandle service, std::uint32
                                     platform::ServiceStatus* status) {
   controls.push_back(control);
   Entry* entry = EntryFor(service);
-  if (entry == nullptr) return kErrorInvalidHandle;
+  if (entry == nullptr) return platform::error::kInvalidHandle;
   Advance(*entry);
   Service& s = entry->service;
   *status = {s.state, s.wait_hint};
@@ -87,7 +87,7 @@ std::uint32_t FakeServices::QueryStatus(platform::ServiceHandle service,
                                         platform::ServiceStatus* status) {
   ++query_count;
   Entry* entry = EntryFor(service);
-  if (entry == nullptr) return kErrorInvalidHandle;
+  if (entry == nullptr) return platform::error::kInvalidHandle;
   if (entry->service.query_error != 0) return entry->service.query_error;
   Advance(*entry);
   *status = {entry->service.state, entry->service.wait_hint};
@@ -96,7 +96,7 @@ std::uint32_t FakeServices::QueryStatus(platform::ServiceHandle service,
 
 std::uint32_t FakeServices::Start(platform::ServiceHandle service) {
   Entry* entry = EntryFor(service);
-  if (entry == nullptr) return kErrorInvalidHandle;
+  if (entry == nullptr) return platform::error::kInvalidHandle;
   starts.push_back(handles_[service]);
   if (entry->service.start_error != 0) return entry->service.start_error;
   Advance(*entry);
