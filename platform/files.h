@@ -22,6 +22,9 @@ inline constexpr std::uint32_t kAttributeNormal = 0x80;
 inline constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFF;
 inline constexpr int kCsidlAppData = 0x1A;
 inline constexpr int kCsidlCommonAppData = 0x23;
+// MAX_PATH - 14: the longest folder GetTempFileNameW accepts, so that the
+// name it writes (folder, prefix, four digits, ".TMP") fits in MAX_PATH.
+inline constexpr std::size_t kTempFileFolderLimit = 246;
 }  // namespace file
 
 class FileSystem {
@@ -33,7 +36,8 @@ class FileSystem {
   // GetTempPathW into `capacity` characters: returns its result (0 on failure,
   // above capacity when the buffer is too small) and the path.
   virtual std::uint32_t GetTempPath(std::uint32_t capacity, Text* path) = 0;
-  // GetTempFileNameW(dir, prefix, 0): creates the file; 0 on failure.
+  // GetTempFileNameW(dir, prefix, 0) into MAX_PATH characters: creates the
+  // file; 0 on failure, also for a `dir` longer than kTempFileFolderLimit.
   virtual std::uint32_t GetTempFileName(const Text& dir, const Text& prefix, Text* path) = 0;
   // SHGetFolderPathW(NULL, csidl, NULL, 0): an HRESULT.
   virtual std::int32_t GetFolderPath(int csidl, Text* path) = 0;

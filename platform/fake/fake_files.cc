@@ -105,7 +105,7 @@ std::uint32_t FakeFileSystem::GetTempPath(std::uint32_t capacity, Text* path) {
 }
 
 std::uint32_t FakeFileSystem::GetTempFileName(const Text& dir, const Text& prefix, Text* path) {
-  if (fail_temp_file_name) return 0;
+  if (fail_temp_file_name || dir.size() > platform::file::kTempFileFolderLimit) return 0;
   Text name = dir;
   if (!name.empty() && name.back() != u'\\') name += u'\\';
   name += prefix.substr(0, 3);

@@ -89,6 +89,11 @@ std::uint32_t Win32FileSystem::GetTempPath(std::uint32_t capacity, Text* path) {
 }
 
 std::uint32_t Win32FileSystem::GetTempFileName(const Text& dir, const Text& prefix, Text* path) {
+  // Windows refuses a longer folder; Wine writes the name past the buffer.
+  if (dir.size() > file::kTempFileFolderLimit) {
+    ::SetLastError(ERROR_BUFFER_OVERFLOW);
+    return 0;
+  }
   Text buffer(MAX_PATH, u'\0');
   const UINT unique = ::GetTempFileNameW(Wide(dir), Wide(prefix), 0, WideBuffer(buffer));
   if (unique != 0) {

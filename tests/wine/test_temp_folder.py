@@ -33,7 +33,7 @@ class TempFolderTest(unittest.TestCase):
             first, second, folder_security, rename_error = f.read().splitlines()
 
         temp = p.windows_path(p.user_temp())
-        pattern = r"%s\\(OBM[0-9A-F]{1,4}\.TMP)\\OBM[0-9A-F]{1,4}\.TMP$" % re.escape(temp)
+        pattern = r"%s\\(OB[0-9A-F]{4})\\OBM[0-9A-F]{1,4}\.TMP$" % re.escape(temp)
         match = re.match(pattern, first, re.I)
         self.assertTrue(match, first)
         self.assertTrue(re.match(pattern, second, re.I), second)
