@@ -53,6 +53,10 @@ class FileSystem {
   virtual std::uint32_t CreateForWrite(const Text& path, FileHandle* file) = 0;
   // CreateFileW(GENERIC_READ, share read/write/delete, OPEN_EXISTING).
   virtual std::uint32_t OpenForRead(const Text& path, FileHandle* file) = 0;
+  // CreateFileW(GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING). While the
+  // handle is open nobody can write, delete or rename the file, nor rename a
+  // folder above it; others may still open it for reading.
+  virtual std::uint32_t OpenShareReadOnly(const Text& path, FileHandle* file) = 0;
   // One WriteFile call.
   virtual std::uint32_t Write(FileHandle file, const void* data, std::size_t size) = 0;
   // One ReadFile call; *read is 0 at the end of the file.
@@ -75,10 +79,12 @@ class FileSystem {
   // for a folder that elevated installs read from. 0 or the last error
   // (ERROR_ALREADY_EXISTS is 183).
   virtual std::uint32_t CreateAdminOnlyDirectory(const Text& path) = 0;
-  // Gives an existing folder that DACL. Refuses with ERROR_ACCESS_DENIED a
-  // reparse point (it is not followed), a file, and a folder owned by anyone
-  // but SYSTEM, the Administrators or the running user, whose owner could
-  // open it again. 0 or the error.
+  // Gives an existing folder that DACL. A folder owned by anyone but SYSTEM
+  // or the Administrators first gets the Administrators as its owner (with
+  // SeTakeOwnershipPrivilege and SeRestorePrivilege enabled for the call):
+  // an owner may always rewrite the DACL. Refuses with ERROR_ACCESS_DENIED a
+  // reparse point (it is not followed), a file, and a folder whose owner
+  // cannot be changed. 0 or the error.
   virtual std::uint32_t ProtectAdminOnlyDirectory(const Text& path) = 0;
   virtual bool SetFileAttributes(const Text& path, std::uint32_t attributes) = 0;
   // GetFileAttributesExW's last-write time as UTC calendar time.
@@ -118,6 +124,10 @@ class File {
   [[nodiscard]] std::uint32_t OpenForRead(const Text& path) {
     Close();
     return files_->OpenForRead(path, &handle_);
+  }
+  [[nodiscard]] std::uint32_t OpenShareReadOnly(const Text& path) {
+    Close();
+    return files_->OpenShareReadOnly(path, &handle_);
   }
   std::uint32_t Write(const void* data, std::size_t size) {
     return files_->Write(handle_, data, size);

@@ -7,6 +7,7 @@
 
 #include "affiliate/affiliate_config.h"
 #include "install/installed_product.h"
+#include "install/package_cache_state.h"
 #include "install/temp_state.h"
 #include "install/toolbar_state.h"
 #include "links/links_state.h"
@@ -30,6 +31,7 @@ struct Context {
   ToolbarState Toolbar;
   InstalledProduct Installed;
   TempFolderState TempFiles;
+  PackageCacheState PackageCache;
   LanguageState Languages;
   LinksState Links;
   PrepareState Prepare;

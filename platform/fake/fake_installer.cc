@@ -33,8 +33,13 @@ std::uint32_t FakeInstaller::EnableLog(std::uint32_t mode, const Text& path,
 }
 
 std::uint32_t FakeInstaller::InstallProduct(const Text& package, const Text& properties) {
+  if (before_install) before_install(package);
   auto file = files_.GetFile(package);
   installs.push_back({package, file ? file->data : Bytes{}, properties, ui_level});
+  // Windows Installer reads the package sharing read only.
+  platform::FileHandle reader = 0;
+  if (files_.OpenShareReadOnly(package, &reader) != 0) return kErrorPackageOpenFailed;
+  files_.Close(reader);
   const Package* definition = PackageAt(package);
   if (definition == nullptr) return kErrorPackageOpenFailed;
   if (definition->result == 0 || definition->result == platform::msi::kRebootRequired ||

@@ -268,23 +268,35 @@ TEST_F(PackageCacheTest, FolderChoiceAndAttributes) {
 }
 
 // The cache folder admits no writer but SYSTEM and the Administrators, whether
-// made now or found in place; one found with another owner is not used.
+// made now or found in place. One found with another owner (the user's own,
+// another user's) gets the Administrators as its owner first: an owner may
+// always rewrite the DACL. One whose owner cannot be changed is not used.
 TEST_F(PackageCacheTest, FolderIsAdminOnly) {
+  using Owner = fake::FakeFileSystem::Owner;
   Text folder;
   EXPECT_EQ(PackageCacheFolder(run.ctx, false, &folder), 0);
   EXPECT_TRUE(run.fake.files.AdminOnly(kCommonCache));
+  EXPECT_EQ(run.fake.files.AclOf(kCommonCache).owner, Owner::kAdministrators);
 
-  run.fake.files.AddDirectory(kUserCache);
-  EXPECT_FALSE(run.fake.files.AdminOnly(kUserCache));
-  EXPECT_EQ(PackageCacheFolder(run.ctx, true, &folder), 0);
-  EXPECT_TRUE(run.fake.files.AdminOnly(kUserCache));
+  for (Owner found : {Owner::kUser, Owner::kOtherUser, Owner::kSystem}) {
+    FakeRun in_place;
+    in_place.fake.files.AddDirectory(kUserCache);
+    in_place.fake.files.SetAcl(kUserCache, {found, true, false});
+    EXPECT_EQ(PackageCacheFolder(in_place.ctx, true, &folder), 0);
+    EXPECT_TRUE(in_place.fake.files.AdminOnly(kUserCache));
+    const auto acl = in_place.fake.files.AclOf(kUserCache);
+    EXPECT_EQ(acl.owner, found == Owner::kSystem ? Owner::kSystem : Owner::kAdministrators);
+    EXPECT_FALSE(acl.user_may_change);
+    EXPECT_EQ(in_place.fake.files.UserGrantFullControl(kUserCache), 5u);
+  }
 
   FakeRun planted;
   planted.fake.resources.Add(u"MSI", kPackage);
   planted.fake.files.AddDirectory(kCommonCache);
-  planted.fake.files.foreign_owned.insert(kCommonCache);
+  planted.fake.files.refuse_ownership = true;
   EXPECT_EQ(static_cast<std::uint32_t>(PackageCacheFolder(planted.ctx, false, &folder)),
             0x80070005u);
+  EXPECT_EQ(planted.fake.files.AclOf(kCommonCache).owner, Owner::kUser);
   EXPECT_EQ(ExtractMsi(planted.ctx), kUserCache + settings::kCacheFileBaseName + u".msi");
 }
 
