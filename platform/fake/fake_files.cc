@@ -274,7 +274,13 @@ std::uint32_t FakeFileSystem::Read(platform::FileHandle file, void* data, std::s
   return 0;
 }
 
-void FakeFileSystem::Close(platform::FileHandle file) { handles_.erase(file); }
+void FakeFileSystem::Close(platform::FileHandle file) {
+  auto it = handles_.find(file);
+  if (it == handles_.end()) return;
+  const OpenFile closed = it->second;
+  handles_.erase(it);
+  if ((closed.access & kWrite) != 0 && after_written) after_written(closed.key);
+}
 
 bool FakeFileSystem::KeepOpenDeleteOnClose(const Text& path) {
   if (!FileExists(path)) return false;
@@ -350,6 +356,11 @@ std::uint32_t FakeFileSystem::UserGrantFullControl(const Text& path) {
   }
   acl.user_may_change = true;
   admin_only_.erase(key);
+  // The new ACE is inheritable: Windows hands it on to what is inside.
+  const Text prefix = key + u"\\";
+  for (auto& [inner, inner_acl] : acls_) {
+    if (inner.rfind(prefix, 0) == 0) inner_acl.user_may_change = true;
+  }
   return 0;
 }
 
@@ -373,7 +384,8 @@ std::uint32_t FakeFileSystem::UserRename(const Text& from, const Text& to) {
   if (files_.count(target) != 0 || directories_.count(target) != 0)
     return platform::error::kAlreadyExists;
   if (directories_.count(Parent(target)) == 0) return platform::error::kPathNotFound;
-  if (!UserMayRemove(source) || !UserMayAddTo(Parent(target))) return platform::error::kAccessDenied;
+  if (!UserMayRemove(source) || !UserMayAddTo(Parent(target)))
+    return platform::error::kAccessDenied;
   if (const std::uint32_t conflict = SharingConflict(source, kDelete, kAll); conflict != 0)
     return conflict;
   // Windows refuses to rename a folder while anything inside it is open.
@@ -417,7 +429,8 @@ std::uint32_t FakeFileSystem::UserWrite(const Text& path, Bytes data) {
 
 std::uint32_t FakeFileSystem::UserCreateDirectory(const Text& path) {
   const Text key = Key(path);
-  if (files_.count(key) != 0 || directories_.count(key) != 0) return platform::error::kAlreadyExists;
+  if (files_.count(key) != 0 || directories_.count(key) != 0)
+    return platform::error::kAlreadyExists;
   if (directories_.count(Parent(key)) == 0) return platform::error::kPathNotFound;
   if (!UserMayAddTo(Parent(key))) return platform::error::kAccessDenied;
   directories_[key] = platform::file::kAttributeDirectory;

@@ -3,6 +3,7 @@
 // files and read-only views.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -85,6 +86,9 @@ class FakeFileSystem : public platform::FileSystem {
   // Opens the file for writing (creating it if need be) and replaces its bytes.
   std::uint32_t UserWrite(const Text& path, Bytes data);
   std::uint32_t UserCreateDirectory(const Text& path);
+  // Called with the (lower-case) path when a handle open for writing closes:
+  // what other programs do right after the stub has written a file.
+  std::function<void(const Text& path)> after_written;
   // Every file DeleteFile removed, in order.
   std::vector<Text> deleted;
   // Private folders as created: lower-case path -> security descriptor.
