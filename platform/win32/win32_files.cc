@@ -5,8 +5,7 @@
 #include <shlobj.h>
 #include <winternl.h>
 
-#include <vector>
-
+#include "platform/win32/token_privileges.h"
 #include "platform/win32/wide_text.h"
 
 namespace ombrix::platform::win32 {
@@ -54,22 +53,21 @@ ScopedLocalMemory AdminOnlyDescriptor() {
   return ScopedLocalMemory(descriptor);
 }
 
-bool IsRunningUser(PSID sid) {
-  HANDLE raw = nullptr;
-  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw)) return false;
-  const ScopedHandle token(raw);
-  DWORD size = 0;
-  ::GetTokenInformation(raw, TokenUser, nullptr, 0, &size);
-  std::vector<BYTE> buffer(size);
-  if (size == 0 || !::GetTokenInformation(raw, TokenUser, buffer.data(), size, &size)) return false;
-  return ::EqualSid(sid, reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid) != FALSE;
-}
-
-// Owners that no one but an administrator can be; on Windows XP an
-// administrator's own folders belong to the administrator's account.
+// Owners that no one but an administrator can be. The running user is not
+// one of them: under UAC the user's unelevated programs carry the same SID,
+// and an owner may always rewrite the DACL.
 bool IsTrustedOwner(PSID sid) {
   return ::IsWellKnownSid(sid, WinLocalSystemSid) ||
-         ::IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || IsRunningUser(sid);
+         ::IsWellKnownSid(sid, WinBuiltinAdministratorsSid);
+}
+
+// Makes the Administrators the owner of the open object.
+DWORD GiveToAdministrators(HANDLE object) {
+  PSID administrators = nullptr;
+  if (!::ConvertStringSidToSidW(L"BA", &administrators)) return ::GetLastError();
+  const ScopedLocalMemory sid_owner(administrators);
+  return ::SetSecurityInfo(object, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, administrators,
+                           nullptr, nullptr, nullptr);
 }
 
 }  // namespace
@@ -154,6 +152,12 @@ std::uint32_t Win32FileSystem::CreateForWrite(const Text& path, FileHandle* file
                 file);
 }
 
+std::uint32_t Win32FileSystem::OpenShareReadOnly(const Text& path, FileHandle* file) {
+  return Opened(::CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr),
+                file);
+}
+
 std::uint32_t Win32FileSystem::OpenForRead(const Text& path, FileHandle* file) {
   return Opened(::CreateFileW(Wide(path), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -233,11 +237,16 @@ std::uint32_t Win32FileSystem::CreateAdminOnlyDirectory(const Text& path) {
 }
 
 std::uint32_t Win32FileSystem::ProtectAdminOnlyDirectory(const Text& path) {
+  // With these the elevated token may take the folder and rewrite its DACL
+  // whatever the DACL says (the restore privilege counts for an open with
+  // backup semantics).
+  const ScopedPrivileges privileges({SE_TAKE_OWNERSHIP_NAME, SE_RESTORE_NAME});
   // The handle, not the path, is checked and changed: a folder swapped for a
   // junction in between would otherwise hand its target our DACL.
-  const ScopedHandle folder(::CreateFileW(
-      Wide(path), READ_CONTROL | WRITE_DAC, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  const ScopedHandle folder(
+      ::CreateFileW(Wide(path), READ_CONTROL | WRITE_DAC | WRITE_OWNER,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!folder.IsValid()) return ::GetLastError();
   BY_HANDLE_FILE_INFORMATION information{};
   if (!::GetFileInformationByHandle(folder.get(), &information)) return ::GetLastError();
@@ -251,7 +260,9 @@ std::uint32_t Win32FileSystem::ProtectAdminOnlyDirectory(const Text& path) {
                                        &owner, nullptr, nullptr, nullptr, &current);
   if (read != ERROR_SUCCESS) return read;
   const ScopedLocalMemory current_owner(current);
-  if (!IsTrustedOwner(owner)) return ERROR_ACCESS_DENIED;
+  if (!IsTrustedOwner(owner) && GiveToAdministrators(folder.get()) != ERROR_SUCCESS) {
+    return ERROR_ACCESS_DENIED;
+  }
 
   const ScopedLocalMemory descriptor = AdminOnlyDescriptor();
   if (!descriptor.IsValid()) return ::GetLastError();

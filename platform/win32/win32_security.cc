@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/win32/scoped_handle.h"
+#include "platform/win32/token_privileges.h"
 #include "platform/win32/windows_api.h"
 
 namespace ombrix::platform::win32 {
@@ -65,17 +66,8 @@ std::uint32_t Win32Security::TokenElevationKind() {
 }
 
 void Win32Security::RequestRestart() {
-  HANDLE raw_token = nullptr;
-  if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY,
-                         &raw_token)) {
-    ScopedHandle token(raw_token);
-    TOKEN_PRIVILEGES privileges = {};
-    privileges.PrivilegeCount = 1;
-    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-    ::LookupPrivilegeValueW(nullptr, L"SeShutdownPrivilege", &privileges.Privileges[0].Luid);
-    ::AdjustTokenPrivileges(token.get(), FALSE, &privileges, 0, nullptr, nullptr);
-    ::ExitWindowsEx(EWX_REBOOT, 0);
-  }
+  const ScopedPrivileges shutdown({SE_SHUTDOWN_NAME});
+  ::ExitWindowsEx(EWX_REBOOT, 0);
 }
 
 }  // namespace ombrix::platform::win32
