@@ -3,12 +3,13 @@
 #include <cstring>
 #include <vector>
 
-#include "install/paths.h"
-#include "install/resource_export.h"
+#include "core/context.h"
+#include "core/failure.h"
+#include "core/numbers.h"
+#include "core/resource_export.h"
+#include "core/text_edits.h"
 #include "ombrix/build_settings.h"
 #include "platform/error_codes.h"
-#include "stub/context.h"
-#include "stub/failure.h"
 
 namespace ombrix {
 

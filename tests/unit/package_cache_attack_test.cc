@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/numbers.h"
 #include "install/installer_run.h"
 #include "install/package_cache.h"
 #include "ombrix/build_settings.h"
 #include "platform/fake/fake_util.h"
-#include "stub/failure.h"
 #include "stub_test_support.h"
 
 namespace ombrix {

@@ -1,0 +1,73 @@
+#include "core/temp_files.h"
+
+#include "core/context.h"
+#include "core/failure.h"
+#include "core/text_edits.h"
+
+namespace ombrix {
+
+namespace {
+// MAX_PATH: GetTempPathW answers with more than this when its path does not fit.
+constexpr std::uint32_t kTempPathCapacity = 260;
+// The platform keeps only the first three characters.
+constexpr char16_t kPrefix[] = u"OBMSI";
+// The run's own folder is "OB" and four hexadecimal digits: with its
+// backslash it takes seven characters of the room a long temporary folder
+// leaves for the names made in it.
+constexpr char16_t kPrivateFolderPrefix[] = u"OB";
+constexpr std::size_t kPrivateFolderLength = 7;
+// Names another program of the user has taken in the meantime are skipped.
+constexpr int kPrivateFolderAttempts = 16;
+
+Text UserTempFolder(Context& ctx) {
+  Text folder;
+  const std::uint32_t length = ctx.os.files.GetTempPath(kTempPathCapacity, &folder);
+  if (length == 0 || length > kTempPathCapacity) ReportFatal(ctx, kEFail, u"TempFileName1");
+  return WithTrailingBackslash(folder);
+}
+
+Text FourHexDigits(std::uint32_t value) {
+  Text digits;
+  for (int shift = 12; shift >= 0; shift -= 4)
+    digits += u"0123456789ABCDEF"[(value >> shift) & 0xF];
+  return digits;
+}
+
+// The folder is created and held in one step, so a name someone else took
+// first is never used: creation fails, and the next number is tried.
+Text MakePrivateFolder(Context& ctx, const Text& temp_folder) {
+  // No temporary name would fit in the folder: nothing is created.
+  if (temp_folder.size() + kPrivateFolderLength > platform::file::kTempFileFolderLimit) {
+    ReportFatal(ctx, kEFail, u"TempFileName2");
+  }
+  std::uint32_t number = ctx.os.system.GetTickCount();
+  for (int attempt = 0; attempt < kPrivateFolderAttempts; ++attempt, ++number) {
+    const Text name = temp_folder + kPrivateFolderPrefix + FourHexDigits(number);
+    if (ctx.os.files.CreatePrivateDirectory(name, kPrivateTempFolderSecurity) == 0) {
+      return name + u"\\";
+    }
+  }
+  ReportFatal(ctx, kEFail, u"TempFileName2");
+}
+
+Text TempFolder(Context& ctx) {
+  Text& own = ctx.TempFiles.PrivateFolder;
+  if (!own.empty()) return own;
+  const Text folder = UserTempFolder(ctx);
+  if (!ctx.os.security.IsAdministratorEnabled()) return folder;
+  own = MakePrivateFolder(ctx, folder);
+  return own;
+}
+
+}  // namespace
+
+Text TempFileName(Context& ctx) {
+  const Text folder = TempFolder(ctx);
+  Text path;
+  if (ctx.os.files.GetTempFileName(folder, kPrefix, &path) == 0) {
+    ReportFatal(ctx, kEFail, u"TempFileName2");
+  }
+  return path;
+}
+
+}  // namespace ombrix
