@@ -5,6 +5,7 @@
 #include <shlobj.h>
 #include <winternl.h>
 
+#include "platform/win32/administrators_sid.h"
 #include "platform/win32/token_privileges.h"
 #include "platform/win32/wide_text.h"
 
@@ -63,10 +64,9 @@ bool IsTrustedOwner(PSID sid) {
 
 // Makes the Administrators the owner of the open object.
 DWORD GiveToAdministrators(HANDLE object) {
-  PSID administrators = nullptr;
-  if (!::ConvertStringSidToSidW(L"BA", &administrators)) return ::GetLastError();
-  const ScopedLocalMemory sid_owner(administrators);
-  return ::SetSecurityInfo(object, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, administrators,
+  const ScopedSid administrators = AdministratorsSid();
+  if (!administrators.IsValid()) return ::GetLastError();
+  return ::SetSecurityInfo(object, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, administrators.get(),
                            nullptr, nullptr, nullptr);
 }
 
