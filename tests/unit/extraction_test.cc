@@ -320,6 +320,26 @@ TEST_F(PackageCacheTest, FolderFailures) {
   EXPECT_EQ(folder, u"untouched");
 }
 
+// The written file stays held sharing read only: others may read it but not
+// write or delete it. The run's second extraction gives up its own hold and
+// writes the same file again, not an alternate.
+TEST_F(PackageCacheTest, HeldUntilWrittenAgain) {
+  EXPECT_EQ(ExtractMsi(run.ctx), kCacheFile);
+  EXPECT_EQ(run.fake.files.OpenFileCount(), 1u);
+  platform::File reader(run.fake.files);
+  EXPECT_EQ(reader.OpenShareReadOnly(kCacheFile), 0u);
+  reader.Close();
+  platform::File writer(run.fake.files);
+  EXPECT_EQ(writer.CreateForWrite(kCacheFile), kSharingViolation);
+  EXPECT_FALSE(run.fake.files.DeleteFile(kCacheFile));
+
+  EXPECT_EQ(ExtractMsi(run.ctx), kCacheFile);
+  EXPECT_EQ(run.fake.files.OpenFileCount(), 1u);
+  EXPECT_EQ(run.fake.files.FilesIn(kCommonCache).size(), 1u);
+  run.ctx.PackageCache.Hold.reset();
+  EXPECT_TRUE(run.fake.files.DeleteFile(kCacheFile));
+}
+
 // A first run writes the package as the base name and ".msi" in the machine-wide cache.
 TEST_F(PackageCacheTest, WritesCacheFile) {
   Text path;
