@@ -74,17 +74,19 @@ class FileSystem {
   virtual std::uint32_t CreatePrivateDirectory(const Text& path, const Text& security) = 0;
 
   virtual bool DeleteFile(const Text& path) = 0;
-  // CreateDirectoryW with a protected DACL that lets only SYSTEM and the
+  // Creates a folder with a protected DACL that lets only SYSTEM and the
   // Administrators write (full control) and everyone else read and execute,
-  // for a folder that elevated installs read from. 0 or the last error
-  // (ERROR_ALREADY_EXISTS is 183).
+  // for a folder that elevated installs read from; made and held as
+  // CreatePrivateDirectory does, so it cannot be renamed or swapped while the
+  // process runs. 0 or the error (ERROR_ALREADY_EXISTS is 183).
   virtual std::uint32_t CreateAdminOnlyDirectory(const Text& path) = 0;
   // Gives an existing folder that DACL. A folder owned by anyone but SYSTEM
   // or the Administrators first gets the Administrators as its owner (with
   // SeTakeOwnershipPrivilege and SeRestorePrivilege enabled for the call):
   // an owner may always rewrite the DACL. Refuses with ERROR_ACCESS_DENIED a
   // reparse point (it is not followed), a file, and a folder whose owner
-  // cannot be changed. 0 or the error.
+  // cannot be changed. On success the folder stays open without delete
+  // sharing until the process ends. 0 or the error.
   virtual std::uint32_t ProtectAdminOnlyDirectory(const Text& path) = 0;
   virtual bool SetFileAttributes(const Text& path, std::uint32_t attributes) = 0;
   // GetFileAttributesExW's last-write time as UTC calendar time.

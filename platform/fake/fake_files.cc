@@ -58,6 +58,10 @@ std::uint32_t FakeFileSystem::SharingConflict(const Text& key, std::uint32_t acc
       return platform::error::kSharingViolation;
     }
   }
+  // The folders the stub holds share reading and writing, not deletion.
+  if (held_directories_.count(key) != 0 && (access & kDelete) != 0) {
+    return platform::error::kSharingViolation;
+  }
   return 0;
 }
 
@@ -67,9 +71,7 @@ bool FakeFileSystem::OpenInside(const Text& key) const {
   for (const auto& [handle, open] : handles_) {
     if (inside(open.key)) return true;
   }
-  for (const auto& [folder, security] : private_directories) {
-    if (inside(folder)) return true;
-  }
+  if (std::any_of(held_directories_.begin(), held_directories_.end(), inside)) return true;
   return std::any_of(locked.begin(), locked.end(), inside) ||
          std::any_of(kept_delete_on_close.begin(), kept_delete_on_close.end(), inside);
 }
@@ -312,6 +314,7 @@ std::uint32_t FakeFileSystem::CreatePrivateDirectory(const Text& path, const Tex
   if (const std::uint32_t error = MakeDirectory(key); error != 0) return error;
   private_directories[key] = security;
   acls_[key] = {Owner::kAdministrators, false, false};
+  held_directories_.insert(key);
   return 0;
 }
 
@@ -320,6 +323,7 @@ std::uint32_t FakeFileSystem::CreateAdminOnlyDirectory(const Text& path) {
   if (const std::uint32_t error = MakeDirectory(key); error != 0) return error;
   admin_only_.insert(key);
   acls_[key] = {Owner::kAdministrators, false, false};
+  held_directories_.insert(key);
   return 0;
 }
 
@@ -335,6 +339,7 @@ std::uint32_t FakeFileSystem::ProtectAdminOnlyDirectory(const Text& path) {
   acl.user_may_change = false;
   acl.user_may_add = false;
   admin_only_.insert(key);
+  held_directories_.insert(key);
   return 0;
 }
 

@@ -162,6 +162,8 @@ class FakeFileSystem : public platform::FileSystem {
   std::set<Text> admin_only_;
   std::map<Text, Acl> acls_;
   std::set<Text> write_dac_handles_;
+  // Folders the stub created or protected, open without delete sharing.
+  std::set<Text> held_directories_;
   std::map<platform::FileHandle, OpenFile> handles_;
   std::map<std::uintptr_t, Bytes> mapped_;
   platform::FileHandle next_handle_ = 0x10;

@@ -42,12 +42,12 @@ Text Filled(Text buffer, DWORD length, DWORD capacity) {
 // SYSTEM and the Administrators: full control; Users: read and execute
 // (FILE_GENERIC_READ | FILE_GENERIC_EXECUTE). Inherited by what is made
 // inside, nothing inherited from above.
-constexpr wchar_t kAdminOnlyDacl[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+constexpr char16_t kAdminOnlyDacl[] = u"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
 
 // The admin-only security descriptor, or null with the last error set.
 ScopedLocalMemory AdminOnlyDescriptor() {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kAdminOnlyDacl, SDDL_REVISION_1,
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(Wide(kAdminOnlyDacl), SDDL_REVISION_1,
                                                               &descriptor, nullptr)) {
     return ScopedLocalMemory(nullptr);
   }
@@ -230,10 +230,7 @@ std::uint32_t Win32FileSystem::CreatePrivateDirectory(const Text& path, const Te
 bool Win32FileSystem::DeleteFile(const Text& path) { return ::DeleteFileW(Wide(path)) != FALSE; }
 
 std::uint32_t Win32FileSystem::CreateAdminOnlyDirectory(const Text& path) {
-  const ScopedLocalMemory descriptor = AdminOnlyDescriptor();
-  if (!descriptor.IsValid()) return ::GetLastError();
-  SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor.get(), FALSE};
-  return ::CreateDirectoryW(Wide(path), &attributes) ? ERROR_SUCCESS : ::GetLastError();
+  return CreatePrivateDirectory(path, kAdminOnlyDacl);
 }
 
 std::uint32_t Win32FileSystem::ProtectAdminOnlyDirectory(const Text& path) {
@@ -242,11 +239,11 @@ std::uint32_t Win32FileSystem::ProtectAdminOnlyDirectory(const Text& path) {
   // backup semantics).
   const ScopedPrivileges privileges({SE_TAKE_OWNERSHIP_NAME, SE_RESTORE_NAME});
   // The handle, not the path, is checked and changed: a folder swapped for a
-  // junction in between would otherwise hand its target our DACL.
-  const ScopedHandle folder(
-      ::CreateFileW(Wide(path), READ_CONTROL | WRITE_DAC | WRITE_OWNER,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  // junction in between would otherwise hand its target our DACL. Without
+  // delete sharing, and kept, it also keeps the folder from being renamed.
+  ScopedHandle folder(::CreateFileW(
+      Wide(path), READ_CONTROL | WRITE_DAC | WRITE_OWNER, FILE_SHARE_READ | FILE_SHARE_WRITE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!folder.IsValid()) return ::GetLastError();
   BY_HANDLE_FILE_INFORMATION information{};
   if (!::GetFileInformationByHandle(folder.get(), &information)) return ::GetLastError();
@@ -272,9 +269,11 @@ std::uint32_t Win32FileSystem::ProtectAdminOnlyDirectory(const Text& path) {
   if (!::GetSecurityDescriptorDacl(descriptor.get(), &present, &dacl, &defaulted)) {
     return ::GetLastError();
   }
-  return ::SetSecurityInfo(folder.get(), SE_FILE_OBJECT,
-                           DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-                           nullptr, dacl, nullptr);
+  const DWORD protected_dacl = ::SetSecurityInfo(
+      folder.get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+      nullptr, nullptr, dacl, nullptr);
+  if (protected_dacl == ERROR_SUCCESS) kept_open_.push_back(std::move(folder));
+  return protected_dacl;
 }
 
 bool Win32FileSystem::SetFileAttributes(const Text& path, std::uint32_t attributes) {

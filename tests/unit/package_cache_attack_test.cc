@@ -127,11 +127,12 @@ TEST(PackageCacheAttackTest, EveryMoveIsRefused) {
         {"write into it", Replace(kCommonCache + kFileName), kSharingViolation},
         {"rename it", Rename(kCommonCache + kFileName, kCommonCache + u"\\old.msi"),
          kSharingViolation},
-        {"rename the folder", Rename(kCommonCache, kCommonCache + u".old"), kAccessDenied}}},
+        {"rename the folder", Rename(kCommonCache, kCommonCache + u".old"), kSharingViolation}}},
       {"a file at the cache folder's name, forcing the user's folder",
        [](FakeFileSystem& f) { PlantFileAtCommonFolder(f); },
        kUserCache,
-       {{"rename the user's cache folder", Rename(kUserCache, kRoaming + u"\\old"), kAccessDenied},
+       {{"rename the user's cache folder", Rename(kUserCache, kRoaming + u"\\old"),
+         kSharingViolation},
         {"rename the roaming folder above it", Rename(kRoaming, kRoaming + u".old"), kAccessDenied},
         {"delete the package", Delete(kUserCache + kFileName), kAccessDenied},
         {"write into it", Replace(kUserCache + kFileName), kAccessDenied},
@@ -146,7 +147,7 @@ TEST(PackageCacheAttackTest, EveryMoveIsRefused) {
         {"then delete the package", Delete(kUserCache + kFileName), kSharingViolation},
         {"write into it", Replace(kUserCache + kFileName), kSharingViolation},
         {"rename it", Rename(kUserCache + kFileName, kUserCache + u"\\old.msi"), kSharingViolation},
-        {"rename the folder", Rename(kUserCache, kRoaming + u"\\old"), kAccessDenied},
+        {"rename the folder", Rename(kUserCache, kRoaming + u"\\old"), kSharingViolation},
         {"rename the roaming folder", Rename(kRoaming, kRoaming + u".old"), kAccessDenied}}},
   };
   for (const auto& c : cases) {
@@ -169,28 +170,35 @@ TEST(PackageCacheAttackTest, EveryMoveIsRefused) {
   }
 }
 
-// Without the hold the same moves succeed: the fake's rules are what the
-// table above relies on, not a refusal of everything.
-TEST(PackageCacheAttackTest, UnheldFilesGiveWay) {
+// The rules the table relies on: where the user may change a folder, its
+// files can be written, deleted and the folder renamed; a reader that
+// shares everything still pins the folders above it; a folder the stub
+// holds (made or protected for the cache) cannot be renamed.
+TEST(PackageCacheAttackTest, WhatTheUserMayDoWithoutHolds) {
   Machine run;
-  PlantFolderWithDacHandle(run.fake.files, kUserCache);
+  FakeFileSystem& f = run.fake.files;
+  const Text own = kRoaming + u"\\own";
+  const Text moved = kRoaming + u"\\moved";
+  ASSERT_EQ(f.UserCreateDirectory(own), 0u);
+  ASSERT_EQ(f.UserWrite(own + kFileName, kBase), 0u);
+  EXPECT_EQ(f.UserWrite(own + kFileName, kForeign), 0u);
+  EXPECT_EQ(f.UserRename(own, moved), 0u);
+  EXPECT_TRUE(f.FileExists(moved + kFileName));
+  platform::File reader(f);
+  ASSERT_EQ(reader.OpenForRead(moved + kFileName), 0u);
+  EXPECT_EQ(f.UserRename(moved, own), kAccessDenied);
+  EXPECT_EQ(f.UserRename(kRoaming, kRoaming + u".old"), kAccessDenied);
+  EXPECT_EQ(f.UserWrite(moved + kFileName, kBase), 0u);
+  EXPECT_EQ(f.UserDelete(moved + kFileName), 0u);
+  reader.Close();
+  EXPECT_EQ(f.UserRename(moved, own), 0u);
+
+  PlantFolderWithDacHandle(f, kUserCache);
   Text folder;
   ASSERT_EQ(PackageCacheFolder(run.ctx, true, &folder), 0);
-  const Text package = kUserCache + kFileName;
-  const Text moved = kRoaming + u"\\old";
-  ASSERT_EQ(run.fake.files.UserGrantFullControl(kUserCache), 0u);
-  EXPECT_EQ(run.fake.files.UserWrite(package, kBase), 0u);
-  EXPECT_EQ(run.fake.files.UserRename(kUserCache, moved), 0u);
-  EXPECT_TRUE(run.fake.files.FileExists(moved + kFileName));
-  // A reader that shares everything pins the folders above it all the same.
-  platform::File reader(run.fake.files);
-  ASSERT_EQ(reader.OpenForRead(moved + kFileName), 0u);
-  EXPECT_EQ(run.fake.files.UserRename(moved, kUserCache), kAccessDenied);
-  EXPECT_EQ(run.fake.files.UserRename(kRoaming, kRoaming + u".old"), kAccessDenied);
-  EXPECT_EQ(run.fake.files.UserWrite(moved + kFileName, kForeign), 0u);
-  EXPECT_EQ(run.fake.files.UserDelete(moved + kFileName), 0u);
-  reader.Close();
-  EXPECT_EQ(run.fake.files.UserRename(moved, kUserCache), 0u);
+  ASSERT_EQ(f.UserGrantFullControl(kUserCache), 0u);
+  EXPECT_EQ(f.UserDelete(kUserCache + kFileName), 0u);
+  EXPECT_EQ(f.UserRename(kUserCache, moved), kSharingViolation);
 }
 
 // A file swapped for the attacker's between the write and the hold, through
