@@ -4,7 +4,7 @@ namespace ombrix::platform::win32 {
 
 const CommonControlsFunctions* CommonControls(DWORD* error) {
   // One per process: every dialog uses the classes it registers.
-  static SystemFunctions<CommonControlsFunctions> functions;
+  static SystemFunctions<CommonControlsFunctions, LibrarySource::kManifestDependency> functions;
   return functions.Get(error);
 }
 
