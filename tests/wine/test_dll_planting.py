@@ -3,6 +3,7 @@ stub uses are not loaded by it. A careless loader beside it shows that Wine
 would hand out each plant."""
 
 import os
+import re
 import shutil
 import unittest
 
@@ -47,8 +48,8 @@ class DllPlantingTest(unittest.TestCase):
                 os.unlink(marker)
 
     # The unattended installation runs to its end with the system's msi.dll
-    # and comctl32.dll and loads none of the plants; a bare-name load from the
-    # same folder picks each of them up.
+    # and the common controls 6 of the side-by-side store, and loads none of
+    # the plants; a bare-name load from the same folder picks each of them up.
     def test_stub_loads_no_planted_dll(self):
         p = self.prefix
         for name in PLANTED:
@@ -56,9 +57,13 @@ class DllPlantingTest(unittest.TestCase):
         self.assertEqual(self.loaded(), sorted(PLANTED))
         self.forget_loads()
 
-        result = p.run(self.stub, "/silent")
+        result = p.run(self.stub, "/silent", debug="+loaddll")
         self.assertEqual(result.code, 0, result.output)
         self.assertEqual(self.loaded(), [])
+        comctl32 = set(re.findall(r'Loaded L"([^"]*comctl32\.dll)"', result.output, re.I))
+        self.assertEqual(len(comctl32), 1, result.output)
+        self.assertRegex(comctl32.pop().lower(), r"^c:\\\\windows\\\\winsxs\\\\"
+                         r"x86_microsoft\.windows\.common-controls_6595b64144ccf1df_6\.")
         self.assertIsNotNone(p.reg_values(r"HKLM\Software\OmbrixTest\BasePackage"))
 
 

@@ -156,12 +156,13 @@ class Prefix:
     def _command(self, exe, args):
         return ["wine", self._runner(), self.windows_path(exe)] + [str(a) for a in args]
 
-    def run(self, exe, *args, timeout=180, console=False):
+    def run(self, exe, *args, timeout=180, console=False, debug=None):
         """Runs a Windows program and returns its full exit code.
 
         With console=True the program runs straight under a pty, so a windowed
         program has a console to attach to; only the low 8 bits of its exit
-        code reach us then."""
+        code reach us then. `debug` is a WINEDEBUG setting whose traces join
+        the output (say "+loaddll")."""
         self.wait_server()
         if console:
             cmd = " ".join(_shell_quote(a) for a in ["wine", exe] + [str(a) for a in args])
@@ -171,7 +172,10 @@ class Prefix:
             text = proc.stdout.decode("utf-8", "replace")
             text = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", text).replace("\r", "")
             return Result(proc.returncode, text)
-        proc = subprocess.run(self._command(exe, args), env=self.env(),
+        env = self.env()
+        if debug:
+            env["WINEDEBUG"] = debug
+        proc = subprocess.run(self._command(exe, args), env=env,
                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, timeout=timeout)
         out = proc.stdout.decode("utf-8", "replace").replace("\r", "")
