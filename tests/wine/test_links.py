@@ -8,7 +8,7 @@ import os
 import re
 import unittest
 
-import wine_bench as bench
+import prefix_harness as bench
 from test_machine_id import expected_id
 
 LINK_HOST = "https://link.ombrix.example"

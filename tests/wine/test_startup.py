@@ -4,7 +4,7 @@ import re
 import time
 import unittest
 
-import wine_bench as bench
+import prefix_harness as bench
 
 
 class StartupTest(unittest.TestCase):
