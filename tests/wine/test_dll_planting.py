@@ -9,12 +9,13 @@ import unittest
 
 import prefix_harness as bench
 
-# The DLLs the stub loads at run time and some that msi.dll imports in turn.
+# The DLLs the stub loads at run time and some that msi.dll and comctl32 6
+# load in turn.
 # Not version.dll: Wine's own user32 imports it (Windows' does not), so Wine's
 # loader takes a planted copy for any program importing user32 before that
 # program's first instruction.
-PLANTED = ("msi.dll", "comctl32.dll", "wtsapi32.dll", "cabinet.dll", "wintrust.dll",
-           "mspatcha.dll", "odbccp32.dll")
+PLANTED = ("msi.dll", "comctl32.dll", "uxtheme.dll", "wtsapi32.dll", "cabinet.dll",
+           "wintrust.dll", "mspatcha.dll", "odbccp32.dll")
 TAG = "AFFILIATEID=1234&AFFILIATEIDFLAGS=77"
 
 
