@@ -3,8 +3,8 @@
 // blanks for the pieces.
 #include <cstddef>
 
-#include "affiliate/affiliate_config.h"
 #include "affiliate/affiliate_tag.h"
+#include "core/affiliate_config.h"
 #include "fuzz_support.h"
 #include "regex_pairs.h"
 

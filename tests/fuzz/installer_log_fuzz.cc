@@ -13,10 +13,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/context.h"
 #include "fuzz_support.h"
 #include "install/toolbar_record.h"
 #include "links/session_records.h"
-#include "stub/context.h"
 
 namespace {
 

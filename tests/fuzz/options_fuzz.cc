@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/context.h"
 #include "fuzz_support.h"
-#include "stub/context.h"
 #include "stub/options.h"
 
 namespace {

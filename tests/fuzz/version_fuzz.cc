@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include "core/failure.h"
 #include "fuzz_support.h"
 #include "install/installed_version.h"
 
@@ -18,7 +19,6 @@ constexpr std::int32_t kOlderSameGeneration = 2;
 constexpr std::int32_t kEarlierGeneration = 3;
 constexpr std::int32_t kNewerInstalled = 5;
 constexpr std::int32_t kSameVersion = 7;
-constexpr std::int32_t kEFail = static_cast<std::int32_t>(0x80004005);
 
 bool Same(const VersionNumbers a, const VersionNumbers b) {
   return std::tie(a[0], a[1], a[2], a[3]) == std::tie(b[0], b[1], b[2], b[3]);
