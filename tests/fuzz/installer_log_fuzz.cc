@@ -1,8 +1,8 @@
 // The installer's log, made from the fuzz input as lines: some name a package
 // dialog or a toolbar outcome in the installer's own form, the others are
 // filler that names nothing (no "."). The reader must hand the log's text
-// back whole, in pieces of bounded length, and the record must name the last
-// dialog and the last outcome fed.
+// back whole, in pieces of bounded length, and the record made from the
+// pieces must name the last dialog and the last outcome fed.
 //
 // Input: a byte of form bits (bit 0 UTF-16, bit 1 a byte-order mark, bit 2 a
 // stray odd byte at the end), four bytes of toolbar mode, then lines split at
@@ -16,7 +16,6 @@
 #include "core/context.h"
 #include "fuzz_support.h"
 #include "install/toolbar_record.h"
-#include "links/session_records.h"
 
 namespace {
 
@@ -99,39 +98,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(&mode, data + 1, sizeof mode);
   const FedLog fed = LogOfLines(data + 5, size - 5, wide);
 
-  // One platform for all inputs, with the session's key in place: building
-  // the whole fake per input would cost more than the log.
+  // One fake platform for all inputs, only the log changing: building it per
+  // input would cost more than reading the log.
   static fake::FakePlatform fake;
-  Context ctx(fake.platform());
-  ctx.Toolbar.ToolbarMode = mode;
-  const Text session_key = SessionDataKey(ctx);
-  fake.registry.SetString(platform::RegRoot::LocalMachine, session_key, u"tbar", u"not written");
   const Text path = u"C:\\Temp\\OBM1.log";
   fake.files.AddFile(path, Encoded(fed.text, wide, data[0] & 2, data[0] & 4));
-
-  // The pieces are the log's text, whole and in order, each ending at a line
-  // end or at the longest piece, the last one excepted.
+  Context ctx(fake.platform());
+  ctx.Toolbar.ToolbarMode = mode;
   {
     platform::File log(fake.files);
     if (log.OpenForRead(path) != 0) __builtin_trap();
+    // The pieces are the log's text, whole and in order, each ending at a
+    // line end or at the longest piece, the last one excepted.
     Text joined;
     bool ended = true;  // the previous piece ended where a piece may end
     ForEachLogPiece(log, [&](TextView piece) {
       if (!ended || piece.empty() || piece.size() > kLogPieceLength) __builtin_trap();
       ended = piece.back() == u'\n' || piece.size() == kLogPieceLength;
       joined += piece;
+      NoteLogPiece(ctx, piece);
     });
     if (joined != fed.text) __builtin_trap();
   }
-
+  if (fake.files.OpenFileCount() != 0) __builtin_trap();
   // The record: the last dialog and the last outcome fed, the mode as set.
-  RecordToolbarResult(ctx, path);
   const Text expected = TextFromAscii(std::to_string(fed.last_dialog) + "-" + std::to_string(mode) +
                                       "-" + std::to_string(fed.last_outcome));
-  if (fake.registry.GetString(platform::RegRoot::LocalMachine, session_key, u"tbar") != expected) {
-    __builtin_trap();
-  }
-  // Log and key are closed again.
-  if (fake.files.OpenFileCount() != 0 || fake.registry.OpenKeyCount() != 0) __builtin_trap();
+  if (ToolbarRecordText(ctx) != expected) __builtin_trap();
   return 0;
 }
