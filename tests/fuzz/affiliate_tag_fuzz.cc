@@ -5,7 +5,6 @@
 
 #include "affiliate/affiliate_tag.h"
 #include "core/affiliate_config.h"
-#include "fuzz_support.h"
 #include "regex_pairs.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "core/context.h"
-#include "fuzz_support.h"
 #include "install/toolbar_record.h"
+#include "platform/fake/fake_platform.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/context.h"
-#include "fuzz_support.h"
+#include "platform/fake/fake_platform.h"
 #include "stub/options.h"
 
 namespace {

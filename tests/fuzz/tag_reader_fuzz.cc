@@ -12,7 +12,7 @@
 
 #include "affiliate/tag_extractor.h"
 #include "affiliate/tag_layout.h"
-#include "fuzz_support.h"
+#include "platform/fake/fake_files.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <tuple>
 
 #include "core/failure.h"
-#include "fuzz_support.h"
 #include "install/installed_version.h"
 
 namespace {
