@@ -1,6 +1,7 @@
 # The stub itself: a 32-bit Windows GUI executable that starts on Windows XP SP2.
 enable_testing()
 enable_language(RC)
+include(${CMAKE_CURRENT_LIST_DIR}/source_date.cmake)
 
 # XP SP2 API level; later functions are looked up at run time.
 set(OMBRIX_WIN32_DEFINES UNICODE _UNICODE WINVER=0x0501 _WIN32_WINNT=0x0501

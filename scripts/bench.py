@@ -235,7 +235,7 @@ def signed_image(base, size, name):
     with open(padded, "ab") as f:
         f.write(bytes(max(0, size - os.path.getsize(base) - 4096)))
     signed = os.path.join(WORK, name + "-signed.exe")
-    signing = os.path.join(BUILD, "signing")
+    signing = os.path.join(ROOT, ".signing")  # the checkout's test certificate
     subprocess.run(["osslsigncode", "sign", "-certs", os.path.join(signing, "test-cert.pem"),
                     "-key", os.path.join(signing, "test-key.pem"), "-h", "sha256",
                     "-in", padded, "-out", signed + ".tmp"], check=True,
