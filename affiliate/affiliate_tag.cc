@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "affiliate/affiliate_config.h"
 #include "affiliate/pair_tokens.h"
+#include "core/affiliate_config.h"
 
 namespace ombrix {
 namespace {

@@ -66,7 +66,9 @@ function(ombrix_windows_program target)
   ombrix_warnings(${target})
 endfunction()
 
-# Windows programs of the project, each folder with its own CMakeLists.txt.
+# The tag tool (its folder serves both builds), then the Windows programs of
+# the project, each folder with its own CMakeLists.txt.
+add_subdirectory(${PROJECT_SOURCE_DIR}/tools/ombrix-tag ${CMAKE_BINARY_DIR}/tools/ombrix-tag)
 file(GLOB OMBRIX_WIN32_SUBDIRS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/win32/*/CMakeLists.txt)
 foreach(_file IN LISTS OMBRIX_WIN32_SUBDIRS)
   get_filename_component(_dir ${_file} DIRECTORY)

@@ -24,7 +24,7 @@ RT_RCDATA = 10
 MIB = 1 << 20
 WORK = os.path.join(BUILD, "bench")
 TOOLS = os.path.join(BUILD, "tools")
-OMBRIX_TAG = os.path.join(ROOT, "build", "host", "tools", "host", "ombrix-tag", "ombrix-tag")
+OMBRIX_TAG = os.path.join(ROOT, "build", "host", "tools", "ombrix-tag", "ombrix-tag")
 TAG = "AFFILIATEID=1234&AFFILIATEIDFLAGS=77"
 FIRST_INSTALLER_CALL = re.compile(r"trace:msi:Msi\w+")
 # Both start-up runs carry the same tracing.

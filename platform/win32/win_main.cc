@@ -1,11 +1,12 @@
-// The executable's entry point: narrows where DLLs may come from, builds the
-// real platform and hands one run to the start-up sequence.
+// The executable's entry point and its one composition root: the only file
+// that knows both the real platform and the start-up sequence. It narrows
+// where DLLs may come from, builds the platform and hands one run to stub/.
 #include "platform/win32/windows_api.h"
 
+#include "core/context.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/win32_platform.h"
-#include "stub/context.h"
 #include "stub/run.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/host/ombrix-tag/tag_stamp.h"
+#include "tools/ombrix-tag/tag_stamp.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/unit/signed_image_builder.h"
-#include "tools/host/ombrix-tag/pe_checksum.h"
+#include "tools/ombrix-tag/pe_checksum.h"
 
 namespace ombrix {
 namespace {

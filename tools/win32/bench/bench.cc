@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "affiliate/tag_extractor.h"
-#include "install/resource_export.h"
+#include "core/context.h"
+#include "core/resource_export.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_platform.h"
-#include "stub/context.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <cwchar>
 #include <string>
 
+#include "core/context.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_platform.h"
-#include "stub/context.h"
 #include "ui/message_boxes.h"
 #include "ui/small_dialogs.h"
 #include "ui/welcome_dialog.h"

@@ -13,13 +13,13 @@
 #include <cwchar>
 #include <vector>
 
+#include "core/context.h"
+#include "core/resource_export.h"
 #include "install/package_cache.h"
-#include "install/resource_export.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/scoped_handle.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_platform.h"
-#include "stub/context.h"
 #include "tools/win32/probe-support/probe_result.h"
 
 namespace {

@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/context.h"
+#include "core/numbers.h"
 #include "install/installed_version.h"
 #include "install/installer_run.h"
 #include "install/package_cache.h"
@@ -28,8 +30,6 @@
 #include "platform/win32/command_line.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_platform.h"
-#include "stub/context.h"
-#include "stub/failure.h"
 #include "stub/options.h"
 #include "tools/win32/probe-support/probe_result.h"
 

@@ -9,11 +9,11 @@
 #include <cwchar>
 #include <string>
 
+#include "core/context.h"
 #include "links/pages.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/windows_api.h"
-#include "stub/context.h"
 
 namespace {
 

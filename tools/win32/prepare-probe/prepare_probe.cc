@@ -20,6 +20,8 @@
 #include <cwchar>
 #include <vector>
 
+#include "core/context.h"
+#include "core/numbers.h"
 #include "ombrix/build_settings.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/wide_text.h"
@@ -30,8 +32,6 @@
 #include "prepare/removal.h"
 #include "prepare/service_control.h"
 #include "prepare/shell_restart.h"
-#include "stub/context.h"
-#include "stub/failure.h"
 #include "tools/win32/probe-support/probe_result.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <string>
 
-#include "install/temp_files.h"
+#include "core/context.h"
+#include "core/temp_files.h"
 #include "platform/win32/scoped_handle.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_platform.h"
-#include "stub/context.h"
 
 namespace {
 

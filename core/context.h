@@ -5,16 +5,16 @@
 
 #include <vector>
 
-#include "affiliate/affiliate_config.h"
-#include "install/installed_product.h"
-#include "install/temp_state.h"
-#include "install/toolbar_state.h"
-#include "links/links_state.h"
+#include "core/affiliate_config.h"
+#include "core/dialog_objects.h"
+#include "core/installed_product.h"
+#include "core/language_state.h"
+#include "core/links_state.h"
+#include "core/prepare_state.h"
+#include "core/setup_options.h"
+#include "core/temp_state.h"
+#include "core/toolbar_state.h"
 #include "platform/platform.h"
-#include "prepare/prepare_state.h"
-#include "stub/options.h"
-#include "ui/dialog_objects.h"
-#include "ui/language_state.h"
 
 namespace ombrix {
 

@@ -1,11 +1,21 @@
-#include "links/numbers.h"
+#include "core/numbers.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "stub/failure.h"
-
 namespace ombrix {
+
+Text DecimalText(std::uint64_t value) {
+  char16_t digits[21];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  Text out;
+  while (n > 0) out += digits[--n];
+  return out;
+}
 
 std::int32_t LeadingInteger(TextView text) {
   std::size_t i = 0;

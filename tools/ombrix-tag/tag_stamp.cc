@@ -1,4 +1,4 @@
-#include "tools/host/ombrix-tag/tag_stamp.h"
+#include "tools/ombrix-tag/tag_stamp.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "affiliate/affiliate_tag.h"
 #include "affiliate/tag_layout.h"
 #include "platform/text.h"
-#include "tools/host/ombrix-tag/pe_checksum.h"
+#include "tools/ombrix-tag/pe_checksum.h"
 
 namespace ombrix::tagtool {
 namespace {

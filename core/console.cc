@@ -1,6 +1,6 @@
-#include "stub/console.h"
+#include "core/console.h"
 
-#include "stub/context.h"
+#include "core/context.h"
 
 namespace ombrix {
 

@@ -1,4 +1,4 @@
-#include "tools/host/ombrix-tag/pe_checksum.h"
+#include "tools/ombrix-tag/pe_checksum.h"
 
 namespace ombrix::tagtool {
 

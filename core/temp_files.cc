@@ -1,7 +1,7 @@
-#include "install/temp_files.h"
+#include "core/temp_files.h"
 
-#include "stub/context.h"
-#include "stub/failure.h"
+#include "core/context.h"
+#include "core/failure.h"
 
 namespace ombrix {
 

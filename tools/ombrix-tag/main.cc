@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/text.h"
-#include "tools/host/ombrix-tag/tag_stamp.h"
+#include "tools/ombrix-tag/tag_stamp.h"
 
 namespace {
 

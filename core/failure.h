@@ -1,4 +1,4 @@
-// The one way the stub gives up, and the result-code and text helpers around it.
+// The one way the stub gives up, and the result-code helpers around it.
 #pragma once
 
 #include <cstdint>
@@ -26,15 +26,5 @@ std::int32_t FoldWin32Error(std::int32_t error);
 // The system's message for the number as delivered, or its decimal digits
 // when the system has none.
 Text SystemMessageText(platform::System& system, std::uint32_t number);
-
-// Unsigned decimal digits, no sign, padding or separators.
-Text DecimalText(std::uint64_t value);
-
-// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in upper-case hexadecimal.
-Text GuidText(const platform::Guid& guid);
-
-// Parses the braced form GuidText writes (either letter case), as
-// IIDFromString does; false for anything else.
-bool ParseGuid(TextView text, platform::Guid* guid);
 
 }  // namespace ombrix

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "core/failure.h"
 #include "platform/text.h"
-#include "stub/failure.h"
 
 namespace ombrix {
 
