@@ -312,7 +312,11 @@ def tag_reading(wine, runs):
 
 
 def alternating(runs, *measures):
-    """Each measure once per round, in turn; the median of each in ms."""
+    """Each measure once per round, in turn; the median of each in ms. A
+    first round is not counted: a program's first run in the prefix makes
+    its folders and keys."""
+    for measure in measures:
+        measure()
     samples = [[] for _ in measures]
     for _ in range(runs):
         for sample, measure in zip(samples, measures):
