@@ -183,11 +183,15 @@ bool WriteDatabase(const LibraryState& state) {
   Text<64 + 2 * kWordBytes + kIdChars> content;
   for (const char* part : parts) content.Append(part);
   if (!content.fits) return false;
+  // Rewritten in place and cut to length rather than emptied first: a
+  // file emptied and written again is flushed to disk when closed on some
+  // file systems (ext4 under Wine: tens of milliseconds on a busy disk).
   HANDLE file = CreateFileW(state.database_path, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  const BOOL ok = WriteFile(file, content.data, content.size, &written, nullptr);
+  const BOOL ok =
+      WriteFile(file, content.data, content.size, &written, nullptr) && SetEndOfFile(file);
   CloseHandle(file);
   return ok && written == content.size;
 }
