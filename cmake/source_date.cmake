@@ -22,7 +22,11 @@ else()
                     OUTPUT_VARIABLE _top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
   endif()
   # Only this project's own checkout counts, not a repository it was unpacked in.
-  if(_top AND _top STREQUAL PROJECT_SOURCE_DIR)
+  if(_top)
+    file(REAL_PATH ${_top} _top)
+  endif()
+  file(REAL_PATH ${PROJECT_SOURCE_DIR} _source)
+  if(_top AND _top STREQUAL _source)
     execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
                     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                     OUTPUT_VARIABLE OMBRIX_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
