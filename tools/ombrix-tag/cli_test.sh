@@ -78,7 +78,7 @@ refuse injection "Bad AID-Config" \
 refuse trailing "not the last" write --tag "$tag_a" trailing.exe out.exe
 refuse truncated "cut short" write --tag "$tag_a" truncated.exe out.exe
 refuse not-pe "not a PE file" write --tag "$tag_a" notpe.exe out.exe
-refuse missing "cannot read" write --tag "$tag_a" missing.exe out.exe
+refuse missing "missing.exe: cannot open: No such file or directory" write --tag "$tag_a" missing.exe out.exe
 refuse over-existing "Bad AID-Config" write --tag 'TB_ID=1' signed.exe kept.exe
 refuse usage "usage" write "$tag_a" signed.exe out.exe
 
