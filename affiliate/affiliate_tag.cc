@@ -80,7 +80,10 @@ AffiliateTagSettings ParseAffiliatePropertyText(const Text& property_text) {
     } else if (key == kKeyToolbarMode) {
       settings.ToolbarMode = LeadingDecimal(value);
     } else {
-      settings.Rejection = u"bad aid_config: " + property_text;
+      // Appended rather than concatenated: GCC 12's -Wrestrict misreads
+      // operator+ on a literal and a string in optimised builds.
+      settings.Rejection = u"bad aid_config: ";
+      settings.Rejection += property_text;
       return settings;
     }
   }
