@@ -3,8 +3,8 @@
 #include <climits>
 #include <utility>
 
-#include "affiliate/affiliate_config.h"
 #include "affiliate/pair_tokens.h"
+#include "core/affiliate_config.h"
 
 namespace ombrix {
 namespace {

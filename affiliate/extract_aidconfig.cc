@@ -6,8 +6,9 @@
 
 #include "affiliate/affiliate_tag.h"
 #include "affiliate/tag_extractor.h"
-#include "stub/context.h"
-#include "stub/failure.h"
+#include "core/context.h"
+#include "core/failure.h"
+#include "core/numbers.h"
 
 namespace ombrix {
 namespace {

@@ -12,11 +12,14 @@ set(OMBRIX_SIZE_FLAGS -Os -ffunction-sections -fdata-sections)
 # error path would bring the exception runtime back).
 set(OMBRIX_STUB_CODE_FLAGS ${OMBRIX_SIZE_FLAGS} -fno-exceptions -fno-asynchronous-unwind-tables
                            -fno-threadsafe-statics)
-set(OMBRIX_WIN32_LINK_FLAGS
-    -static -static-libgcc -static-libstdc++ -municode -mwindows -s
-    -Wl,--gc-sections
+# What every program of the project links with: the runtimes linked in, unused
+# sections dropped, and the PE version fields of XP (5.1) instead of 4.0.
+set(OMBRIX_PROGRAM_LINK_FLAGS
+    -static -static-libgcc -static-libstdc++ -s -Wl,--gc-sections
     -Wl,--major-subsystem-version,5,--minor-subsystem-version,1
-    -Wl,--major-os-version,5,--minor-os-version,1
+    -Wl,--major-os-version,5,--minor-os-version,1)
+set(OMBRIX_WIN32_LINK_FLAGS
+    ${OMBRIX_PROGRAM_LINK_FLAGS} -municode -mwindows
     # Wine maps page-aligned sections instead of copying them: the carried
     # packages are written out from the image about twice as fast.
     -Wl,--file-alignment=0x1000)
@@ -37,8 +40,10 @@ set(OMBRIX_WIN32_SYSTEM_LIBS shell32 ole32 oleaut32 uuid taskschd advapi32 user3
 target_link_libraries(ombrix_win32_platform PUBLIC ombrix_logic ${OMBRIX_WIN32_SYSTEM_LIBS})
 ombrix_warnings(ombrix_win32_platform)
 
-# Helper for the Windows programs of this project (test counterparts, the
-# machine-identifier library, the UI driver).
+# Helper for the Windows programs of this project (the partner stand-ins, the
+# benchmark's peers, the Wine tests' probes, doubles and drivers). Each lands
+# in tools/ of the build folder, where the tests and the packages look for it.
+set(OMBRIX_PROGRAM_DIR ${CMAKE_BINARY_DIR}/tools)
 function(ombrix_windows_program target)
   cmake_parse_arguments(ARG "GUI;DLL" "" "SOURCES;LIBS" ${ARGN})
   if(ARG_DLL)
@@ -49,9 +54,7 @@ function(ombrix_windows_program target)
   endif()
   target_compile_definitions(${target} PRIVATE ${OMBRIX_WIN32_DEFINES})
   target_compile_options(${target} PRIVATE ${OMBRIX_SIZE_FLAGS})
-  set(_flags -static -static-libgcc -static-libstdc++ -s -Wl,--gc-sections
-             -Wl,--major-subsystem-version,5,--minor-subsystem-version,1
-             -Wl,--major-os-version,5,--minor-os-version,1)
+  set(_flags ${OMBRIX_PROGRAM_LINK_FLAGS})
   if(NOT ARG_DLL)
     list(APPEND _flags -municode)
   endif()
@@ -60,13 +63,20 @@ function(ombrix_windows_program target)
   endif()
   target_link_options(${target} PRIVATE ${_flags})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${OMBRIX_PROGRAM_DIR})
   ombrix_warnings(${target})
 endfunction()
 
-# The tag tool (its folder serves both builds), then the Windows programs of
-# the project, each folder with its own CMakeLists.txt.
+# The Windows programs of the project, each folder with its own CMakeLists.txt:
+# the tag tool (its folder serves both builds), the partner stand-ins the
+# default build carries, the benchmark's peers, and the Wine tests' probes,
+# doubles and drivers.
 add_subdirectory(${PROJECT_SOURCE_DIR}/tools/ombrix-tag ${CMAKE_BINARY_DIR}/tools/ombrix-tag)
-file(GLOB OMBRIX_WIN32_SUBDIRS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/win32/*/CMakeLists.txt)
+add_subdirectory(${PROJECT_SOURCE_DIR}/tools/bench ${CMAKE_BINARY_DIR}/tools/bench)
+add_subdirectory(${PROJECT_SOURCE_DIR}/packages/standins ${CMAKE_BINARY_DIR}/packages/standins)
+file(GLOB OMBRIX_WIN32_SUBDIRS CONFIGURE_DEPENDS
+     ${PROJECT_SOURCE_DIR}/packages/standins/*/CMakeLists.txt
+     ${PROJECT_SOURCE_DIR}/tests/wine/programs/*/CMakeLists.txt)
 foreach(_file IN LISTS OMBRIX_WIN32_SUBDIRS)
   get_filename_component(_dir ${_file} DIRECTORY)
   add_subdirectory(${_dir})
@@ -74,11 +84,8 @@ endforeach()
 
 # Resource scripts of the stub: any folder's CMakeLists.txt adds its own with
 #   set_property(GLOBAL APPEND PROPERTY OMBRIX_STUB_RESOURCES <file.rc>)
-foreach(_dir packages ui install links)
-  if(EXISTS ${PROJECT_SOURCE_DIR}/${_dir}/CMakeLists.txt)
-    add_subdirectory(${_dir})
-  endif()
-endforeach()
+add_subdirectory(packages)
+add_subdirectory(ui)
 configure_file(${PROJECT_SOURCE_DIR}/stub/resources/version.rc.in
                ${CMAKE_BINARY_DIR}/generated/version.rc @ONLY)
 set_property(GLOBAL APPEND PROPERTY OMBRIX_STUB_RESOURCES ${CMAKE_BINARY_DIR}/generated/version.rc)
@@ -98,6 +105,4 @@ add_subdirectory(tests/build)
 include(${CMAKE_CURRENT_LIST_DIR}/signing.cmake)
 ombrix_sign_after_build(OmbrixSetup)
 
-if(EXISTS ${PROJECT_SOURCE_DIR}/tests/wine/CMakeLists.txt)
-  add_subdirectory(tests/wine)
-endif()
+add_subdirectory(tests/wine)

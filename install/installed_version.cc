@@ -1,9 +1,9 @@
 #include "install/installed_version.h"
 
+#include "core/context.h"
+#include "core/failure.h"
 #include "install/registry_string.h"
 #include "ombrix/build_settings.h"
-#include "stub/context.h"
-#include "stub/failure.h"
 
 namespace ombrix {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "install/installed_product.h"
+#include "core/installed_product.h"
 #include "platform/text.h"
 
 namespace ombrix {

@@ -2,17 +2,17 @@
 
 #include <vector>
 
-#include "install/installed_product.h"
+#include "core/context.h"
+#include "core/failure.h"
+#include "core/installed_product.h"
+#include "core/temp_files.h"
 #include "install/package_cache.h"
 #include "install/setup_state.h"
-#include "install/temp_files.h"
 #include "install/toolbar_offer.h"
 #include "install/toolbar_record.h"
 #include "links/pages.h"
 #include "links/session_records.h"
 #include "prepare/removal.h"
-#include "stub/context.h"
-#include "stub/failure.h"
 #include "ui/language_packs.h"
 
 namespace ombrix {

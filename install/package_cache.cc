@@ -1,11 +1,12 @@
 #include "install/package_cache.h"
 
-#include "install/paths.h"
-#include "install/resource_export.h"
+#include "core/context.h"
+#include "core/failure.h"
+#include "core/numbers.h"
+#include "core/resource_export.h"
+#include "core/text_edits.h"
 #include "ombrix/build_settings.h"
 #include "platform/error_codes.h"
-#include "stub/context.h"
-#include "stub/failure.h"
 
 namespace ombrix {
 

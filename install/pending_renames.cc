@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "stub/context.h"
+#include "core/context.h"
 
 namespace ombrix {
 

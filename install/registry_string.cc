@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "stub/context.h"
+#include "core/context.h"
 
 namespace ombrix {
 

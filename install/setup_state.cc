@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "install/paths.h"
-#include "stub/context.h"
-#include "stub/failure.h"
+#include "core/context.h"
+#include "core/guid_text.h"
+#include "core/text_edits.h"
 
 namespace ombrix {
 

@@ -1,10 +1,10 @@
 #include "install/toolbar_offer.h"
 
-#include "install/resource_export.h"
-#include "install/temp_files.h"
+#include "core/context.h"
+#include "core/failure.h"
+#include "core/resource_export.h"
+#include "core/temp_files.h"
 #include "ombrix/build_settings.h"
-#include "stub/context.h"
-#include "stub/failure.h"
 #include "ui/language_table.h"
 
 namespace ombrix {

@@ -1,8 +1,8 @@
 #include "install/toolbar_record.h"
 
+#include "core/context.h"
+#include "core/numbers.h"
 #include "links/session_records.h"
-#include "stub/context.h"
-#include "stub/failure.h"
 
 namespace ombrix {
 
@@ -29,11 +29,6 @@ const NamedCode* Find(const NamedCode* begin, const NamedCode* end, TextView nam
     if (name == it->name) return it;
   }
   return nullptr;
-}
-
-Text SignedDecimal(std::int64_t value) {
-  return value < 0 ? u"-" + DecimalText(static_cast<std::uint64_t>(-value))
-                   : DecimalText(static_cast<std::uint64_t>(value));
 }
 
 // Hands out the log's characters one by one, reading it block by block.
@@ -118,7 +113,8 @@ void NoteLogPiece(Context& ctx, TextView piece) {
 
 Text ToolbarRecordText(const Context& ctx) {
   return DecimalText(ctx.Toolbar.LastInstallerDialog) + u"-" +
-         SignedDecimal(ctx.Toolbar.ToolbarMode) + u"-" + DecimalText(ctx.Toolbar.ToolbarOutcome);
+         SignedDecimalText(ctx.Toolbar.ToolbarMode) + u"-" +
+         DecimalText(ctx.Toolbar.ToolbarOutcome);
 }
 
 void RecordToolbarResult(Context& ctx, const Text& log_path) {

@@ -4,13 +4,14 @@
 #include <climits>
 #include <cstdint>
 
+#include "core/context.h"
+#include "core/guid_text.h"
+#include "core/numbers.h"
+#include "core/text_edits.h"
 #include "links/encodings.h"
 #include "links/machine_id_library.h"
-#include "links/numbers.h"
 #include "links/system_facts.h"
 #include "ombrix/build_settings.h"
-#include "stub/context.h"
-#include "stub/failure.h"
 
 namespace ombrix {
 

@@ -49,10 +49,4 @@ Text EncodeBase64(const std::uint8_t* data, std::size_t size) {
 
 Bytes ToUtf8(TextView text) { return Utf8BytesFromText(text.substr(0, text.find(u'\0'))); }
 
-void Lowercase(Text& text) {
-  for (char16_t& c : text) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
-}
-
 }  // namespace ombrix

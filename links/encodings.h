@@ -22,8 +22,4 @@ inline Text EncodeBase64(const Bytes& bytes) { return EncodeBase64(bytes.data(),
 // (CP_UTF8, no flags) gives them: an unpaired surrogate becomes U+FFFD.
 Bytes ToUtf8(TextView text);
 
-// Lowers A-Z in place; every other character, non-ASCII letters included,
-// stays as it is.
-void Lowercase(Text& text);
-
 }  // namespace ombrix

@@ -1,8 +1,8 @@
 #include "links/machine_id_extraction.h"
 
-#include "install/resource_export.h"
-#include "install/temp_files.h"
-#include "stub/context.h"
+#include "core/context.h"
+#include "core/resource_export.h"
+#include "core/temp_files.h"
 
 namespace ombrix {
 

@@ -1,6 +1,6 @@
 #include "links/machine_id_library.h"
 
-#include "stub/context.h"
+#include "core/context.h"
 
 namespace ombrix {
 

@@ -1,13 +1,13 @@
 #include "links/pages.h"
 
-#include "install/paths.h"
+#include "core/context.h"
+#include "core/numbers.h"
+#include "core/text_edits.h"
 #include "links/collect_install_info.h"
 #include "links/install_info.h"
 #include "links/machine_id_extraction.h"
 #include "ombrix/build_settings.h"
 #include "platform/shell.h"
-#include "stub/context.h"
-#include "stub/failure.h"
 
 namespace ombrix {
 

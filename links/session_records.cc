@@ -1,8 +1,7 @@
 #include "links/session_records.h"
 
-#include "links/numbers.h"
-#include "stub/context.h"
-#include "stub/failure.h"
+#include "core/context.h"
+#include "core/numbers.h"
 
 namespace ombrix {
 

@@ -1,7 +1,7 @@
 #include "links/system_facts.h"
 
-#include "stub/context.h"
-#include "stub/failure.h"
+#include "core/context.h"
+#include "core/numbers.h"
 
 namespace ombrix {
 

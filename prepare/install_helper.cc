@@ -1,10 +1,10 @@
 #include "prepare/install_helper.h"
 
-#include "install/paths.h"
+#include "core/context.h"
+#include "core/failure.h"
+#include "core/text_edits.h"
 #include "install/registry_string.h"
 #include "platform/shell.h"
-#include "stub/context.h"
-#include "stub/failure.h"
 
 namespace ombrix {
 

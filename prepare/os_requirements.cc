@@ -1,11 +1,11 @@
 #include "prepare/os_requirements.h"
 
+#include "core/context.h"
 #include "links/collect_install_info.h"
 #include "links/encodings.h"
 #include "links/install_info.h"
 #include "links/machine_id_extraction.h"
 #include "ombrix/build_settings.h"
-#include "stub/context.h"
 #include "ui/resource_ids.h"
 
 namespace ombrix {

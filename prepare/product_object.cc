@@ -1,9 +1,9 @@
 #include "prepare/product_object.h"
 
+#include "core/context.h"
+#include "core/guid_text.h"
 #include "ombrix/build_settings.h"
 #include "platform/com.h"
-#include "stub/context.h"
-#include "stub/failure.h"
 
 namespace ombrix {
 

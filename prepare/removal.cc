@@ -1,6 +1,7 @@
 #include "prepare/removal.h"
 
-#include "install/installed_product.h"
+#include "core/context.h"
+#include "core/installed_product.h"
 #include "install/installer_run.h"
 #include "links/pages.h"
 #include "platform/installer.h"
@@ -10,7 +11,6 @@
 #include "prepare/removal_failure.h"
 #include "prepare/service_control.h"
 #include "prepare/shell_restart.h"
-#include "stub/context.h"
 #include "ui/language_packs.h"
 #include "ui/message_boxes.h"
 

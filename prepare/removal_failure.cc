@@ -1,9 +1,9 @@
 #include "prepare/removal_failure.h"
 
+#include "core/context.h"
+#include "core/failure.h"
 #include "install/installer_run.h"
 #include "platform/installer.h"
-#include "stub/context.h"
-#include "stub/failure.h"
 
 namespace ombrix {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/context.h"
 #include "platform/services.h"
-#include "stub/context.h"
 
 namespace ombrix {
 

@@ -1,8 +1,8 @@
 #include "prepare/shell_restart.h"
 
+#include "core/context.h"
 #include "platform/registry.h"
 #include "prepare/shell_task.h"
-#include "stub/context.h"
 
 namespace ombrix {
 

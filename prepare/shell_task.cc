@@ -1,10 +1,10 @@
 #include "prepare/shell_task.h"
 
+#include "core/context.h"
+#include "core/numbers.h"
 #include "ombrix/build_settings.h"
 #include "platform/com.h"
 #include "platform/task_scheduler.h"
-#include "stub/context.h"
-#include "stub/failure.h"
 
 namespace ombrix {
 

@@ -18,7 +18,7 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "resources"))
 os.environ.setdefault("OMBRIX_BUILD_DIR", BUILD)
 
 import pe_resources  # noqa: E402
-import wine_bench as bench  # noqa: E402
+import prefix_harness as bench  # noqa: E402
 
 RT_RCDATA = 10
 MIB = 1 << 20
@@ -35,7 +35,7 @@ TRACED = "-all,+msi"
 
 
 class _Owner:
-    """What wine_bench.Prefix expects of its test: a name and cleanups."""
+    """What prefix_harness.Prefix expects of its test: a name and cleanups."""
 
     def __init__(self):
         self.cleanups = []
@@ -206,7 +206,7 @@ def sizes():
 
 def extraction(wine, runs):
     program = os.path.join(TOOLS, "ombrix-bench.exe")
-    package = os.path.join(BUILD, "tools", "win32", "bench", "bench-package.bin")
+    package = os.path.join(BUILD, "tools", "bench", "bench-package.bin")
     nsis = nsis_timed_extraction(package)
     folder = wine.path("bench")
     os.makedirs(os.path.join(folder, "nsis"), exist_ok=True)

@@ -7,7 +7,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "wine"))
 os.environ.setdefault("OMBRIX_BUILD_DIR", os.path.join(ROOT, "build", "win32"))
 
-import wine_bench as bench  # noqa: E402
+import prefix_harness as bench  # noqa: E402
 
 BASE_RECORD = r"HKLM\Software\OmbrixTest\BasePackage"
 PACK_RECORDS = r"HKLM\Software\OmbrixTest\LanguagePack"

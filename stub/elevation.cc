@@ -1,7 +1,7 @@
 #include "stub/elevation.h"
 
+#include "core/context.h"
 #include "links/pages.h"
-#include "stub/context.h"
 #include "stub/relaunch_parameters.h"
 #include "stub/rights.h"
 #include "ui/message_boxes.h"

@@ -1,8 +1,8 @@
 #include "stub/options.h"
 
-#include "stub/console.h"
-#include "stub/context.h"
-#include "stub/failure.h"
+#include "core/console.h"
+#include "core/context.h"
+#include "core/failure.h"
 #include "ui/language_packs.h"
 
 namespace ombrix {

@@ -1,36 +1,14 @@
-// The run options of the command line.
+// Reading the run options from the command line.
 #pragma once
 
 #include <vector>
 
+#include "core/setup_options.h"
 #include "platform/text.h"
 
 namespace ombrix {
 
 struct Context;
-
-// The parsed options; written once at start-up, only read afterwards. A text
-// flag holds "1" when its option was given and is empty otherwise.
-struct SetupOptions {
-  bool WebInstaller = false;
-  bool WebInstallerAdmin = false;
-  bool WebInstallerNoDialog = false;
-  Text Silent;
-  Text ReducedUi;
-  Text NoUi;
-  std::vector<Text> Languages;
-  Text BasePackageLog;
-  Text LanguagePackLog;
-  Text BasePackageProperties;
-  Text LanguagePackProperties;
-
-  // Interactive unless one of /silent, /reducedui, /noui was given.
-  bool Unattended() const { return !Silent.empty() || !ReducedUi.empty() || !NoUi.empty(); }
-};
-
-}  // namespace ombrix
-
-namespace ombrix {
 
 // Notes the web-installer mode when the only argument names one, compared
 // exactly (before any case folding).

@@ -1,6 +1,6 @@
 #include "stub/rights.h"
 
-#include "stub/context.h"
+#include "core/context.h"
 
 namespace ombrix {
 

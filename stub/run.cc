@@ -1,6 +1,8 @@
 #include "stub/run.h"
 
 #include "affiliate/extract_aidconfig.h"
+#include "core/context.h"
+#include "core/failure.h"
 #include "install/installed_version.h"
 #include "install/installer_run.h"
 #include "install/package_cache.h"
@@ -14,9 +16,7 @@
 #include "prepare/os_requirements.h"
 #include "prepare/removal.h"
 #include "prepare/shell_restart.h"
-#include "stub/context.h"
 #include "stub/elevation.h"
-#include "stub/failure.h"
 #include "stub/options.h"
 #include "stub/rights.h"
 #include "ui/message_boxes.h"

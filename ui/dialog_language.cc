@@ -1,6 +1,6 @@
 #include "ui/dialog_language.h"
 
-#include "stub/context.h"
+#include "core/context.h"
 #include "ui/language_packs.h"
 
 namespace ombrix {

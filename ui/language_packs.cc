@@ -1,10 +1,10 @@
 #include "ui/language_packs.h"
 
-#include "install/resource_export.h"
+#include "core/console.h"
+#include "core/context.h"
+#include "core/failure.h"
+#include "core/resource_export.h"
 #include "ombrix/build_settings.h"
-#include "stub/console.h"
-#include "stub/context.h"
-#include "stub/failure.h"
 #include "ui/language_table.h"
 #include "ui/welcome_dialog.h"
 

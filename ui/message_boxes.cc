@@ -1,8 +1,8 @@
 #include "ui/message_boxes.h"
 
+#include "core/context.h"
 #include "install/installed_version.h"
 #include "ombrix/build_settings.h"
-#include "stub/context.h"
 #include "ui/dialog_language.h"
 #include "ui/language_table.h"
 

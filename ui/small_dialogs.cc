@@ -1,7 +1,7 @@
 #include "ui/small_dialogs.h"
 
+#include "core/context.h"
 #include "platform/dialogs.h"
-#include "stub/context.h"
 #include "ui/dialog_language.h"
 #include "ui/dialog_look.h"
 #include "ui/language_table.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/context.h"
 #include "links/pages.h"
 #include "platform/dialogs.h"
-#include "stub/context.h"
 #include "ui/dialog_language.h"
 #include "ui/dialog_look.h"
 #include "ui/language_packs.h"

@@ -1,6 +1,7 @@
 // The link encodings on any text and bytes, with the properties the web site
 // relies on: escaped values are ASCII, base64 has its length and alphabet,
 // UTF-8 reads back as the text with unpaired surrogates replaced.
+#include "core/text_edits.h"
 #include "fuzz_support.h"
 #include "links/encodings.h"
 

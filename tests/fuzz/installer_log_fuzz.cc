@@ -1,8 +1,8 @@
 // The installer's log as it may be found: any bytes, read as 8-bit or UTF-16
 // text, in pieces that each go to the dialog and toolbar notes.
+#include "core/context.h"
 #include "fuzz_support.h"
 #include "install/toolbar_record.h"
-#include "stub/context.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ombrix;

@@ -1,7 +1,7 @@
 // The option loop on arbitrary argument vectors: zero bytes separate the
 // arguments, the other bytes are widened one per character.
+#include "core/context.h"
 #include "fuzz_support.h"
-#include "stub/context.h"
 #include "stub/options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -2,6 +2,7 @@
 // the input's size (so a read past it trips AddressSanitizer), then the
 // extractor's size query and copy through a mapped view.
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "affiliate/tag_extractor.h"
@@ -30,9 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!extractor.ReadTag(&needed, nullptr)) return 0;
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(needed));
   if (!extractor.ReadTag(&needed, buffer.data()) || buffer.back() != 0) __builtin_trap();
-  // One byte short must be refused, not written past.
+  // One byte short must be refused, not written past. The buffer is never
+  // null, even for an empty text: a null buffer is the size query.
   std::int32_t short_size = needed - 1;
-  std::vector<std::uint8_t> small(buffer.size() - 1);
-  if (extractor.ReadTag(&short_size, small.data())) __builtin_trap();
+  const auto small = std::make_unique<std::uint8_t[]>(buffer.size() - 1);
+  if (extractor.ReadTag(&short_size, small.get())) __builtin_trap();
   return 0;
 }

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/context.h"
+#include "core/numbers.h"
 #include "links/encodings.h"
 #include "links/system_facts.h"
 #include "ombrix/build_settings.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/fake/fake_util.h"
-#include "stub/context.h"
-#include "stub/failure.h"
 
 namespace ombrix {
 namespace {

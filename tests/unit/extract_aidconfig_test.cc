@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "core/context.h"
 #include "platform/fake/fake_platform.h"
-#include "stub/context.h"
 #include "tests/unit/signed_image_builder.h"
 
 namespace ombrix {

@@ -1,10 +1,11 @@
 // Writing carried resources to temporary files and the base package to its cache.
 #include <gtest/gtest.h>
 
+#include "core/numbers.h"
+#include "core/resource_export.h"
+#include "core/temp_files.h"
+#include "core/text_edits.h"
 #include "install/package_cache.h"
-#include "install/paths.h"
-#include "install/resource_export.h"
-#include "install/temp_files.h"
 #include "ombrix/build_settings.h"
 #include "stub_test_support.h"
 

@@ -1,4 +1,6 @@
-#include "stub/failure.h"
+#include "core/failure.h"
+#include "core/guid_text.h"
+#include "core/numbers.h"
 
 #include <gtest/gtest.h>
 

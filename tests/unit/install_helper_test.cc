@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/context.h"
+#include "core/failure.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/fake/fake_util.h"
-#include "stub/context.h"
-#include "stub/failure.h"
 
 namespace ombrix {
 namespace {

@@ -1,9 +1,9 @@
 #include "install/installed_version.h"
 
+#include "core/failure.h"
 #include "install/registry_string.h"
 #include "ombrix/build_settings.h"
 #include "platform/fake/fake_util.h"
-#include "stub/failure.h"
 #include "tests/unit/install_fixture.h"
 
 namespace ombrix {

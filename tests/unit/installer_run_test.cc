@@ -1,8 +1,8 @@
 #include "install/installer_run.h"
 
+#include "core/failure.h"
 #include "dialog_test_support.h"
 #include "ombrix/build_settings.h"
-#include "stub/failure.h"
 #include "tests/unit/install_fixture.h"
 
 namespace ombrix {

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/text_edits.h"
 #include "links/encodings.h"
 
 namespace ombrix {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/context.h"
 #include "platform/fake/fake_platform.h"
-#include "stub/context.h"
 
 namespace ombrix {
 namespace {

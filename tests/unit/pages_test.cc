@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/context.h"
 #include "links/machine_id_extraction.h"
 #include "ombrix/build_settings.h"
 #include "platform/fake/fake_platform.h"
-#include "stub/context.h"
 
 namespace ombrix {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/context.h"
+#include "core/guid_text.h"
 #include "ombrix/build_settings.h"
 #include "platform/fake/fake_platform.h"
-#include "stub/context.h"
-#include "stub/failure.h"
 
 namespace ombrix {
 namespace {

@@ -1,9 +1,9 @@
 #include "prepare/removal.h"
+#include "core/guid_text.h"
 
 #include <gtest/gtest.h>
 
 #include "ombrix/build_settings.h"
-#include "stub/failure.h"
 #include "stub_test_support.h"
 
 namespace ombrix {

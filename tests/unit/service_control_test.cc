@@ -4,8 +4,8 @@
 
 #include <optional>
 
+#include "core/context.h"
 #include "platform/fake/fake_platform.h"
-#include "stub/context.h"
 
 namespace ombrix {
 namespace {

@@ -1,6 +1,6 @@
 #include "links/session_records.h"
 
-#include "links/numbers.h"
+#include "core/numbers.h"
 
 #include "tests/unit/install_fixture.h"
 

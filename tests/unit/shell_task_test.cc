@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/context.h"
 #include "ombrix/build_settings.h"
 #include "platform/fake/fake_platform.h"
-#include "stub/context.h"
 
 namespace ombrix {
 namespace {

@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <optional>
 
+#include "core/context.h"
 #include "platform/fake/fake_platform.h"
-#include "stub/context.h"
 
 namespace ombrix::testing {
 

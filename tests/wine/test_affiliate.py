@@ -12,7 +12,7 @@ import struct
 import subprocess
 import unittest
 
-import wine_bench as bench
+import prefix_harness as bench
 
 GOOD_TAG = "AFFILIATEID=1004711&AFFILIATEIDFLAGS=.8&TB_ID=1"
 NO_TAG_TEXT = "No AID Config found. Using default values.\r\nGetLastError(): %d\r\nFileName: %s"

@@ -8,7 +8,7 @@ import os
 import unittest
 
 import uidriver
-import wine_bench as bench
+import prefix_harness as bench
 from uidriver import MESSAGE_BOX_TEXT, NO, YES
 
 NEXT, COMBO, CUSTOM = 1, 1003, 1004

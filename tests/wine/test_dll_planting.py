@@ -6,7 +6,7 @@ import os
 import shutil
 import unittest
 
-import wine_bench as bench
+import prefix_harness as bench
 
 # The DLLs the stub loads at run time and some that msi.dll imports in turn.
 # Not version.dll: Wine's own user32 imports it (Windows' does not), so Wine's

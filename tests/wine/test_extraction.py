@@ -7,12 +7,12 @@ import time
 import unittest
 from unittest import mock
 
-import wine_bench
+import prefix_harness
 
 
 def setting(name):
     """A constant of the build's generated settings header."""
-    header = wine_bench.artifact("generated", "ombrix", "build_settings.h")
+    header = prefix_harness.artifact("generated", "ombrix", "build_settings.h")
     with open(header, encoding="utf-8") as f:
         match = re.search(r"\b%s = u\"([^\"]*)\"" % name, f.read())
     return match.group(1)
@@ -24,9 +24,9 @@ FILE_ATTRIBUTE_SYSTEM = 0x4
 
 class ExtractionTest(unittest.TestCase):
     def setUp(self):
-        self.prefix = wine_bench.Prefix(self)
-        self.probe = wine_bench.artifact("tools", "extract_probe.exe")
-        self.base = wine_bench.artifact("packages", "base.msi")
+        self.prefix = prefix_harness.Prefix(self)
+        self.probe = prefix_harness.artifact("tools", "extract_probe.exe")
+        self.base = prefix_harness.artifact("packages", "base.msi")
         self._results = 0
 
     def probe_run(self, *args):
@@ -79,7 +79,7 @@ class ExtractionTest(unittest.TestCase):
     # The stub itself writes the package it carries to the same place on its
     # way to the installation.
     def test_stub_writes_cache(self):
-        result = self.prefix.run(wine_bench.stub(), "/silent")
+        result = self.prefix.run(prefix_harness.stub(), "/silent")
         self.assertEqual(result.code, 0, result.output)
         folder = "C:\\ProgramData\\%s\\" % setting("kProductCode")
         self.assertEqual(self.read(folder + setting("kCacheFileBaseName") + ".msi"),
@@ -130,7 +130,7 @@ class ExtractionTest(unittest.TestCase):
         code, path = self.probe_run("export", "OBLANGPACK_DE_DE")
         self.assertEqual(code, 0)
         self.assertRegex(path, r"(?i)\\OBM[0-9A-F]{1,4}\.TMP$")
-        pack = wine_bench.artifact("packages", "language-packs", "de-DE.msi")
+        pack = prefix_harness.artifact("packages", "language-packs", "de-DE.msi")
         with open(pack, "rb") as f:
             self.assertEqual(self.read(path), f.read())
 
@@ -138,8 +138,8 @@ class ExtractionTest(unittest.TestCase):
     # directly by the system's text for the error. Wine's message-box trace
     # shows the text; the box is then left to the prefix's end.
     def test_export_failure_report_text(self):
-        with wine_bench.Display() as display, \
-                mock.patch.dict(wine_bench.WINE_ENV, {"WINEDEBUG": "-all,trace+msgbox"}):
+        with prefix_harness.Display() as display, \
+                mock.patch.dict(prefix_harness.WINE_ENV, {"WINEDEBUG": "-all,trace+msgbox"}):
             self.prefix.use_display(display)
             probe = self.prefix.start(self.probe, "C:\\unused.txt", "export", "OBLANGPACK_XX_XX")
             text = None

@@ -12,7 +12,7 @@ import os
 import re
 import unittest
 
-import wine_bench
+import prefix_harness
 
 BASE_RECORD = r"HKEY_LOCAL_MACHINE\Software\OmbrixTest\BasePackage"
 PACK_RECORD = r"HKEY_LOCAL_MACHINE\Software\OmbrixTest\LanguagePack" + "\\"
@@ -26,7 +26,7 @@ ALL_PACKS = ["da-dk", "de-de", "en-gb", "en-us", "es-es", "fr-fr", "it-it", "ja-
 
 def setting(name):
     """A build setting as the win32 build was configured with it."""
-    with open(os.path.join(wine_bench.build_dir(), "CMakeCache.txt")) as f:
+    with open(os.path.join(prefix_harness.build_dir(), "CMakeCache.txt")) as f:
         for line in f:
             match = re.match(r"^%s:[A-Z]+=(.*)$" % name, line.strip())
             if match:
@@ -36,17 +36,17 @@ def setting(name):
 
 class InstallationTest(unittest.TestCase):
     def setUp(self):
-        self.prefix = wine_bench.Prefix(self)
+        self.prefix = prefix_harness.Prefix(self)
         self._runs = 0
 
     def stub(self, *args, console=False):
-        return self.prefix.run(wine_bench.stub(), *args, console=console)
+        return self.prefix.run(prefix_harness.stub(), *args, console=console)
 
     def probe_run(self, *args, console=False):
         """Runs the probe; returns (exit code, what it wrote or None, console text)."""
         self._runs += 1
         out = os.path.join(self.prefix.path, "probe-%d.txt" % self._runs)
-        result = self.prefix.run(wine_bench.artifact("tools", "install_probe.exe"),
+        result = self.prefix.run(prefix_harness.artifact("tools", "install_probe.exe"),
                                  self.prefix.windows_path(out), *args, console=console)
         text = None
         if os.path.exists(out):
@@ -148,7 +148,7 @@ class StubInstallationTest(InstallationTest):
     # installed over.
     def test_over_the_2011_generation(self):
         earlier = r"HKEY_LOCAL_MACHINE\Software\OmbrixTest\Product2011"
-        self.prefix.install_msi(wine_bench.artifact("packages", "test", "product-2011.msi"))
+        self.prefix.install_msi(prefix_harness.artifact("packages", "test", "product-2011.msi"))
         self.assertIsNotNone(self.prefix.reg_values(earlier))
         self.assertEqual(self.stub("/silent", "/kez0", "/language", "de-DE").code, 0)
         self.assertIsNone(self.prefix.reg_values(earlier))
@@ -158,7 +158,7 @@ class StubInstallationTest(InstallationTest):
     # The 2010 generation, named by the compatibility entry, reaches the base
     # package as OBUPGRADE=9.
     def test_over_the_2010_generation(self):
-        self.prefix.install_msi(wine_bench.artifact("packages", "test", "product-2010.msi"))
+        self.prefix.install_msi(prefix_harness.artifact("packages", "test", "product-2010.msi"))
         self.prefix.reg_set(r"HKEY_LOCAL_MACHINE\Software\Ombrix\Setup\Compatibility\1",
                             "ProductCode", setting("OMBRIX_FALLBACK_PRODUCT_CODE_1"))
         self.assertEqual(self.stub("/silent", "/kez0", "/language", "de-DE").code, 0)
@@ -168,7 +168,7 @@ class StubInstallationTest(InstallationTest):
     # the base package hears of the upgrade all the same.
     def test_over_the_2010_generation_under_its_own_code(self):
         earlier = r"HKEY_LOCAL_MACHINE\Software\OmbrixTest\Product2010"
-        self.prefix.install_msi(wine_bench.artifact("packages", "test", "product-2010.msi"))
+        self.prefix.install_msi(prefix_harness.artifact("packages", "test", "product-2010.msi"))
         self.assertIsNotNone(self.prefix.reg_values(earlier))
         self.assertEqual(self.stub("/silent", "/kez0", "/language", "de-DE").code, 0)
         self.assertIsNone(self.prefix.reg_values(earlier))
@@ -261,20 +261,20 @@ class InstalledVersionTest(InstallationTest):
                  ("test/base-higher-minor.msi", 5, 12, own),
                  ("test/base-higher-major.msi", 5, 13, own)]
         for package, action, major, product in cases:
-            msi = wine_bench.artifact("packages", *package.split("/"))
+            msi = prefix_harness.artifact("packages", *package.split("/"))
             self.prefix.install_msi(msi)
             self.assertEqual(self.decide(), (action, major, product), package)
             self.prefix.wine("msiexec", "/x", own, "/qn")
 
     # The 2011 generation is found through the second fallback code.
     def test_earlier_generation_through_fallback_code(self):
-        self.prefix.install_msi(wine_bench.artifact("packages", "test", "product-2011.msi"))
+        self.prefix.install_msi(prefix_harness.artifact("packages", "test", "product-2011.msi"))
         self.assertEqual(self.decide(), (3, 10, setting("OMBRIX_FALLBACK_PRODUCT_CODE_2")))
 
     # The compatibility entry names the installed copy's code.
     def test_compatibility_entry(self):
         code = setting("OMBRIX_TEST_COMPATIBILITY_PRODUCT_CODE")
-        self.prefix.install_msi(wine_bench.artifact("packages", "test", "compatibility.msi"))
+        self.prefix.install_msi(prefix_harness.artifact("packages", "test", "compatibility.msi"))
         self.assertEqual(self.decide()[0], 1)
         self.prefix.reg_set(r"HKEY_LOCAL_MACHINE\Software\Ombrix\Setup\Compatibility\1",
                             "ProductCode", code)

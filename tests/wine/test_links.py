@@ -9,7 +9,7 @@ import re
 import unittest
 import urllib.parse
 
-import wine_bench as bench
+import prefix_harness as bench
 from test_machine_id import expected_id
 
 LINK_HOST = "https://link.ombrix.example"

@@ -6,7 +6,7 @@ import hashlib
 import os
 import unittest
 
-import wine_bench as bench
+import prefix_harness as bench
 
 
 def expected_id(p):

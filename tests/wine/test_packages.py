@@ -5,7 +5,7 @@ import os
 import re
 import unittest
 
-import wine_bench
+import prefix_harness
 
 RECORD = "HKLM\\Software\\OmbrixTest\\"
 UNINSTALL = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
@@ -16,12 +16,12 @@ LANGUAGE_PACK_CODES = {  # the settings' language-pack codes, as the packs carry
 
 
 def package(*parts):
-    return wine_bench.artifact("packages", *parts)
+    return prefix_harness.artifact("packages", *parts)
 
 
 class PackagesTest(unittest.TestCase):
     def setUp(self):
-        self.prefix = wine_bench.Prefix(self)
+        self.prefix = prefix_harness.Prefix(self)
 
     def log_names(self, log):
         """The names of the "Action start" lines, in order."""

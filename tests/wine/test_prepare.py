@@ -8,7 +8,7 @@ import subprocess
 import time
 import unittest
 
-import wine_bench as bench
+import prefix_harness as bench
 
 # Full root names: regedit reads no abbreviations.
 HELPER_KEY = r"HKEY_CURRENT_USER\Software\OmbrixTest\InstallHelper"

@@ -4,7 +4,7 @@ check and the "--force-shell-restart" mode."""
 import os
 import unittest
 
-import wine_bench as bench
+import prefix_harness as bench
 from test_prepare import (FOLDER, HELPER_KEY, SERVICE_KEY, SETUP_KEY, UNINSTALL_ENTRY, end_all,
                           installed_copy, probe, server_kept, start_desktop)
 

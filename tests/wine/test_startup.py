@@ -3,7 +3,7 @@
 import time
 import unittest
 
-import wine_bench as bench
+import prefix_harness as bench
 
 
 class StartupTest(unittest.TestCase):

@@ -7,7 +7,7 @@ import re
 import subprocess
 import unittest
 
-import wine_bench as bench
+import prefix_harness as bench
 
 SECURITY = "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)"
 ERROR_SHARING_VIOLATION = 32

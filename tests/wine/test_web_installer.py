@@ -4,7 +4,7 @@ ends as a cancellation that opens the install-help page."""
 
 import unittest
 
-import wine_bench as bench
+import prefix_harness as bench
 
 
 class WebInstallerLinkTest(unittest.TestCase):

@@ -4,7 +4,7 @@ as a user would, its cancel question, and the version message before it."""
 import unittest
 
 import uidriver
-import wine_bench as bench
+import prefix_harness as bench
 from uidriver import NO, YES
 
 NEXT, COMBO, CUSTOM = 1, 1003, 1004

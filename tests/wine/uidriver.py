@@ -1,4 +1,4 @@
-"""The UI driver (tools/win32/uidriver) from python: finds the stub's windows in
+"""The UI driver (tests/wine/programs/ui-driver) from python: finds the stub's windows in
 a prefix, reads their controls and acts as the user would."""
 
 import os
@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import time
 
-import wine_bench as bench
+import prefix_harness as bench
 
 MESSAGE_BOX_TEXT = 0xFFFF
 YES, NO = "yes", "no"

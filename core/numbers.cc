@@ -1,0 +1,43 @@
+#include "core/numbers.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace ombrix {
+
+Text DecimalText(std::uint64_t value) {
+  char16_t digits[21];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  Text out;
+  while (n > 0) out += digits[--n];
+  return out;
+}
+
+std::int32_t LeadingInteger(TextView text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  std::int64_t value = 0;
+  constexpr std::int64_t kLimit = std::numeric_limits<std::int32_t>::max() + std::int64_t{1};
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    value = std::min(value * 10 + (text[i] - u'0'), kLimit);
+  }
+  if (negative) return static_cast<std::int32_t>(-value);
+  return static_cast<std::int32_t>(std::min<std::int64_t>(value, kLimit - 1));
+}
+
+Text SignedDecimalText(std::int64_t value) {
+  if (value >= 0) return DecimalText(static_cast<std::uint64_t>(value));
+  // Built by appending: GCC 12 warns falsely (-Wrestrict) on inserting a
+  // literal in front of a string in optimised builds.
+  Text text(u"-");
+  text += DecimalText(0 - static_cast<std::uint64_t>(value));
+  return text;
+}
+
+}  // namespace ombrix

@@ -1,0 +1,34 @@
+#include "core/resource_export.h"
+
+#include "core/context.h"
+#include "core/failure.h"
+#include "core/temp_files.h"
+
+namespace ombrix {
+
+std::int32_t WriteResourceToFile(Context& ctx, const Text& path, const Text& name) {
+  platform::ResourceData resource;
+  const std::uint32_t lookup = ctx.os.resources.FindRcData(name, &resource);
+  if (lookup != 0) return FoldWin32Error(static_cast<std::int32_t>(lookup));
+  // An empty resource would give an empty file that looks like a package.
+  if (resource.data == nullptr || resource.size == 0) return kResourceUnavailable;
+
+  platform::File file(ctx.os.files);
+  if (const std::uint32_t error = file.CreateForWrite(path); error != 0) {
+    return FoldWin32Error(static_cast<std::int32_t>(error));
+  }
+  const std::uint32_t error = file.Write(resource.data, resource.size);
+  file.Close();
+  if (error == 0) return 0;
+  ctx.os.files.DeleteFile(path);
+  return FoldWin32Error(static_cast<std::int32_t>(error));
+}
+
+Text ResExportToFile(Context& ctx, const Text& name) {
+  Text path = TempFileName(ctx);
+  const std::int32_t result = WriteResourceToFile(ctx, path, name);
+  if (result < 0) ReportFatal(ctx, result, u"ResExportToFile");
+  return path;
+}
+
+}  // namespace ombrix

@@ -1,0 +1,438 @@
+"""The Wine tests' prefix harness: a fresh Wine prefix per test, the stub run
+in it with its full exit code, the prefix's registry and files, windows under
+Xvfb and the links the stub hands to the browser.
+
+Each test module is a unittest module; CTest runs one module per test and
+hands over the paths below in the environment."""
+
+import contextlib
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+WINE_ENV = {
+    "WINEARCH": "win32",
+    "WINEDEBUG": "-all",
+    "WINEDLLOVERRIDES": "mscoree,mshtml=",
+}
+
+
+def build_dir():
+    return os.environ["OMBRIX_BUILD_DIR"]
+
+
+def stub():
+    """The signed stub the build made."""
+    return os.environ.get("OMBRIX_STUB", os.path.join(build_dir(), "OmbrixSetup.exe"))
+
+
+def artifact(*parts):
+    """Another output of the win32 build, relative to its build folder."""
+    path = os.path.join(build_dir(), *parts)
+    if not os.path.exists(path):
+        raise unittest.SkipTest("not built: " + path)
+    return path
+
+
+def template_dir():
+    return os.environ.get("OMBRIX_WINE_TEMPLATE", os.path.join(build_dir(), "wine-template"))
+
+
+def _wine_env(prefix, display=None):
+    env = dict(os.environ)
+    env.update(WINE_ENV)
+    env["WINEPREFIX"] = prefix
+    env.pop("DISPLAY", None)
+    if display is not None:
+        env["DISPLAY"] = display
+    return env
+
+
+def make_template(path):
+    """Boots a 32-bit prefix once; tests copy it."""
+    if os.path.exists(os.path.join(path, "system.reg")):
+        return
+    tmp = path + ".tmp"
+    shutil.rmtree(tmp, ignore_errors=True)
+    env = _wine_env(tmp)
+    subprocess.run(["wineboot", "-i"], env=env, check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=300)
+    subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=120)
+    os.rename(tmp, path)
+
+
+class Result:
+    def __init__(self, code, output):
+        self.code = code
+        self.output = output
+
+    def __repr__(self):
+        return "Result(code=%r, output=%r)" % (self.code, self.output)
+
+
+class Background:
+    """A program running in a prefix while the test drives it."""
+
+    def __init__(self, prefix, popen):
+        self._prefix = prefix
+        self._popen = popen
+
+    def wait(self, timeout=120):
+        out, _ = self._popen.communicate(timeout=timeout)
+        return Result(_exit_code(out), out)
+
+    def running(self):
+        return self._popen.poll() is None
+
+    def lines(self):
+        """The output as it comes (Wine's traces included), up to the end."""
+        for line in self._popen.stdout:
+            yield line.rstrip("\n")
+
+
+def _exit_code(text):
+    match = re.search(r"^EXIT=(\d+)", text, re.M)
+    if not match:
+        raise AssertionError("no exit code from the runner:\n" + text)
+    return int(match.group(1))
+
+
+class Prefix:
+    """A fresh copy of the template prefix, removed when the test ends."""
+
+    def __init__(self, test, name=None):
+        root = os.path.join(build_dir(), "wine-prefixes")
+        os.makedirs(root, exist_ok=True)
+        self.path = tempfile.mkdtemp(prefix=(name or test.id().split(".")[-1]) + "-", dir=root)
+        os.rmdir(self.path)
+        subprocess.run(["cp", "-a", "--reflink=auto", template_dir(), self.path], check=True)
+        self.display = None
+        self._links_file = None
+        self._background = []
+        test.addCleanup(self.close)
+
+    # --- paths ---------------------------------------------------------------
+    @property
+    def drive_c(self):
+        return os.path.join(self.path, "drive_c")
+
+    def windows_path(self, linux_path):
+        """A Linux path as the prefix sees it (Z: is the Linux root)."""
+        linux_path = os.path.abspath(linux_path)
+        drive_c = os.path.realpath(self.drive_c)
+        real = os.path.realpath(linux_path)
+        if real.startswith(drive_c + os.sep) or real == drive_c:
+            return "C:" + real[len(drive_c):].replace("/", "\\") or "C:\\"
+        return "Z:" + linux_path.replace("/", "\\")
+
+    def linux_path(self, windows_path):
+        """A C:\\ path of the prefix as a Linux path (case-insensitively resolved)."""
+        drive, rest = windows_path[0].lower(), windows_path[2:]
+        if drive == "z":
+            return rest.replace("\\", "/")
+        assert drive == "c", windows_path
+        path = self.drive_c
+        for part in [p for p in rest.split("\\") if p]:
+            matches = [e for e in os.listdir(path) if e.lower() == part.lower()] \
+                if os.path.isdir(path) else []
+            path = os.path.join(path, matches[0] if matches else part)
+        return path
+
+    def user_temp(self):
+        """The user's temporary folder as a Linux path."""
+        return self.linux_path("C:\\users\\%s\\Temp" % os.environ.get("USER", "root"))
+
+    # --- running -------------------------------------------------------------
+    def env(self):
+        return _wine_env(self.path, self.display)
+
+    def _runner(self):
+        return artifact("tools", "runexit.exe")
+
+    def _command(self, exe, args):
+        return ["wine", self._runner(), self.windows_path(exe)] + [str(a) for a in args]
+
+    def run(self, exe, *args, timeout=180, console=False):
+        """Runs a Windows program and returns its full exit code.
+
+        With console=True the program runs straight under a pty, so a windowed
+        program has a console to attach to; only the low 8 bits of its exit
+        code reach us then."""
+        self.wait_server()
+        if console:
+            cmd = " ".join(_shell_quote(a) for a in ["wine", exe] + [str(a) for a in args])
+            proc = subprocess.run(["script", "-qefc", cmd, "/dev/null"], env=self.env(),
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                  stderr=subprocess.STDOUT, timeout=timeout)
+            text = proc.stdout.decode("utf-8", "replace")
+            text = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", text).replace("\r", "")
+            return Result(proc.returncode, text)
+        proc = subprocess.run(self._command(exe, args), env=self.env(),
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, timeout=timeout)
+        out = proc.stdout.decode("utf-8", "replace").replace("\r", "")
+        return Result(_exit_code(out), out)
+
+    def start(self, exe, *args):
+        """Starts a Windows program in the background."""
+        self.wait_server()
+        popen = subprocess.Popen(self._command(exe, args), env=self.env(),
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, text=True)
+        self._background.append(popen)
+        return Background(self, popen)
+
+    def wine(self, *args, timeout=180, check=True):
+        """Runs a wine command line (wine reg, wine msiexec, ...) and waits."""
+        proc = subprocess.run(["wine"] + [str(a) for a in args], env=self.env(),
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, timeout=timeout)
+        if check and proc.returncode != 0:
+            raise AssertionError("wine %s failed (%d): %s" % (
+                " ".join(map(str, args)), proc.returncode, proc.stdout.decode("utf-8", "replace")))
+        return proc.stdout.decode("utf-8", "replace")
+
+    def wait_server(self):
+        """Waits until the prefix's wineserver has ended (and saved the registry).
+
+        Not while a program started in the background still runs: the server
+        stays up for it."""
+        if any(p.poll() is None for p in self._background):
+            return
+        subprocess.run(["wineserver", "-w"], env=_wine_env(self.path), timeout=120)
+
+    def install_msi(self, msi, props="", expect=0):
+        """Installs a package with msiexec, quietly; returns its exit code."""
+        args = ["/i", self.windows_path(msi), "/qn"] + props.split()
+        self.wait_server()
+        proc = subprocess.run(["wine", self._runner(), "C:\\windows\\system32\\msiexec.exe"]
+                              + args, env=self.env(), stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+        code = _exit_code(proc.stdout.decode("utf-8", "replace"))
+        if expect is not None and code != expect:
+            raise AssertionError("msiexec %s gave %d" % (msi, code))
+        return code
+
+    # --- registry ------------------------------------------------------------
+    def reg_import(self, text):
+        """Imports a .reg text (REGEDIT4 header added when missing)."""
+        if not text.lstrip().startswith(("REGEDIT4", "Windows Registry Editor")):
+            text = "REGEDIT4\n\n" + text
+        fd, path = tempfile.mkstemp(suffix=".reg", dir=self.path)
+        with os.fdopen(fd, "w", encoding="utf-8") as f:
+            f.write(text.replace("\n", "\r\n"))
+        self.wait_server()
+        self.wine("regedit", "/S", self.windows_path(path))
+        self.wait_server()
+        os.unlink(path)
+
+    def reg_set(self, key, name, value, kind=None):
+        """Sets one value: str (REG_SZ), int (REG_DWORD) or bytes with kind 'hex(N)'."""
+        self.reg_import("[%s]\n%s=%s\n" % (key, _reg_name(name), _reg_data(value, kind)))
+
+    def reg_delete_key(self, key):
+        self.reg_import("[-%s]\n" % key)
+
+    def registry(self):
+        """The prefix's registry as {lower-case full key: {lower-case name: value}}."""
+        self.wait_server()
+        hives = {}
+        for file_name, root in (("system.reg", "HKEY_LOCAL_MACHINE"),
+                                ("user.reg", "HKEY_CURRENT_USER")):
+            _parse_reg_file(os.path.join(self.path, file_name), root, hives)
+        return hives
+
+    def reg_get(self, key, name=""):
+        """One value: str for REG_SZ/REG_EXPAND_SZ, int for REG_DWORD, (type, bytes) else."""
+        values = self.registry().get(_normal_key(key))
+        if values is None:
+            return None
+        return values.get(name.lower())
+
+    def reg_values(self, key):
+        return self.registry().get(_normal_key(key))
+
+    def reg_keys(self, key):
+        """Names of the direct subkeys."""
+        prefix = _normal_key(key) + "\\"
+        names = set()
+        for full in self.registry():
+            if full.startswith(prefix):
+                names.add(full[len(prefix):].split("\\")[0])
+        return sorted(names)
+
+    # --- windows and links ---------------------------------------------------
+    def use_display(self, display):
+        """Runs windows in an Xvfb display, inside a Wine virtual desktop."""
+        self.reg_import(
+            "[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\n\"Desktop\"=\"Default\"\n\n"
+            "[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\n\"Default\"=\"%s\"\n"
+            % display.size)
+        self.display = display.name
+
+    def record_browser(self):
+        """Points Wine's browser at a recorder; links() then lists what was opened."""
+        self._links_file = os.path.join(self.path, "opened-links.txt")
+        script = os.path.join(self.path, "browser-recorder.sh")
+        with open(script, "w") as f:
+            f.write("#!/bin/sh\nprintf '%%s\\n' \"$1\" >> '%s'\n" % self._links_file)
+        os.chmod(script, 0o755)
+        self.reg_set("HKEY_CURRENT_USER\\Software\\Wine\\WineBrowser", "Browsers", script)
+
+    def links(self, expect=1, timeout=10):
+        """The links handed to the browser; waits a little for `expect` of them."""
+        assert self._links_file, "record_browser() first"
+        deadline = time.time() + timeout
+        while True:
+            lines = []
+            if os.path.exists(self._links_file):
+                with open(self._links_file) as f:
+                    lines = [line.rstrip("\n") for line in f if line.strip()]
+            if len(lines) >= expect or time.time() > deadline:
+                return lines
+            time.sleep(0.2)
+
+    def close(self):
+        for popen in self._background:
+            if popen.poll() is None:
+                popen.kill()
+            with contextlib.suppress(Exception):
+                popen.communicate(timeout=10)
+        with contextlib.suppress(Exception):
+            subprocess.run(["wineserver", "-k"], env=_wine_env(self.path), timeout=60,
+                           stderr=subprocess.DEVNULL)
+            subprocess.run(["wineserver", "-w"], env=_wine_env(self.path), timeout=60)
+        if os.environ.get("OMBRIX_KEEP_PREFIXES") != "1":
+            shutil.rmtree(self.path, ignore_errors=True)
+
+
+class Display:
+    """An Xvfb display of its own for one test."""
+
+    def __init__(self, size="800x600"):
+        self.size = size
+        self._proc = None
+        self.name = None
+
+    def __enter__(self):
+        for number in range(100 + os.getpid() % 500, 1000):
+            if os.path.exists("/tmp/.X%d-lock" % number):
+                continue
+            self._proc = subprocess.Popen(
+                ["Xvfb", ":%d" % number, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(0.5)
+            if self._proc.poll() is None:
+                self.name = ":%d" % number
+                return self
+        raise RuntimeError("no free X display")
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-display", self.name, "-window", "root", path], check=True,
+                       timeout=60)
+        return path
+
+    def __exit__(self, *exc):
+        if self._proc:
+            self._proc.terminate()
+            self._proc.wait(timeout=10)
+        return False
+
+
+# --- .reg parsing --------------------------------------------------------------
+
+def _shell_quote(text):
+    return "'" + text.replace("'", "'\\''") + "'"
+
+
+def _normal_key(key):
+    key = key.replace("/", "\\").strip("\\")
+    for short, full in (("HKLM", "HKEY_LOCAL_MACHINE"), ("HKCU", "HKEY_CURRENT_USER"),
+                        ("HKCR", "HKEY_LOCAL_MACHINE\\Software\\Classes")):
+        if key.upper() == short or key.upper().startswith(short + "\\"):
+            key = full + key[len(short):]
+        elif key.upper().startswith("HKEY_CLASSES_ROOT"):
+            key = "HKEY_LOCAL_MACHINE\\Software\\Classes" + key[len("HKEY_CLASSES_ROOT"):]
+    return re.sub(r"\\+", r"\\", key).lower()
+
+
+def _reg_name(name):
+    return "@" if name == "" else '"%s"' % name.replace("\\", "\\\\").replace('"', '\\"')
+
+
+def _reg_data(value, kind):
+    if isinstance(value, int) and kind is None:
+        return "dword:%08x" % (value & 0xFFFFFFFF)
+    if isinstance(value, bytes):
+        return "%s:%s" % (kind or "hex", ",".join("%02x" % b for b in value))
+    if kind == "multi":
+        data = "".join(s + "\0" for s in value) + "\0"
+        return "hex(7):" + ",".join("%02x" % b for b in data.encode("utf-16-le"))
+    if kind == "expand":
+        return "hex(2):" + ",".join("%02x" % b for b in (value + "\0").encode("utf-16-le"))
+    return '"%s"' % value.replace("\\", "\\\\").replace('"', '\\"')
+
+
+def _unescape(text):
+    out, i = [], 0
+    while i < len(text):
+        c = text[i]
+        if c == "\\" and i + 1 < len(text):
+            n = text[i + 1]
+            if n == "x":
+                m = re.match(r"[0-9a-fA-F]{1,4}", text[i + 2:])
+                out.append(chr(int(m.group(0), 16)))
+                i += 2 + len(m.group(0))
+                continue
+            out.append({"n": "\n", "r": "\r", "t": "\t", "0": "\0"}.get(n, n))
+            i += 2
+            continue
+        out.append(c)
+        i += 1
+    return "".join(out)
+
+
+def _decode_value(data):
+    if data.startswith('"'):
+        return _unescape(data[1:-1])
+    if data.startswith("dword:"):
+        return int(data[6:], 16)
+    match = re.match(r"str\((\d+)\):\"(.*)\"$", data)
+    if match:
+        return _unescape(match.group(2))
+    match = re.match(r"hex(?:\((\w+)\))?:(.*)$", data)
+    if match:
+        kind = int(match.group(1), 16) if match.group(1) else 3
+        raw = bytes(int(b, 16) for b in match.group(2).split(",") if b)
+        if kind in (1, 2):
+            return raw.decode("utf-16-le", "replace").split("\0")[0]
+        if kind == 7:
+            return (7, raw)
+        return (kind, raw)
+    return data
+
+
+def _parse_reg_file(path, root, hives):
+    if not os.path.exists(path):
+        return
+    with open(path, encoding="utf-8", errors="replace") as f:
+        text = f.read()
+    text = re.sub(r"\\\n\s*", "", text)
+    current = None
+    for line in text.split("\n"):
+        if line.startswith("["):
+            name = line[1:line.rindex("]")]
+            current = hives.setdefault((root + "\\" + _unescape(name)).lower(), {})
+            continue
+        if current is None or not line or line[0] in "#;":
+            continue
+        if line.startswith("@="):
+            current[""] = _decode_value(line[2:])
+            continue
+        match = re.match(r'"((?:[^"\\]|\\.)*)"=(.*)$', line)
+        if match:
+            current[_unescape(match.group(1)).lower()] = _decode_value(match.group(2))

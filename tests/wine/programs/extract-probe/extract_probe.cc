@@ -1,0 +1,65 @@
+// extract_probe RESULT-FILE COMMAND [ARGS...]: runs one of the stub's
+// extraction operations on the real platform, for the Wine tests, and writes
+// what it returned to RESULT-FILE (UTF-8).
+//   extract            ExtractMsi: the cache file's path
+//   export NAME        ResExportToFile: the temporary file's path
+//   write NAME PATH    WriteResourceToFile: its result, in hexadecimal
+//   attributes PATH    GetFileAttributesW of PATH, in hexadecimal
+//   hold PATH SECONDS  keeps PATH open without sharing, writes "held", waits
+// A fatal report ends the process with its exit code and writes nothing.
+#include "platform/win32/windows_api.h"
+
+#include <cstdio>
+#include <cwchar>
+#include <vector>
+
+#include "core/context.h"
+#include "core/resource_export.h"
+#include "install/package_cache.h"
+#include "platform/win32/command_line.h"
+#include "platform/win32/scoped_handle.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_platform.h"
+#include "tests/wine/programs/probe-support/probe_main.h"
+#include "tests/wine/programs/probe-support/probe_result.h"
+
+namespace {
+
+using ombrix::Text;
+using ombrix::probe::Hex;
+using ombrix::probe::WriteResult;
+
+}  // namespace
+
+int ombrix::probe::Run(ombrix::platform::win32::Win32Platform& platform, int, wchar_t**) {
+  const std::vector<Text> args = ombrix::platform::win32::SplitCommandLine();
+  if (args.size() < 3) {
+    std::fputs("usage: extract_probe RESULT-FILE COMMAND [ARGS...]\n", stderr);
+    return 2;
+  }
+  ombrix::Context ctx(platform.platform());
+  const Text& result_file = args[1];
+  const Text& command = args[2];
+  Text result;
+  if (command == u"extract") {
+    result = ombrix::ExtractMsi(ctx);
+  } else if (command == u"export" && args.size() == 4) {
+    result = ombrix::ResExportToFile(ctx, args[3]);
+  } else if (command == u"write" && args.size() == 5) {
+    result = Hex(static_cast<std::uint32_t>(ombrix::WriteResourceToFile(ctx, args[4], args[3])));
+  } else if (command == u"attributes" && args.size() == 4) {
+    result = Hex(::GetFileAttributesW(ombrix::platform::win32::Wide(args[3])));
+  } else if (command == u"hold" && args.size() == 5) {
+    const ombrix::platform::win32::ScopedHandle held(
+        ::CreateFileW(ombrix::platform::win32::Wide(args[3]), GENERIC_READ, 0, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!held.IsValid()) return 3;
+    if (!WriteResult(result_file, u"held")) return 4;
+    ::Sleep(::wcstoul(ombrix::platform::win32::Wide(args[4]), nullptr, 10) * 1000);
+    return 0;
+  } else {
+    std::fputs("extract_probe: unknown command\n", stderr);
+    return 2;
+  }
+  return WriteResult(result_file, result) ? 0 : 4;
+}
