@@ -265,12 +265,13 @@ def seconds_of(command):
 
 
 def peak_rss_mib(command):
-    """The peak resident set of one run of the command, from its rusage."""
-    child = subprocess.Popen(command, stdout=subprocess.DEVNULL)
-    _, status, usage = os.wait4(child.pid, 0)
-    if status != 0:
-        raise RuntimeError("%s failed" % command[0])
-    return usage.ru_maxrss / 1024.0  # KiB on Linux
+    """The peak resident set of one run of the command, as GNU time reports
+    it: a child forked from this script would count the script's own pages."""
+    report = os.path.join(WORK, "peak-rss.txt")
+    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + command, check=True,
+                   stdout=subprocess.DEVNULL)
+    with open(report) as f:
+        return int(f.read().split()[-1]) / 1024.0  # KiB
 
 
 def stamping(runs):
