@@ -2,6 +2,7 @@
 // stub, and reads a copy's tag as the stub reads it.
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -201,8 +202,7 @@ int Write(const std::vector<std::string>& args) {
   return Usage();
 }
 
-// Arguments as UTF-8; file names are taken as UTF-8 on every system.
-int Main(const std::vector<std::string>& args) {
+int Run(const std::vector<std::string>& args) {
   const std::string command = args.size() > 1 ? args[1] : "";
   if (command == "--help" || command == "help") {
     std::cout << kHelp;
@@ -211,6 +211,17 @@ int Main(const std::vector<std::string>& args) {
   if (command == "read" && args.size() == 3) return Read(args[2]);
   if (command == "write") return Write(args);
   return Usage();
+}
+
+// Arguments as UTF-8; file names are taken as UTF-8 on every system. What
+// the library throws (a name Windows cannot convert, memory) ends the run
+// with its reason, not an abort; an output not yet renamed is removed then.
+int Main(const std::vector<std::string>& args) {
+  try {
+    return Run(args);
+  } catch (const std::exception& error) {
+    return Fail(error.what());
+  }
 }
 
 }  // namespace
