@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "affiliate/tag_layout.h"
 #include "tools/ombrix-tag/little_endian.h"
