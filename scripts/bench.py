@@ -24,11 +24,16 @@ RT_RCDATA = 10
 MIB = 1 << 20
 WORK = os.path.join(BUILD, "bench")
 TOOLS = os.path.join(BUILD, "tools")
-OMBRIX_TAG = os.path.join(ROOT, "build", "host", "tools", "ombrix-tag", "ombrix-tag")
+# The tool as distributors build it (the ombrix-tag workflow preset, Release).
+OMBRIX_TAG = os.path.join(ROOT, "build", "ombrix-tag", "tools", "ombrix-tag", "ombrix-tag")
+GIB = 1 << 30
+BATCH_COPIES = 100
 TAG = "AFFILIATEID=1234&AFFILIATEIDFLAGS=77"
 FIRST_INSTALLER_CALL = re.compile(r"trace:msi:Msi\w+")
 # Both start-up runs carry the same tracing.
 TRACED = "-all,+msi"
+# The welcome page's caption in English, the language the prefix's user has.
+DIALOG_CAPTION = "Ombrix Kelvane 2012 Installation"
 
 
 class _Owner:
@@ -135,15 +140,9 @@ class Wine:
         with open(result_file) as f:
             return int(f.read().strip())
 
-    def seconds_to_exit(self, exe, *args):
-        env = dict(self.env, WINEDEBUG=TRACED)
-        start = time.monotonic()
-        subprocess.run(["wine", exe] + list(args), env=env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
-        return time.monotonic() - start
-
     def seconds_to_first_installer_call(self, exe, *args):
-        """From the start of `wine exe` to the first Msi* function traced."""
+        """From the start of `wine exe` to the first Msi* function traced;
+        the run is ended there (nothing after it is measured)."""
         env = dict(self.env, WINEDEBUG=TRACED)
         start = time.monotonic()
         proc = subprocess.Popen(["wine", exe] + list(args), env=env, stdin=subprocess.DEVNULL,
@@ -153,15 +152,65 @@ class Wine:
             if FIRST_INSTALLER_CALL.search(line.decode("utf-8", "replace")):
                 found = time.monotonic() - start
                 break
-        # Nothing after that call is measured: end the run and everything it started.
-        subprocess.run(["wineserver", "-k"], env=self.env)
+        proc.kill()
         proc.wait(timeout=60)
-        subprocess.run(["wineserver", "-p"], env=self.env, check=True)
-        # The system's own processes start again now, not in the next timed run.
-        self.run(os.path.join(TOOLS, "do_nothing.exe"))
         if found is None:
             raise RuntimeError("no Windows Installer call traced from " + exe)
         return found
+
+    def seconds_to_dialog_shown(self, exe, *args):
+        """From the start of `wine exe` to its dialog painted on screen, as
+        a watcher in the same desktop sees it; the run is ended there."""
+        watch = subprocess.Popen(["wine", os.path.join(TOOLS, "ombrix_window_watch.exe"),
+                                  DIALOG_CAPTION], env=self.env, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        if watch.stdout.readline().strip() != "watching":
+            raise RuntimeError("the window watcher did not start")
+        start = time.monotonic()
+        proc = subprocess.Popen(["wine", exe] + list(args), env=self.env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        shown = watch.stdout.readline().strip() == "shown"
+        elapsed = time.monotonic() - start
+        proc.kill()
+        proc.wait(timeout=60)
+        watch.wait(timeout=60)
+        if not shown:
+            raise RuntimeError("no dialog shown by " + exe)
+        return elapsed
+
+
+class WarmDesktop:
+    """The prefix's windows on an Xvfb display, in a virtual desktop that a
+    window keeps alive through the runs: Wine's desktop process ends a few
+    seconds after its last window, and a run that starts it again pays for
+    that."""
+
+    def __init__(self, wine):
+        self._wine = wine
+        self._display = bench.Display()
+
+    def __enter__(self):
+        self._display.__enter__()
+        wine = self._wine
+        subprocess.run(["wineserver", "-k"], env=wine.env, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=wine.env)
+        wine.prefix.use_display(self._display)
+        subprocess.run(["wineserver", "-w"], env=wine.env)
+        wine.env = wine.prefix.env()
+        subprocess.run(["wineserver", "-p"], env=wine.env, check=True)
+        self._keeper = subprocess.Popen(
+            ["wine", os.path.join(TOOLS, "ombrix_desktop_keeper.exe")], env=wine.env,
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(2):  # the desktop and the system's own processes start now
+            wine.run(os.path.join(TOOLS, "do_nothing.exe"))
+        return self
+
+    def __exit__(self, *exc):
+        self._keeper.kill()
+        self._keeper.wait(timeout=60)
+        self._display.__exit__(*exc)
+        return False
 
 
 # --- The figures -------------------------------------------------------------
@@ -228,24 +277,83 @@ def extraction(wine, runs):
              "CopyFileW", median_ms(copies), "NSIS File", median_ms(theirs))]
 
 
-def signed_image(base, size, name):
-    """The unsigned image padded to about `size` bytes, signed and tagged."""
+def signed_untagged(base, size, name):
+    """The unsigned image padded to about `size` bytes and signed."""
     padded = os.path.join(WORK, name + "-unsigned.exe")
     shutil.copyfile(base, padded)
     with open(padded, "ab") as f:
         f.write(bytes(max(0, size - os.path.getsize(base) - 4096)))
     signed = os.path.join(WORK, name + "-signed.exe")
-    signing = os.path.join(BUILD, "signing")
+    signing = os.path.join(ROOT, ".signing")  # the checkout's test certificate
     subprocess.run(["osslsigncode", "sign", "-certs", os.path.join(signing, "test-cert.pem"),
                     "-key", os.path.join(signing, "test-key.pem"), "-h", "sha256",
                     "-in", padded, "-out", signed + ".tmp"], check=True,
                    stdout=subprocess.DEVNULL)
     os.replace(signed + ".tmp", signed)
+    os.unlink(padded)
+    return signed
+
+
+def signed_image(base, size, name):
+    """The unsigned image padded to about `size` bytes, signed and tagged."""
+    signed = signed_untagged(base, size, name)
     tagged = os.path.join(WORK, name + ".exe")
     subprocess.run([OMBRIX_TAG, "write", "--tag", TAG, signed, tagged], check=True)
-    os.unlink(padded)
     os.unlink(signed)
     return tagged
+
+
+def seconds_of(command):
+    """Wall time of one run of the command, which must succeed."""
+    start = time.perf_counter()
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+    return time.perf_counter() - start
+
+
+def peak_rss_mib(command):
+    """The peak resident set of one run of the command, as GNU time reports
+    it: a child forked from this script would count the script's own pages."""
+    report = os.path.join(WORK, "peak-rss.txt")
+    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + command, check=True,
+                   stdout=subprocess.DEVNULL)
+    with open(report) as f:
+        return int(f.read().split()[-1]) / 1024.0  # KiB
+
+
+def stamping(runs):
+    """One --batch run stamping 100 distinct tags into copies of a signed
+    64 MiB stub, beside cp of the same 100 copies; and the tool's peak memory
+    for a 64 MiB and a 1 GiB stub, which should be the same."""
+    base = os.path.join(TOOLS, "do_nothing.exe")
+    stub = signed_untagged(base, 64 * MIB, "stamp-64mib")
+    listing = os.path.join(WORK, "stamp-list.txt")
+    names = ["copy-%03d.exe" % i for i in range(BATCH_COPIES)]
+    with open(listing, "w") as f:
+        for i, name in enumerate(names):
+            f.write("%s\tAFFILIATEID=%d&AFFILIATEIDFLAGS=.8\n" % (name, 1000 + i))
+    out = os.path.join(WORK, "stamp-copies")
+    copy_loop = 'for name in "$@"; do cp "$0" "%s/$name" || exit 1; done' % out
+    batch_s, cp_s = [], []
+    for _ in range(runs):
+        for samples, command in (
+                (batch_s, [OMBRIX_TAG, "write", "--batch", listing, "--out-dir", out, stub]),
+                (cp_s, ["sh", "-c", copy_loop, stub] + names)):
+            shutil.rmtree(out, ignore_errors=True)
+            os.makedirs(out)
+            subprocess.run(["sync"], check=True)
+            samples.append(seconds_of(command) * 1e6)
+    shutil.rmtree(out, ignore_errors=True)
+    stamped = os.path.join(WORK, "stamp-one.exe")
+    rss_64 = peak_rss_mib([OMBRIX_TAG, "write", "--tag", TAG, stub, stamped])
+    os.unlink(stub)
+    large = signed_untagged(base, GIB, "stamp-1gib")
+    rss_1g = peak_rss_mib([OMBRIX_TAG, "write", "--tag", TAG, large, stamped])
+    os.unlink(large)
+    os.unlink(stamped)
+    return [("Stamp 100 x 64 MiB (ms)", "ombrix-tag write --batch", median_ms(batch_s),
+             "cp of the 100 copies", median_ms(cp_s), "", None),
+            ("Peak RSS of a stamp (MiB)", "1 GiB signed stub", rss_1g,
+             "64 MiB signed stub", rss_64, "", None)]
 
 
 def tag_reading(wine, runs):
@@ -265,27 +373,49 @@ def tag_reading(wine, runs):
              "1 MiB signed image", median_us(small_us), "", None)]
 
 
+def alternating(runs, *measures):
+    """Each measure once per round, in turn; the median of each in ms. A
+    first round is not counted: a program's first run in the prefix makes
+    its folders and keys."""
+    for measure in measures:
+        measure()
+    samples = [[] for _ in measures]
+    for _ in range(runs):
+        for sample, measure in zip(samples, measures):
+            sample.append(measure() * 1e6)
+    return [median_ms(sample) for sample in samples]
+
+
 def start_up(wine, runs):
     tagged = os.path.join(WORK, "OmbrixSetup-tagged.exe")
     subprocess.run([OMBRIX_TAG, "write", "--tag", TAG, bench.stub(), tagged], check=True)
-    nothing = os.path.join(TOOLS, "do_nothing.exe")
-    ours, theirs = [], []
-    for _ in range(runs):
-        ours.append(wine.seconds_to_first_installer_call(tagged, "/silent") * 1e6)
-        theirs.append(wine.seconds_to_exit(nothing) * 1e6)
-    return [("Start to first Msi* call (ms)", "stub /silent", median_ms(ours),
-             "do-nothing exe, start to exit", median_ms(theirs), "", None)]
+    floor = os.path.join(TOOLS, "ombrix_installer_floor.exe")
+    one_dialog = os.path.join(TOOLS, "ombrix_one_dialog.exe")
+    with WarmDesktop(wine):
+        first_call = alternating(
+            runs, lambda: wine.seconds_to_first_installer_call(tagged, "/silent"),
+            lambda: wine.seconds_to_first_installer_call(floor))
+        welcome = alternating(
+            runs, lambda: wine.seconds_to_dialog_shown(tagged),
+            lambda: wine.seconds_to_dialog_shown(one_dialog))
+    return [("Start to first Installer call (ms)", "stub /silent", first_call[0],
+             "imports, controls, msi.dll", first_call[1], "", None),
+            ("Start to welcome page (ms)", "stub, on screen", welcome[0],
+             "one dialog, same pictures", welcome[1], "", None)]
+
+
+FIGURES = {"extraction": extraction, "tag": tag_reading, "start-up": start_up}
 
 
 def table(rows, runs, note):
     lines = ["Ombrix stub benchmark under Wine (%s), medians of %d runs" % (
         subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip(),
         runs), note, ""]
-    header = "%-30s %-28s %10s   %-30s %10s %7s   %-22s %10s %7s" % (
+    header = "%-36s %-28s %10s   %-30s %10s %7s   %-22s %10s %7s" % (
         "figure", "ours", "", "peer", "", "ratio", "baseline", "", "ratio")
     lines += [header, "-" * len(header)]
     for figure, ours_name, ours, peer_name, peer, base_name, base in rows:
-        cells = "%-30s %-28s %10.1f   %-30s %10.1f %7.2f" % (
+        cells = "%-36s %-28s %10.1f   %-30s %10.1f %7.2f" % (
             figure, ours_name, ours, peer_name, peer, ours / peer)
         if base is not None:
             cells += "   %-22s %10.1f %7.2f" % (base_name, base, ours / base)
@@ -296,14 +426,24 @@ def table(rows, runs, note):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--only", choices=sorted(FIGURES), action="append",
+                        help="only these figures under Wine (repeatable), no stamping")
+    parser.add_argument("--stamping-only", action="store_true",
+                        help="only the tag tool's figures, which need no Wine")
     args = parser.parse_args()
     os.makedirs(WORK, exist_ok=True)
+    if args.stamping_only:
+        text = table(stamping(args.runs), args.runs, "ombrix-tag only")
+        print(text, end="")
+        return
     rows, note = sizes()
+    if not args.only:
+        rows += stamping(args.runs)
     wine = Wine()
     try:
-        rows += extraction(wine, args.runs)
-        rows += tag_reading(wine, args.runs)
-        rows += start_up(wine, args.runs)
+        for name, figure in FIGURES.items():
+            if not args.only or name in args.only:
+                rows += figure(wine, args.runs)
     finally:
         wine.close()
     text = table(rows, args.runs, note)
