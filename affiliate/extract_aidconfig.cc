@@ -14,7 +14,6 @@ namespace ombrix {
 namespace {
 
 constexpr std::uint32_t kModulePathCapacity = 1024;
-constexpr std::int32_t kMalformedTagCode = -1;
 
 // Reads the executable's tag as property text; on failure shows the warning
 // of the step that failed.

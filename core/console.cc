@@ -1,13 +1,14 @@
 #include "core/console.h"
 
 #include "core/context.h"
+#include "platform/error_codes.h"
 
 namespace ombrix {
 
 namespace {
 // AttachConsole's documented answer for a process that already has a console
 // (a windowed program started from a terminal under Wine): writing works.
-constexpr std::uint32_t kAlreadyAttached = 5;  // ERROR_ACCESS_DENIED
+constexpr std::uint32_t kAlreadyAttached = platform::error::kAccessDenied;
 }  // namespace
 
 bool AttachParentConsole(Context& ctx) {

@@ -2,12 +2,13 @@
 
 #include "core/context.h"
 #include "core/failure.h"
+#include "platform/files.h"
 
 namespace ombrix {
 
 namespace {
-// MAX_PATH: GetTempPathW answers with more than this when its path does not fit.
-constexpr std::uint32_t kTempPathCapacity = 260;
+// GetTempPathW answers with more than this when its path does not fit.
+constexpr std::uint32_t kTempPathCapacity = platform::file::kMaxPath;
 // The platform keeps only the first three characters.
 constexpr char16_t kPrefix[] = u"OBMSI";
 // Names another program of the user has taken in the meantime are skipped.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/context.h"
+#include "platform/error_codes.h"
 
 namespace ombrix {
 
@@ -30,7 +31,8 @@ std::vector<Text> PackageFileNames(Context& ctx, const Text& package_path) {
   while (msi.ViewFetch(view.get(), record.Receive()) == 0) {
     std::uint32_t length = 0;
     char16_t none = 0;
-    if (msi.RecordGetString(record.get(), 1, &none, &length) != platform::msi::kMoreData) continue;
+    if (msi.RecordGetString(record.get(), 1, &none, &length) != platform::error::kMoreData)
+      continue;
     std::vector<char16_t> buffer(static_cast<std::size_t>(length) + 1, u'\0');
     std::uint32_t size = length + 1;
     if (msi.RecordGetString(record.get(), 1, buffer.data(), &size) != 0) continue;

@@ -4,6 +4,7 @@
 #include "core/failure.h"
 #include "core/resource_export.h"
 #include "core/temp_files.h"
+#include "core/toolbar_state.h"
 #include "ombrix/build_settings.h"
 #include "ui/language_table.h"
 
@@ -14,12 +15,6 @@ namespace {
 using platform::RegKey;
 using platform::RegRoot;
 
-constexpr std::int32_t kModeNoOffer = 0;
-constexpr std::int32_t kModeFirstVariant = 1;
-constexpr std::int32_t kModeSecondVariant = 2;
-constexpr std::int32_t kModeUndecided = 3;
-constexpr std::int32_t kModeDeclined = 4;
-constexpr std::uint32_t kOutcomePresent = 4;
 // The add-on's "Flags" value when the browser has it disabled.
 constexpr std::uint32_t kAddOnDisabled = 1;
 
@@ -79,31 +74,31 @@ bool IsToolbarSystemSupported(Context& ctx) {
 Text PrepareToolbarOffer(Context& ctx) {
   ToolbarState& toolbar = ctx.Toolbar;
   if (IsToolbarPresent(ctx)) {
-    toolbar.ToolbarMode = kModeDeclined;
-    toolbar.ToolbarOutcome = kOutcomePresent;
+    toolbar.ToolbarMode = kToolbarDeclined;
+    toolbar.ToolbarOutcome = kToolbarOutcomePresent;
   } else if (!IsToolbarSystemSupported(ctx)) {
-    toolbar.ToolbarMode = kModeDeclined;
+    toolbar.ToolbarMode = kToolbarDeclined;
   }
 
   Text path = TempFileName(ctx) + u".exe";
   if (WriteResourceToFile(ctx, path, u"KEZ_TOOLBAR") < 0) {
-    toolbar.ToolbarMode = kModeNoOffer;
+    toolbar.ToolbarMode = kToolbarNoOffer;
     path.clear();
   }
-  if (toolbar.ToolbarMode == kModeUndecided) {
+  if (toolbar.ToolbarMode == kToolbarUndecided) {
     switch (ctx.os.system.UnixTime() % 3) {
       case 1:
-        toolbar.ToolbarMode = kModeSecondVariant;
+        toolbar.ToolbarMode = kToolbarSecondVariant;
         break;
       case 2:
-        toolbar.ToolbarMode = kModeFirstVariant;
+        toolbar.ToolbarMode = kToolbarFirstVariant;
         break;
       default:
-        toolbar.ToolbarMode = kModeDeclined;
+        toolbar.ToolbarMode = kToolbarDeclined;
         break;
     }
   }
-  if (toolbar.ToolbarMode == kModeDeclined && !path.empty()) {
+  if (toolbar.ToolbarMode == kToolbarDeclined && !path.empty()) {
     ctx.os.files.DeleteFile(path);
     path.clear();
   }
@@ -114,7 +109,7 @@ Text ToolbarProperties(const Context& ctx, const Text& toolbar_path, const Text&
   if (toolbar_path.empty()) return u" SHOW_KEZ=0";
   Text properties = u" SHOW_KEZ=1 KEZ_COMMAND=" + PropertyValue(toolbar_path) + u" KEZ_LANG=" +
                     Text(ShortLanguageCode(language_tag));
-  if (ctx.Toolbar.ToolbarMode == kModeFirstVariant) {
+  if (ctx.Toolbar.ToolbarMode == kToolbarFirstVariant) {
     properties += u" PROP_KEZ1=1 PROP_KEZ2=1 KEZ_SOURCE=tt014";
   } else {
     properties += u" KEZ_SOURCE=tt015";

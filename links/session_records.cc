@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/numbers.h"
+#include "platform/files.h"
 
 namespace ombrix {
 
@@ -13,7 +14,6 @@ using platform::RegRoot;
 constexpr char16_t kProductKey[] = u"SOFTWARE\\Ombrix\\Kelvane\\";
 constexpr std::uint32_t kCreateAccess =
     platform::reg::kRead | platform::reg::kSetValue | platform::reg::kCreateSubKey;
-constexpr std::uint32_t kModulePathCapacity = 260;
 
 Text TwoDigits(std::uint16_t value) {
   Text digits = DecimalText(value);
@@ -39,7 +39,7 @@ Text SessionTimeText(const platform::SystemTime& time) {
 
 void RecordSession(Context& ctx) {
   Text download;
-  const Text module = ctx.os.files.ModuleFileName(kModulePathCapacity);
+  const Text module = ctx.os.files.ModuleFileName(platform::file::kMaxPath);
   if (!module.empty()) {
     if (const auto written = ctx.os.files.LastWriteTime(module)) {
       download = SessionTimeText(*written);

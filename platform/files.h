@@ -15,6 +15,8 @@ namespace ombrix::platform {
 using FileHandle = std::uintptr_t;
 
 namespace file {
+// MAX_PATH: the longest path the classic calls take, terminator included.
+inline constexpr std::uint32_t kMaxPath = 260;
 inline constexpr std::uint32_t kAttributeHidden = 0x2;
 inline constexpr std::uint32_t kAttributeSystem = 0x4;
 inline constexpr std::uint32_t kAttributeDirectory = 0x10;

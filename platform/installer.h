@@ -26,16 +26,6 @@ inline constexpr int kStateUnknown = -1;
 inline constexpr int kStateAbsent = 2;
 inline constexpr int kStateDefault = 5;
 inline constexpr int kInstallLevelDefault = 0;
-inline constexpr std::uint32_t kSuccess = 0;
-inline constexpr std::uint32_t kMoreData = 234;
-inline constexpr std::uint32_t kNoMoreItems = 259;
-inline constexpr std::uint32_t kUserExit = 1602;
-inline constexpr std::uint32_t kInstallFailure = 1603;
-inline constexpr std::uint32_t kInstallSuspend = 1604;
-inline constexpr std::uint32_t kUnknownProduct = 1605;
-inline constexpr std::uint32_t kUnknownProperty = 1608;
-inline constexpr std::uint32_t kRebootInitiated = 1641;
-inline constexpr std::uint32_t kRebootRequired = 3010;
 }  // namespace msi
 
 class Installer {

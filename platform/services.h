@@ -22,10 +22,6 @@ inline constexpr std::uint32_t kStopped = 1;
 inline constexpr std::uint32_t kStartPending = 2;
 inline constexpr std::uint32_t kStopPending = 3;
 inline constexpr std::uint32_t kRunning = 4;
-inline constexpr std::uint32_t kErrorAccessDenied = 5;
-inline constexpr std::uint32_t kErrorInvalidName = 123;
-inline constexpr std::uint32_t kErrorServiceDoesNotExist = 1060;
-inline constexpr std::uint32_t kErrorServiceNotActive = 1062;
 }  // namespace svc
 
 // The fields of SERVICE_STATUS / SERVICE_STATUS_PROCESS the stub reads.

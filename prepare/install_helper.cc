@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/failure.h"
+#include "core/installed_product.h"
 #include "core/text_edits.h"
 #include "install/registry_string.h"
 #include "platform/shell.h"
@@ -14,7 +15,7 @@ constexpr char16_t kUninstallKey[] = u"SOFTWARE\\Microsoft\\Windows\\CurrentVers
 constexpr char16_t kHelperName[] = u"OBInstallHelper.exe";
 constexpr std::uint32_t kHelperPollMs = 10;
 // Copies before the 2011 generation have no helper that answers.
-constexpr std::uint32_t kFirstGenerationWithHelper = 10;
+constexpr std::uint32_t kFirstGenerationWithHelper = kMajor2011;
 
 enum class HelperRun { kNoFolder, kNotStarted, kEnded };
 

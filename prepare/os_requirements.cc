@@ -1,6 +1,7 @@
 #include "prepare/os_requirements.h"
 
 #include "core/context.h"
+#include "core/exit_codes.h"
 #include "links/collect_install_info.h"
 #include "links/encodings.h"
 #include "links/install_info.h"
@@ -36,7 +37,7 @@ void CheckOsRequirements(Context& ctx) {
   ctx.Prepare.OsRequirementFailure = OsRequirementFailureFor(version);
   if (ctx.Prepare.OsRequirementFailure == kOsRequirementsMet) return;
   ShowOsRequirementsMessage(ctx);
-  ctx.os.process.Exit(0);
+  ctx.os.process.Exit(exit_code::kDone);
 }
 
 void ShowOsRequirementsMessage(Context& ctx) {

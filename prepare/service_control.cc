@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/context.h"
+#include "platform/error_codes.h"
 #include "platform/services.h"
 
 namespace ombrix {
@@ -39,8 +40,7 @@ bool StopProductService(Context& ctx) {
   if (const std::uint32_t error = service.OpenService(
           manager, Text(kProductServiceName), platform::svc::kStop | platform::svc::kQueryStatus);
       error != 0) {
-    return error == platform::svc::kErrorServiceDoesNotExist ||
-           error == platform::svc::kErrorInvalidName;
+    return error == platform::error::kServiceDoesNotExist || error == platform::error::kInvalidName;
   }
 
   const std::uint32_t start = ctx.os.system.GetTickCount();
@@ -61,7 +61,7 @@ bool StopProductService(Context& ctx) {
         AwaitStop(ctx, service.GetUnsafe(), start, status, &last_error) == platform::svc::kStopped;
   }
   // The service was not running at all.
-  if (last_error == platform::svc::kErrorServiceNotActive) stopped = true;
+  if (last_error == platform::error::kServiceNotActive) stopped = true;
   return stopped;
 }
 

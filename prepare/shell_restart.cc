@@ -1,6 +1,7 @@
 #include "prepare/shell_restart.h"
 
 #include "core/context.h"
+#include "platform/files.h"
 #include "platform/registry.h"
 #include "prepare/shell_task.h"
 
@@ -11,7 +12,7 @@ namespace {
 constexpr char16_t kShellWindowClass[] = u"Progman";
 constexpr char16_t kSafeBootOptionKey[] = u"system\\currentcontrolset\\control\\safeboot\\option";
 constexpr char16_t kSafeBootKey[] = u"system\\currentcontrolset\\control\\safeboot";
-constexpr std::uint32_t kShellNameCapacity = 260;
+constexpr std::uint32_t kShellNameCapacity = platform::file::kMaxPath;
 
 Text FoldedAscii(TextView text) {
   Text out(text);

@@ -2,7 +2,9 @@
 
 #include "core/console.h"
 #include "core/context.h"
+#include "core/exit_codes.h"
 #include "core/failure.h"
+#include "core/toolbar_state.h"
 #include "ui/language_packs.h"
 
 namespace ombrix {
@@ -45,7 +47,7 @@ void UnknownOption(Context& ctx, const Text& option) {
   if (!AttachParentConsole(ctx)) return;
   WriteConsole(ctx, FormatText(u"\nParameter \"%s\" is not supported!\n", {option}));
   ReleaseParentConsole(ctx);
-  ctx.os.process.Exit(0);
+  ctx.os.process.Exit(exit_code::kDone);
 }
 
 // Handles args[i] when it is a known option; false otherwise.
@@ -73,11 +75,11 @@ bool HandleOption(Context& ctx, std::vector<Text>& args, std::size_t i) {
   } else if (arg == u"/supportedlang") {
     ListSupportedLanguages(ctx);
   } else if (arg == u"/kez1") {
-    ctx.Toolbar.ToolbarMode = 1;
+    ctx.Toolbar.ToolbarMode = kToolbarFirstVariant;
   } else if (arg == u"/kez2") {
-    ctx.Toolbar.ToolbarMode = 2;
+    ctx.Toolbar.ToolbarMode = kToolbarSecondVariant;
   } else if (arg == u"/kez0") {
-    ctx.Toolbar.ToolbarMode = 4;
+    ctx.Toolbar.ToolbarMode = kToolbarDeclined;
   } else if (arg == u"/webinstaller" || arg == u"/webinstaller-nodialog" ||
              arg == u"/webinstaller-admin") {
     // Accepted here; only a sole argument has an effect, read before elevation.

@@ -2,6 +2,7 @@
 
 #include "core/console.h"
 #include "core/context.h"
+#include "core/exit_codes.h"
 #include "core/failure.h"
 #include "core/resource_export.h"
 #include "ombrix/build_settings.h"
@@ -131,7 +132,7 @@ std::vector<Text> SelectRequestedLanguagePacks(Context& ctx, const std::vector<T
       WriteConsole(ctx, FormatText(u"\nSpecified Language \"%s\" is not supported!\n", {entry}));
     }
     ReleaseParentConsole(ctx);
-    ctx.os.process.Exit(0);
+    ctx.os.process.Exit(exit_code::kDone);
   }
 
   std::vector<std::size_t> selected;
@@ -168,7 +169,7 @@ void ListSupportedLanguages(Context& ctx) {
     WriteConsole(ctx, FormatText(u"- %s\n", {AvailableLanguageTag(ctx, i)}));
   }
   ReleaseParentConsole(ctx);
-  ctx.os.process.Exit(0);
+  ctx.os.process.Exit(exit_code::kDone);
 }
 
 }  // namespace ombrix

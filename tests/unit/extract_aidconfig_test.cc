@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/context.h"
+#include "core/exit_codes.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/unit/signed_image_builder.h"
 
@@ -31,7 +32,7 @@ TEST_F(ExtractAidConfigTest, AppliesTag) {
             "AFFILIATEID=1004711 AFFILIATEIDFLAGS=#8 TB_ID=1");
   EXPECT_EQ(ctx_.Affiliate.AffiliateId, u"1004711");
   EXPECT_EQ(ctx_.Affiliate.AffiliateIdFlags, u"8");
-  EXPECT_EQ(ctx_.Toolbar.ToolbarMode, 1);
+  EXPECT_EQ(ctx_.Toolbar.ToolbarMode, kToolbarFirstVariant);
   EXPECT_TRUE(fake_.ui.boxes.empty());
   EXPECT_EQ(fake_.files.MappedViewCount(), 0u);
 }
@@ -41,7 +42,7 @@ TEST_F(ExtractAidConfigTest, ToolbarModeStaysWithoutTbId) {
   StampOwnExecutable("AFFILIATEID=77&AFFILIATEIDFLAGS=.8");
   extract_aidconfig(ctx_);
   EXPECT_EQ(ctx_.Affiliate.AffiliateId, u"77");
-  EXPECT_EQ(ctx_.Toolbar.ToolbarMode, 3);
+  EXPECT_EQ(ctx_.Toolbar.ToolbarMode, kToolbarUndecided);
 }
 
 // Each unreadable step warns under its own caption with the thread's last
@@ -81,7 +82,7 @@ TEST_F(ExtractAidConfigTest, WarnsAndKeepsDefaults) {
     EXPECT_EQ(ctx.Affiliate.PropertyText, u"AFFILIATEID=1 AFFILIATEIDFLAGS=#64") << c.name;
     EXPECT_EQ(ctx.Affiliate.AffiliateId, u"1") << c.name;
     EXPECT_EQ(ctx.Affiliate.AffiliateIdFlags, u"64") << c.name;
-    EXPECT_EQ(ctx.Toolbar.ToolbarMode, 3) << c.name;
+    EXPECT_EQ(ctx.Toolbar.ToolbarMode, kToolbarUndecided) << c.name;
     EXPECT_EQ(fake.files.MappedViewCount(), 0u) << c.name;
   }
 }
@@ -108,7 +109,7 @@ TEST_F(ExtractAidConfigTest, MalformedTagIsFatal) {
       extract_aidconfig(ctx);
       ADD_FAILURE() << c.tag << ": the run went on";
     } catch (const fake::ProcessExit& exit) {
-      EXPECT_EQ(exit.code, 65535u) << c.tag;
+      EXPECT_EQ(exit.code, exit_code::Fatal(kMalformedTagCode)) << c.tag;
     }
     ASSERT_EQ(fake.ui.boxes.size(), 1u) << c.tag;
     EXPECT_EQ(Utf8FromText(fake.ui.boxes[0].text), c.fatal + "<message 65535>");

@@ -1,6 +1,8 @@
 // Writing carried resources to temporary files and the base package to its cache.
 #include <gtest/gtest.h>
 
+#include "core/exit_codes.h"
+#include "core/failure.h"
 #include "core/numbers.h"
 #include "core/resource_export.h"
 #include "core/temp_files.h"
@@ -101,7 +103,7 @@ TEST(TempFileNameTest, TakenFolderNamesAreSkipped) {
       name += u"0123456789abcdef"[(unique >> shift) & 0xF];
     spoiled.fake.files.denied_private_directories.insert(name + u".tmp");
   }
-  EXPECT_EQ(spoiled.ExitOf([&] { TempFileName(spoiled.ctx); }), 16389u);
+  EXPECT_EQ(spoiled.ExitOf([&] { TempFileName(spoiled.ctx); }), exit_code::Fatal(kEFail));
   ASSERT_EQ(spoiled.fake.ui.boxes.size(), 1u);
   EXPECT_EQ(spoiled.fake.ui.boxes[0].text.rfind(u"TempFileName1", 0), 0u);
   EXPECT_TRUE(spoiled.fake.files.private_directories.empty());
@@ -124,7 +126,7 @@ TEST(TempFileNameTest, FailuresAreFatal) {
   for (const auto& c : cases) {
     FakeRun run;
     c.setup(run.fake.files);
-    EXPECT_EQ(run.ExitOf([&] { TempFileName(run.ctx); }), 16389u) << c.name;
+    EXPECT_EQ(run.ExitOf([&] { TempFileName(run.ctx); }), exit_code::Fatal(kEFail)) << c.name;
     ASSERT_EQ(run.fake.ui.boxes.size(), 1u) << c.name;
     EXPECT_EQ(run.fake.ui.boxes[0].text.rfind(c.context, 0), 0u) << c.name;
   }
@@ -199,7 +201,8 @@ TEST_F(ResourceExportTest, ExportToTemporaryFile) {
 // A failed export ends the run with "ResExportToFile", the system text and the error's low word.
 TEST_F(ResourceExportTest, ExportFailureIsFatal) {
   run.fake.system.messages[1814] = u"The specified resource name cannot be found.\r\n";
-  EXPECT_EQ(run.ExitOf([&] { ResExportToFile(run.ctx, u"OBLANGPACK_XX_XX"); }), 1814u);
+  EXPECT_EQ(run.ExitOf([&] { ResExportToFile(run.ctx, u"OBLANGPACK_XX_XX"); }),
+            platform::error::kResourceNameNotFound);
   ASSERT_EQ(run.fake.ui.boxes.size(), 1u);
   EXPECT_EQ(run.fake.ui.boxes[0].text,
             u"ResExportToFileThe specified resource name cannot be found.\r\n");
@@ -286,7 +289,7 @@ TEST_F(PackageCacheTest, NoFolderIsFatal) {
   run.fake.files.folder_errors[platform::file::kCsidlAppData] =
       static_cast<std::int32_t>(0x80070003);
   run.fake.system.messages[3] = u"The system cannot find the path specified.\r\n";
-  EXPECT_EQ(run.ExitOf([&] { ExtractMsi(run.ctx); }), 3u);
+  EXPECT_EQ(run.ExitOf([&] { ExtractMsi(run.ctx); }), platform::error::kPathNotFound);
   ASSERT_EQ(run.fake.ui.boxes.size(), 1u);
   EXPECT_EQ(run.fake.ui.boxes[0].text,
             u"ExtractMsi: The system cannot find the path specified.\r\n");
@@ -326,7 +329,7 @@ TEST_F(PackageCacheTest, ExtractFailureIsFatal) {
 
   FakeRun empty;
   empty.fake.resources.Add(u"MSI", {});
-  EXPECT_EQ(empty.ExitOf([&] { ExtractMsi(empty.ctx); }), 0x4005u);
+  EXPECT_EQ(empty.ExitOf([&] { ExtractMsi(empty.ctx); }), exit_code::Fatal(kEFail));
 }
 
 }  // namespace

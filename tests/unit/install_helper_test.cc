@@ -89,7 +89,7 @@ TEST_F(InstallHelperTest, UninstallHelperAnswers) {
     fake::FakePlatform fake;
     Context ctx(fake.platform());
     ctx.Installed.InstalledProductCode = kCode;
-    ctx.Installed.InstalledMajorVersion = 10;
+    ctx.Installed.InstalledMajorVersion = kMajor2011;
     fake.registry.SetString(RegRoot::LocalMachine, Text(kUninstall) + kCode, u"displayName",
                             u"Ombrix Kelvane 2012");
     fake.registry.SetString(RegRoot::LocalMachine, Text(kUninstall) + u"Ombrix Kelvane 2012",
@@ -112,7 +112,7 @@ TEST_F(InstallHelperTest, UninstallHelperAnswers) {
 TEST_F(InstallHelperTest, UninstallHelperNotRunAnswersAsk) {
   RegisterCopy();
   AddHelper(1);
-  ctx_.Installed.InstalledMajorVersion = 9;
+  ctx_.Installed.InstalledMajorVersion = kMajor2010;
   EXPECT_EQ(RunUninstallHelper(ctx_), kUninstallAsk);
   EXPECT_TRUE(fake_.shell.process_executions.empty());
 
@@ -151,7 +151,7 @@ TEST_F(InstallHelperTest, UnreadableExitCodeEndsTheWait) {
 // Closing the applications runs for every generation, whatever the helper
 // answers; only a helper that cannot be started gives false.
 TEST_F(InstallHelperTest, CloseProductAppsFailsOnlyWhenTheHelperCannotStart) {
-  ctx_.Installed.InstalledMajorVersion = 9;
+  ctx_.Installed.InstalledMajorVersion = kMajor2010;
   EXPECT_TRUE(CloseProductApps(ctx_));  // no folder known: nothing to run
   EXPECT_TRUE(fake_.shell.process_executions.empty());
 

@@ -87,7 +87,7 @@ TEST_F(PagesTest, LinkOfEachCaller) {
     fake::FakePlatform fake;
     Context ctx(fake.platform());
     fake.registry.SetString(RegRoot::LocalMachine, kVersionKey, u"UILanguage", u"ja-JP");
-    ctx.Installed.InstalledMajorVersion = 10;
+    ctx.Installed.InstalledMajorVersion = kMajor2011;
     if (c.page == 0) {
       OpenInstallHelpPage(ctx, c.action, c.code, c.tag, c.reason);
     } else {
@@ -145,7 +145,7 @@ TEST_F(PagesTest, NoUpgradePageForOlderGenerations) {
 TEST_F(PagesTest, FileManagerFallback) {
   fake_.shell.results = {32, 33, 2, 33};
   OpenInstallHelpPage(ctx_, 1, 1602, u"", u"uac");
-  ctx_.Installed.InstalledMajorVersion = 9;
+  ctx_.Installed.InstalledMajorVersion = kMajor2010;
   EXPECT_TRUE(OpenUpgradeCancelPage(ctx_, false));
   const auto& e = fake_.shell.executions;
   ASSERT_EQ(e.size(), 4u);

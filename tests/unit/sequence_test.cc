@@ -2,6 +2,8 @@
 // state leads to, and what each answer changes.
 #include <gtest/gtest.h>
 
+#include "core/exit_codes.h"
+#include "core/failure.h"
 #include "ombrix/build_settings.h"
 #include "platform/fake/fake_util.h"
 #include "stub/run.h"
@@ -68,7 +70,7 @@ struct Machine : testing::FakeRun {
 // With nothing installed the run installs the base package and removes nothing.
 TEST(SequenceTest, NothingInstalledInstalls) {
   Machine m;
-  EXPECT_EQ(m.Run(), 0u);
+  EXPECT_EQ(m.Run(), exit_code::kDone);
   EXPECT_EQ(m.ctx.Installed.Action, kActionNotInstalled);
   EXPECT_TRUE(m.BaseInstalled());
   EXPECT_FALSE(m.Removed());
@@ -79,7 +81,7 @@ TEST(SequenceTest, OlderBuildAnsweredNoChangesNothing) {
   Machine m;
   m.InstallProduct(u"12.0.1041.7");
   m.Answer({mb::kIdNo});
-  EXPECT_EQ(m.Run(), 0u);
+  EXPECT_EQ(m.Run(), exit_code::kDone);
   EXPECT_EQ(m.ctx.Installed.Action, kActionOlderSameGeneration);
   EXPECT_FALSE(m.Removed());
   EXPECT_FALSE(m.BaseInstalled());
@@ -90,7 +92,7 @@ TEST(SequenceTest, OlderBuildAnsweredYesReplacesIt) {
   Machine m;
   m.InstallProduct(u"12.0.1041.7");
   m.Answer({mb::kIdYes});
-  EXPECT_EQ(m.Run(), 0u);
+  EXPECT_EQ(m.Run(), exit_code::kDone);
   EXPECT_TRUE(m.Removed());
   EXPECT_TRUE(m.BaseInstalled());
   EXPECT_EQ(
@@ -103,7 +105,7 @@ TEST(SequenceTest, SameVersionIsRemovedNotReinstalled) {
   Machine m;
   m.InstallProduct(settings::kProductVersionText);
   m.Answer({mb::kIdYes});
-  EXPECT_EQ(m.Run(), 0u);
+  EXPECT_EQ(m.Run(), exit_code::kDone);
   EXPECT_EQ(m.ctx.Installed.Action, kActionSameVersion);
   EXPECT_TRUE(m.Removed());
   EXPECT_FALSE(m.BaseInstalled());
@@ -113,7 +115,7 @@ TEST(SequenceTest, SameVersionIsRemovedNotReinstalled) {
 TEST(SequenceTest, NewerVersionOnlyInforms) {
   Machine m;
   m.InstallProduct(u"12.1.0.0");
-  EXPECT_EQ(m.Run(), 0u);
+  EXPECT_EQ(m.Run(), exit_code::kDone);
   EXPECT_EQ(m.ctx.Installed.Action, kActionNewerInstalled);
   EXPECT_FALSE(m.Removed());
   EXPECT_FALSE(m.BaseInstalled());
@@ -131,7 +133,7 @@ TEST(SequenceTest, PendingRenameAsksForARestart) {
                                    u"PendingFileRenameOperations",
                                    {u"\\??\\C:\\Program Files\\Ombrix\\" + Text(kReadme), u""});
     m.Answer({answer});
-    EXPECT_EQ(m.Run(), 0u);
+    EXPECT_EQ(m.Run(), exit_code::kDone);
     EXPECT_EQ(m.fake.security.restarts_requested, answer == mb::kIdYes ? 1 : 0);
     EXPECT_FALSE(m.BaseInstalled());
   }
@@ -143,7 +145,7 @@ TEST(SequenceTest, UnsupportedWindowsStillRecordsTheSession) {
   Machine m;
   m.fake.system.version.major = 5;
   m.fake.system.version.minor = 0;
-  EXPECT_EQ(m.Run(), 0u);
+  EXPECT_EQ(m.Run(), exit_code::kDone);
   EXPECT_TRUE(m.fake.registry.GetString(RegRoot::LocalMachine, kSessionKey, u"SID").has_value());
   EXPECT_TRUE(m.fake.registry.GetString(RegRoot::LocalMachine, kSessionKey, u"x-sid").has_value());
   EXPECT_FALSE(m.BaseInstalled());
@@ -153,11 +155,12 @@ TEST(SequenceTest, UnsupportedWindowsStillRecordsTheSession) {
 // A failing version check (the last code it asks answering with an error) is
 // fatal with the Windows Installer error.
 TEST(SequenceTest, FailingVersionCheckIsFatal) {
+  constexpr std::int32_t kSourceAbsent = 1612;  // ERROR_INSTALL_SOURCE_ABSENT
   Machine m;
   fake::FakeInstaller::Product broken;
-  broken.info_error = 1612;
+  broken.info_error = kSourceAbsent;
   m.fake.installer.Install(settings::kFallbackProductCode2, broken);
-  EXPECT_EQ(m.Run(), 1612u);
+  EXPECT_EQ(m.Run(), exit_code::Fatal(FoldWin32Error(kSourceAbsent)));
   EXPECT_EQ(m.fake.ui.boxes.back().text.rfind(u"GetRequiredMsiConfigureAction failed: ", 0), 0u);
   EXPECT_FALSE(m.BaseInstalled());
 }
@@ -165,13 +168,13 @@ TEST(SequenceTest, FailingVersionCheckIsFatal) {
 // The shell-restart mode runs after the mutex and the affiliate tag only.
 TEST(SequenceTest, ShellRestartModeRunsAlone) {
   Machine m({u"--force-shell-restart"});
-  EXPECT_EQ(m.Run(), 0u);
+  EXPECT_EQ(m.Run(), exit_code::kDone);
   EXPECT_FALSE(m.fake.registry.KeyExists(RegRoot::LocalMachine, kSessionKey));
   EXPECT_TRUE(m.fake.installer.installs.empty());
 
   Machine second({u"--force-shell-restart"});
   second.fake.process.mutexes.insert(u"Ombrix2012Installer");
-  EXPECT_EQ(second.Run(), 183u);
+  EXPECT_EQ(second.Run(), exit_code::kAlreadyRunning);
 }
 
 }  // namespace

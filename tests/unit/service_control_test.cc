@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/context.h"
+#include "platform/error_codes.h"
 #include "platform/fake/fake_platform.h"
 
 namespace ombrix {
@@ -12,6 +13,7 @@ namespace {
 
 using fake::FakeServices;
 namespace svc = platform::svc;
+namespace error = platform::error;
 
 class ServiceControlTest : public ::testing::Test {
  protected:
@@ -89,7 +91,7 @@ TEST_F(ServiceControlTest, StopOfAServiceNotRunningIsTrue) {
 // Without the rights to open the manager both operations give up before the service.
 TEST_F(ServiceControlTest, NoRightsFailsBothWithoutTouchingTheService) {
   Install(Stopping(0, 0));
-  fake_.services.manager_error = svc::kErrorAccessDenied;
+  fake_.services.manager_error = error::kAccessDenied;
   EXPECT_FALSE(StopProductService(ctx_));
   EXPECT_FALSE(StartProductService(ctx_));
   EXPECT_TRUE(fake_.services.service_opens.empty());
@@ -100,13 +102,13 @@ TEST_F(ServiceControlTest, NoRightsFailsBothWithoutTouchingTheService) {
 TEST_F(ServiceControlTest, StopFailsOnDeniedServiceFailedQueryOrOtherState) {
   {
     FakeServices::Service s = Stopping(0, 0);
-    s.open_error = svc::kErrorAccessDenied;
+    s.open_error = error::kAccessDenied;
     Install(s);
     EXPECT_FALSE(StopProductService(ctx_));
   }
   {
     FakeServices::Service s = Stopping(100, 2000);
-    s.query_error = svc::kErrorAccessDenied;
+    s.query_error = error::kAccessDenied;
     Install(s);
     EXPECT_FALSE(StopProductService(ctx_));
     EXPECT_TRUE(Sleeps().empty());

@@ -1,6 +1,8 @@
 #include "install/toolbar_offer.h"
 #include "install/toolbar_record.h"
 
+#include "core/exit_codes.h"
+#include "core/failure.h"
 #include "ombrix/build_settings.h"
 #include "platform/fake/fake_util.h"
 #include "tests/unit/install_fixture.h"
@@ -123,9 +125,9 @@ TEST_F(ToolbarOfferTest, AddOnFlags) {
 // A toolbar installer that cannot be written means no offer, without a message.
 TEST_F(ToolbarOfferTest, ExtractionFailure) {
   fake.resources.Remove(u"KEZ_TOOLBAR");
-  ctx.Toolbar.ToolbarMode = 1;
+  ctx.Toolbar.ToolbarMode = kToolbarFirstVariant;
   EXPECT_EQ(PrepareToolbarOffer(ctx), u"");
-  EXPECT_EQ(ctx.Toolbar.ToolbarMode, 0);
+  EXPECT_EQ(ctx.Toolbar.ToolbarMode, kToolbarNoOffer);
   EXPECT_TRUE(fake.ui.boxes.empty());
 }
 
@@ -133,11 +135,11 @@ TEST_F(ToolbarOfferTest, ExtractionFailure) {
 TEST_F(ToolbarOfferTest, VersionFailureIsFatal) {
   fake.system.fail_version = true;
   fake.process.last_error = 87;
-  EXPECT_EQ(ExitCodeOf([&] { IsToolbarSystemSupported(ctx); }), 87u);
+  EXPECT_EQ(ExitCodeOf([&] { IsToolbarSystemSupported(ctx); }), exit_code::Fatal(kEInvalidArg));
   ASSERT_EQ(fake.ui.boxes.size(), 1u);
   EXPECT_EQ(fake.ui.boxes[0].text.substr(0, 24), u"extract_kez:GetVersionEx");
   fake.process.last_error = 0;
-  EXPECT_EQ(ExitCodeOf([&] { IsToolbarSystemSupported(ctx); }), 16389u);
+  EXPECT_EQ(ExitCodeOf([&] { IsToolbarSystemSupported(ctx); }), exit_code::Fatal(kEFail));
 }
 
 // The properties per mode and path; a path with a blank is quoted.
@@ -204,7 +206,7 @@ TEST_F(ToolbarRecordTest, ExampleLogInEachEncoding) {
     Context run(platform.platform());
     platform.files.AddFile(kLog, log);
     platform.registry.CreateKeyForTest(RegRoot::LocalMachine, kSession1);
-    run.Toolbar.ToolbarMode = 1;
+    run.Toolbar.ToolbarMode = kToolbarFirstVariant;
     RecordToolbarResult(run, kLog);
     EXPECT_EQ(platform.registry.GetString(RegRoot::LocalMachine, kSession1, u"tbar"), u"70-1-3");
     EXPECT_EQ(platform.files.OpenFileCount(), 0u);
@@ -257,7 +259,7 @@ TEST_F(ToolbarRecordTest, LongLinesAreReadInPieces) {
       const std::string line = std::string(c.padding, 'x') + "Action 1: OB_ExitDialog.\r\n";
       platform.files.AddFile(kLog, wide ? Utf16(line, true) : Bytes(line.begin(), line.end()));
       platform.registry.CreateKeyForTest(RegRoot::LocalMachine, kSession1);
-      run.Toolbar.ToolbarMode = 2;
+      run.Toolbar.ToolbarMode = kToolbarSecondVariant;
       RecordToolbarResult(run, kLog);
       EXPECT_EQ(run.Toolbar.LastInstallerDialog, c.dialog) << c.padding << (wide ? " wide" : "");
     }
@@ -276,8 +278,8 @@ TEST_F(ToolbarRecordTest, LongLinesAreReadInPieces) {
 // records nothing; a UTF-16 log with a stray last byte is read up to it.
 TEST_F(ToolbarRecordTest, MissingPieces) {
   SessionKey();
-  ctx.Toolbar.ToolbarMode = 4;
-  ctx.Toolbar.ToolbarOutcome = 4;
+  ctx.Toolbar.ToolbarMode = kToolbarDeclined;
+  ctx.Toolbar.ToolbarOutcome = kToolbarOutcomePresent;
   RecordToolbarResult(ctx, u"C:\\nowhere\\log.txt");
   EXPECT_EQ(Tbar(), u"0-4-4");
 

@@ -170,7 +170,7 @@ TEST_F(WelcomeDialogTest, TextsFollowTheChoiceButTheCancelQuestionDoesNot) {
 // cancelled-upgrade page (without version), and the custom-installation flag
 // stays false whatever the box showed.
 TEST_F(WelcomeDialogTest, ConfirmedCancelEndsWithMinusOne) {
-  run.ctx.Installed.InstalledMajorVersion = 10;
+  run.ctx.Installed.InstalledMajorVersion = kMajor2011;
   run.fake.ui.answers = {platform::mb::kIdYes};
   EXPECT_EQ(Run({Tick(IDC_CUSTOM_INSTALLATION), Escape()}), -1);
   EXPECT_FALSE(run.ctx.Languages.CustomInstallation);
