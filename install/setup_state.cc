@@ -46,7 +46,7 @@ bool IsGuidText(const Text& text) {
 // The identifier an earlier generation left in its subkey: the subkey's
 // default value names the value that holds it.
 bool EarlierGenerationId(const RegKey& setup, Text* id) {
-  RegKey generation(setup.registry());
+  RegKey generation(setup.capability());
   if (generation.OpenSub(setup, kGeneration2011, platform::reg::kRead) != 0 &&
       generation.OpenSub(setup, kGeneration2010, platform::reg::kRead) != 0) {
     return false;

@@ -284,7 +284,7 @@ void CollectAllSessionTexts(Collection& c) {
   Text joined;
   Text name;
   for (std::uint32_t index = 0;
-       c.ctx.os.registry.EnumKey(sessions.GetUnsafe(), index, kMaxPath, &name) == 0; ++index) {
+       c.ctx.os.registry.EnumKey(sessions.get(), index, kMaxPath, &name) == 0; ++index) {
     RegKey session(c.ctx.os.registry);
     if (session.Open(RegRoot::LocalMachine, kSessionDataKey + name, reg::kAllAccess) != 0) {
       continue;

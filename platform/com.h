@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
 
+#include "platform/owner.h"
 #include "platform/system.h"
 
 namespace ombrix::platform {
@@ -52,25 +52,12 @@ class ScopedComApartment {
   std::int32_t result_;
 };
 
-// Owns an interface pointer from Com and releases it on every path.
-class ComObject {
- public:
-  explicit ComObject(Com& com) : com_(com) {}
-  ComObject(const ComObject&) = delete;
-  ComObject& operator=(const ComObject&) = delete;
-  ~ComObject() { Reset(); }
-  ComPointer* Receive() {
-    Reset();
-    return &object_;
-  }
-  ComPointer get() const { return object_; }
-  void Reset() {
-    if (object_ != 0) com_.Release(std::exchange(object_, 0));
-  }
-
- private:
-  Com& com_;
-  ComPointer object_ = 0;
+struct ComObjectTraits {
+  using Capability = Com;
+  using Handle = ComPointer;
+  static void Release(Com& com, ComPointer object) { com.Release(object); }
 };
+// Owns an interface pointer from Com.
+using ComObject = Owner<ComObjectTraits>;
 
 }  // namespace ombrix::platform

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
 
+#include "platform/owner.h"
 #include "platform/text.h"
 
 namespace ombrix::platform {
@@ -59,26 +59,13 @@ class Installer {
   virtual void CloseHandle(MsiHandle handle) = 0;
 };
 
-// Owns a Windows Installer handle.
-class MsiObject {
- public:
-  explicit MsiObject(Installer& installer) : installer_(&installer) {}
-  MsiObject(const MsiObject&) = delete;
-  MsiObject& operator=(const MsiObject&) = delete;
-  ~MsiObject() { Close(); }
-  MsiHandle* Receive() {
-    Close();
-    return &handle_;
-  }
-  MsiHandle get() const { return handle_; }
-  void Close() {
-    if (handle_ != 0) installer_->CloseHandle(std::exchange(handle_, 0));
-  }
-
- private:
-  Installer* installer_;
-  MsiHandle handle_ = 0;
+struct MsiHandleTraits {
+  using Capability = Installer;
+  using Handle = MsiHandle;
+  static void Release(Installer& installer, MsiHandle handle) { installer.CloseHandle(handle); }
 };
+// Owns a Windows Installer handle.
+using MsiObject = Owner<MsiHandleTraits>;
 
 // Sets the process-wide UI level and restores the previous one on every path.
 class ScopedInternalUi {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
 
+#include "platform/owner.h"
 #include "platform/text.h"
 
 namespace ombrix::platform {
@@ -50,31 +50,23 @@ class Services {
   virtual void Close(ServiceHandle handle) = 0;
 };
 
-// Owns a manager or service handle and closes it on every path.
-class ScHandle {
+struct ServiceHandleTraits {
+  using Capability = Services;
+  using Handle = ServiceHandle;
+  static void Release(Services& services, ServiceHandle handle) { services.Close(handle); }
+};
+// Owns a manager or service handle.
+class ScHandle : public Owner<ServiceHandleTraits> {
  public:
-  explicit ScHandle(Services& services) : services_(services) {}
-  ScHandle(const ScHandle&) = delete;
-  ScHandle& operator=(const ScHandle&) = delete;
-  ~ScHandle() { Close(); }
+  using Owner::Owner;
 
   [[nodiscard]] std::uint32_t OpenManager(std::uint32_t access) {
-    Close();
-    return services_.OpenManager(access, &handle_);
+    return capability().OpenManager(access, Receive());
   }
   [[nodiscard]] std::uint32_t OpenService(const ScHandle& manager, const Text& name,
                                           std::uint32_t access) {
-    Close();
-    return services_.OpenService(manager.handle_, name, access, &handle_);
+    return capability().OpenService(manager.get(), name, access, Receive());
   }
-  ServiceHandle GetUnsafe() const { return handle_; }
-  void Close() {
-    if (handle_ != 0) services_.Close(std::exchange(handle_, 0));
-  }
-
- private:
-  Services& services_;
-  ServiceHandle handle_ = 0;
 };
 
 }  // namespace ombrix::platform

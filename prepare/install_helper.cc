@@ -37,7 +37,7 @@ HelperRun RunHelper(Context& ctx, const Text& option, std::uint32_t* exit_code) 
   std::uint32_t code = 0;
   for (;;) {
     std::uint32_t value = 0;
-    if (ctx.os.shell.GetExitCode(process.GetUnsafe(), &value)) {
+    if (ctx.os.shell.GetExitCode(process.get(), &value)) {
       code = value;
       if (code != platform::shell::kStillActive) break;
     }

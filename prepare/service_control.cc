@@ -48,17 +48,17 @@ bool StopProductService(Context& ctx) {
   bool stopped = false;
   platform::ServiceStatus status;
   if (const std::uint32_t error =
-          services.Control(service.GetUnsafe(), platform::svc::kControlStop, &status);
+          services.Control(service.get(), platform::svc::kControlStop, &status);
       error != 0) {
     last_error = error;
   } else if (status.current_state == platform::svc::kStopped) {
     stopped = true;
-  } else if (const std::uint32_t query = services.QueryStatus(service.GetUnsafe(), &status);
+  } else if (const std::uint32_t query = services.QueryStatus(service.get(), &status);
              query != 0) {
     last_error = query;
   } else {
     stopped =
-        AwaitStop(ctx, service.GetUnsafe(), start, status, &last_error) == platform::svc::kStopped;
+        AwaitStop(ctx, service.get(), start, status, &last_error) == platform::svc::kStopped;
   }
   // The service was not running at all.
   if (last_error == platform::error::kServiceNotActive) stopped = true;
@@ -73,7 +73,7 @@ bool StartProductService(Context& ctx) {
                           platform::svc::kStart | platform::svc::kQueryStatus) != 0) {
     return false;
   }
-  return ctx.os.services.Start(service.GetUnsafe()) == 0;
+  return ctx.os.services.Start(service.get()) == 0;
 }
 
 }  // namespace ombrix

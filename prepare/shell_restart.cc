@@ -31,7 +31,7 @@ Text ConfiguredShellName(Context& ctx) {
     std::uint8_t bytes[4] = {};
     std::uint32_t size = sizeof(bytes);
     option.Query(u"UseAlternateShell", nullptr, bytes, &size);
-    option.Close();
+    option.Reset();
     const std::uint32_t use_alternate = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
                                         (static_cast<std::uint32_t>(bytes[3]) << 24);
     platform::RegKey safe_boot(ctx.os.registry);
@@ -92,21 +92,21 @@ void CaptureDesktopToken(Context& ctx) {
       shell, shell.OpenProcess(platform::shell::kProcessQueryInformation, process_id));
   if (!process.IsSet()) return;
   platform::KernelObject token(
-      shell, shell.OpenProcessToken(process.GetUnsafe(), platform::shell::kTokenDuplicate));
+      shell, shell.OpenProcessToken(process.get(), platform::shell::kTokenDuplicate));
   if (!token.IsSet()) return;
   ctx.Prepare.DesktopToken =
-      platform::KernelObject(shell, shell.DuplicatePrimaryToken(token.GetUnsafe()));
+      platform::KernelObject(shell, shell.DuplicatePrimaryToken(token.get()));
 }
 
 bool RestartShellIfMissing(Context& ctx) {
   const bool started = StartShellIfMissing(ctx);
-  ctx.Prepare.DesktopToken.Close();
+  ctx.Prepare.DesktopToken.Reset();
   return started;
 }
 
 bool StartAsDesktopUser(Context& ctx, const Text& path) {
   if (!ctx.Prepare.DesktopToken.IsSet()) return false;
-  return ctx.os.shell.CreateProcessWithToken(ctx.Prepare.DesktopToken.GetUnsafe(), path);
+  return ctx.os.shell.CreateProcessWithToken(ctx.Prepare.DesktopToken.get(), path);
 }
 
 }  // namespace ombrix
