@@ -1,12 +1,9 @@
-// Shared by the fuzz targets: bytes to text, and a run that may end.
+// Shared by the fuzz targets: bytes to text.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <vector>
 
-#include "platform/fake/fake_platform.h"
 #include "platform/text.h"
 
 namespace ombrix::fuzz {
@@ -18,14 +15,6 @@ inline Text TextOfBytes(const std::uint8_t* data, std::size_t size) {
     text += static_cast<char16_t>(data[i] | (data[i + 1] << 8));
   }
   return text;
-}
-
-// Runs body; a process end through the fake is a normal outcome.
-inline void RunToEnd(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const fake::ProcessExit&) {
-  }
 }
 
 }  // namespace ombrix::fuzz
