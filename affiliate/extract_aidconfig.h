@@ -20,6 +20,6 @@ void extract_aidconfig(Context& ctx);
 
 // The warning box for a missing tag: the thread's last error (taken first,
 // before anything can change it) and the file name, under the step's caption.
-void ShowNoAidConfigWarning(Context& ctx, const Text& caption, const Text& file_name);
+void ShowNoAidConfigWarning(const Context& ctx, const Text& caption, const Text& file_name);
 
 }  // namespace ombrix

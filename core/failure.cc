@@ -11,7 +11,7 @@ std::int32_t FoldWin32Error(std::int32_t error) {
   return static_cast<std::int32_t>(0x80070000u | (static_cast<std::uint32_t>(error) & 0xFFFFu));
 }
 
-void ReportFatal(Context& ctx, std::int32_t code, TextView context) {
+void ReportFatal(const Context& ctx, std::int32_t code, TextView context) {
   const std::uint32_t exit = exit_code::Fatal(code);
   Text text(context);
   if (code != 0) text += SystemMessageText(ctx.os.system, exit);

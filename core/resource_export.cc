@@ -6,7 +6,7 @@
 
 namespace ombrix {
 
-std::int32_t WriteResourceToFile(Context& ctx, const Text& path, const Text& name) {
+std::int32_t WriteResourceToFile(const Context& ctx, const Text& path, const Text& name) {
   platform::ResourceData resource;
   const std::uint32_t lookup = ctx.os.resources.FindRcData(name, &resource);
   if (lookup != 0) return FoldWin32Error(static_cast<std::int32_t>(lookup));

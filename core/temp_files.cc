@@ -14,7 +14,7 @@ constexpr char16_t kPrefix[] = u"OBMSI";
 // Names another program of the user has taken in the meantime are skipped.
 constexpr int kPrivateFolderAttempts = 16;
 
-Text UserTempFolder(Context& ctx) {
+Text UserTempFolder(const Context& ctx) {
   Text folder;
   const std::uint32_t length = ctx.os.files.GetTempPath(kTempPathCapacity, &folder);
   if (length == 0 || length > kTempPathCapacity) ReportFatal(ctx, kEFail, u"TempFileName1");
@@ -24,7 +24,7 @@ Text UserTempFolder(Context& ctx) {
 // The unique name comes from the platform as a file, which gives way to the
 // folder. Anyone may take that name in between; the folder is then not
 // created, and another name is tried.
-Text MakePrivateFolder(Context& ctx, const Text& temp_folder) {
+Text MakePrivateFolder(const Context& ctx, const Text& temp_folder) {
   for (int attempt = 0; attempt < kPrivateFolderAttempts; ++attempt) {
     Text name;
     if (ctx.os.files.GetTempFileName(temp_folder, kPrefix, &name) == 0) break;

@@ -16,7 +16,7 @@ constexpr char16_t kCompatibilityKey[] = u"Software\\Ombrix\\Setup\\Compatibilit
 // The 2010 product generation is the oldest that counts as an earlier generation.
 constexpr std::uint16_t kOldestEarlierGeneration = kMajor2010;
 
-std::uint32_t QueryVersionString(Context& ctx, const Text& code, Text* version) {
+std::uint32_t QueryVersionString(const Context& ctx, const Text& code, Text* version) {
   return ctx.os.installer.GetProductInfo(code, u"VersionString", kVersionCapacity, version);
 }
 

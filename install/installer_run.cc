@@ -52,7 +52,7 @@ LanguageSelection SelectLanguage(Context& ctx) {
 }
 
 // Installs the packs in order at UI level "none", stopping at the first failure.
-std::uint32_t InstallLanguagePacks(Context& ctx, const std::vector<Text>& files,
+std::uint32_t InstallLanguagePacks(const Context& ctx, const std::vector<Text>& files,
                                    const Text& properties) {
   std::uint32_t result = error::kSuccess;
   for (const Text& file : files) {
@@ -77,7 +77,9 @@ Text StartBasePackageLog(Context& ctx) {
 
 // Pages open only for a user who may be watching: not in silent runs, not
 // on machines being prepared.
-bool OpensPages(Context& ctx) { return ctx.Options.Silent.empty() && !PreinstallModeSet(ctx); }
+bool OpensPages(const Context& ctx) {
+  return ctx.Options.Silent.empty() && !PreinstallModeSet(ctx);
+}
 
 void ReportFailure(Context& ctx, std::uint32_t result, const Text& language_tag) {
   RemoveLanguagePacks(ctx, msi::kUiLevelBasic);
@@ -107,7 +109,7 @@ Text BasePropertyPrefix(const Context& ctx, const Text& language_tag) {
          UserDefinedInstallText(ctx);
 }
 
-BasePackageUi BasePackageUiFor(Context& ctx) {
+BasePackageUi BasePackageUiFor(const Context& ctx) {
   const SetupOptions& options = ctx.Options;
   if (!options.Silent.empty() || !options.NoUi.empty()) return {msi::kUiLevelNone, u" FASTOEM=1"};
   if (!options.ReducedUi.empty() || PreinstallModeSet(ctx)) return {msi::kUiLevelBasic, Text()};

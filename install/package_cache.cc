@@ -16,7 +16,7 @@ constexpr int kAlternateCount = 100;
 // An overwritten file would keep the permissions it had: one left by someone
 // else goes first, and the package is a new file with the folder's. A file
 // that cannot go cannot be written either (held open without sharing).
-std::int32_t WriteCacheFile(Context& ctx, const Text& path, const Text& resource_name) {
+std::int32_t WriteCacheFile(const Context& ctx, const Text& path, const Text& resource_name) {
   ctx.os.files.DeleteFile(path);
   return WriteResourceToFile(ctx, path, resource_name);
 }
@@ -27,7 +27,7 @@ EmbeddedPackage BasePackage() {
   return {u"MSI", settings::kCacheFileBaseName, settings::kProductVersionText};
 }
 
-std::int32_t PackageCacheFolder(Context& ctx, bool users_folder, Text* folder) {
+std::int32_t PackageCacheFolder(const Context& ctx, bool users_folder, Text* folder) {
   Text base;
   const std::int32_t found = ctx.os.files.GetFolderPath(
       users_folder ? platform::file::kCsidlAppData : platform::file::kCsidlCommonAppData, &base);
@@ -47,7 +47,7 @@ std::int32_t PackageCacheFolder(Context& ctx, bool users_folder, Text* folder) {
   return 0;
 }
 
-std::int32_t WriteToPackageCache(Context& ctx, const EmbeddedPackage& package, Text* path) {
+std::int32_t WriteToPackageCache(const Context& ctx, const EmbeddedPackage& package, Text* path) {
   Text folder;
   std::int32_t result = PackageCacheFolder(ctx, false, &folder);
   if (result < 0) result = PackageCacheFolder(ctx, true, &folder);
@@ -69,7 +69,7 @@ std::int32_t WriteToPackageCache(Context& ctx, const EmbeddedPackage& package, T
   return result;
 }
 
-Text ExtractMsi(Context& ctx) {
+Text ExtractMsi(const Context& ctx) {
   Text path;
   const std::int32_t result = WriteToPackageCache(ctx, BasePackage(), &path);
   if (result < 0) ReportFatal(ctx, result, u"ExtractMsi: ");

@@ -17,7 +17,7 @@ char16_t FoldedChar(char16_t c) {
 }
 
 // The FileName column of every File row, as long names, in row order.
-std::vector<Text> PackageFileNames(Context& ctx, const Text& package_path) {
+std::vector<Text> PackageFileNames(const Context& ctx, const Text& package_path) {
   std::vector<Text> names;
   platform::Installer& msi = ctx.os.installer;
   platform::MsiObject database(msi);
@@ -41,7 +41,7 @@ std::vector<Text> PackageFileNames(Context& ctx, const Text& package_path) {
   return names;
 }
 
-std::vector<Text> PendingEntries(Context& ctx) {
+std::vector<Text> PendingEntries(const Context& ctx) {
   platform::RegKey key(ctx.os.registry);
   if (key.Open(platform::RegRoot::LocalMachine, kSessionManagerKey, platform::reg::kRead) != 0) {
     return {};
@@ -93,7 +93,7 @@ bool PendingEntryConcernsFile(TextView entry, TextView file_name) {
   return true;
 }
 
-bool PackageFilePendingRename(Context& ctx, const Text& package_path) {
+bool PackageFilePendingRename(const Context& ctx, const Text& package_path) {
   // Relative log paths given on the command line name files in the Windows
   // directory from here on.
   const Text windows = ctx.os.files.WindowsDirectory();

@@ -18,7 +18,7 @@ using platform::RegRoot;
 // The add-on's "Flags" value when the browser has it disabled.
 constexpr std::uint32_t kAddOnDisabled = 1;
 
-bool ToolbarRegistered(Context& ctx) {
+bool ToolbarRegistered(const Context& ctx) {
   RegKey toolbars(ctx.os.registry);
   if (toolbars.Open(RegRoot::LocalMachine, u"SOFTWARE\\Microsoft\\Internet Explorer\\Toolbar",
                     platform::reg::kRead) == 0) {
@@ -30,7 +30,7 @@ bool ToolbarRegistered(Context& ctx) {
                            platform::reg::kRead) == 0;
 }
 
-bool AddOnDisabled(Context& ctx) {
+bool AddOnDisabled(const Context& ctx) {
   RegKey settings_key(ctx.os.registry);
   if (settings_key.Open(RegRoot::CurrentUser,
                         Text(u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ext\\Settings\\") +
@@ -57,9 +57,9 @@ Text PropertyValue(const Text& value) {
 
 }  // namespace
 
-bool IsToolbarPresent(Context& ctx) { return ToolbarRegistered(ctx) && !AddOnDisabled(ctx); }
+bool IsToolbarPresent(const Context& ctx) { return ToolbarRegistered(ctx) && !AddOnDisabled(ctx); }
 
-bool IsToolbarSystemSupported(Context& ctx) {
+bool IsToolbarSystemSupported(const Context& ctx) {
   platform::OsVersion version;
   if (!ctx.os.system.GetVersionEx(&version)) {
     const std::uint32_t error = ctx.os.process.LastError();

@@ -56,7 +56,7 @@ bool OpenUpgradeCancelPage(Context& ctx, bool with_version) {
   return true;
 }
 
-void OpenInBrowser(Context& ctx, const Text& link, bool quoted) {
+void OpenInBrowser(const Context& ctx, const Text& link, bool quoted) {
   platform::Shell& shell = ctx.os.shell;
   if (shell.ShellExecute(0, u"open", link, Text(), Text(), platform::shell::kShowNormal) >
       platform::shell::kExecuteFailureLimit) {

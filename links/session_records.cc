@@ -26,7 +26,7 @@ Text SessionDataKey(const Context& ctx) {
   return Text(kProductKey) + u"SIDData\\" + ctx.Affiliate.AffiliateId;
 }
 
-Text ProductVersionKey(Context& ctx) {
+Text ProductVersionKey(const Context& ctx) {
   const auto version = ctx.os.system.ModuleFileVersion();
   if (!version) return kProductKey;
   return Text(kProductKey) + DecimalText(version->first >> 16) + u".0";
@@ -37,7 +37,7 @@ Text SessionTimeText(const platform::SystemTime& time) {
          TwoDigits(time.hour) + u":" + TwoDigits(time.minute) + u":" + TwoDigits(time.second);
 }
 
-void RecordSession(Context& ctx) {
+void RecordSession(const Context& ctx) {
   Text download;
   const Text module = ctx.os.files.ModuleFileName(platform::file::kMaxPath);
   if (!module.empty()) {
@@ -56,13 +56,13 @@ void RecordSession(Context& ctx) {
                static_cast<std::uint32_t>(LeadingInteger(ctx.Affiliate.AffiliateIdFlags)));
 }
 
-void MarkCurrentSession(Context& ctx) {
+void MarkCurrentSession(const Context& ctx) {
   RegKey key(ctx.os.registry);
   if (key.Create(RegRoot::LocalMachine, ProductVersionKey(ctx), kCreateAccess) != 0) return;
   key.SetString(u"CurSID", ctx.Affiliate.AffiliateId);
 }
 
-void ClearCurrentSession(Context& ctx) {
+void ClearCurrentSession(const Context& ctx) {
   RegKey key(ctx.os.registry);
   if (key.Open(RegRoot::LocalMachine, ProductVersionKey(ctx), platform::reg::kAllAccess) != 0) {
     return;

@@ -21,7 +21,7 @@ enum class HelperRun { kNoFolder, kNotStarted, kEnded };
 
 // Runs the installed copy's helper with the option and waits for its end;
 // *exit_code is 0 when it could not be read.
-HelperRun RunHelper(Context& ctx, const Text& option, std::uint32_t* exit_code) {
+HelperRun RunHelper(const Context& ctx, const Text& option, std::uint32_t* exit_code) {
   *exit_code = 0;
   Text folder;
   if (GetInstallLocation(ctx, ctx.Installed.InstalledProductCode, &folder) != 0) {
@@ -50,12 +50,12 @@ HelperRun RunHelper(Context& ctx, const Text& option, std::uint32_t* exit_code) 
 
 }  // namespace
 
-bool CloseProductApps(Context& ctx) {
+bool CloseProductApps(const Context& ctx) {
   std::uint32_t ignored = 0;
   return RunHelper(ctx, u"--close-obkapps", &ignored) != HelperRun::kNotStarted;
 }
 
-UninstallAnswer RunUninstallHelper(Context& ctx) {
+UninstallAnswer RunUninstallHelper(const Context& ctx) {
   if (ctx.Installed.InstalledMajorVersion < kFirstGenerationWithHelper) return kUninstallAsk;
   std::uint32_t code = 0;
   if (RunHelper(ctx, u"--uninstall-nocturo", &code) != HelperRun::kEnded) return kUninstallAsk;
@@ -64,7 +64,7 @@ UninstallAnswer RunUninstallHelper(Context& ctx) {
   return kUninstallAsk;
 }
 
-std::int32_t GetInstallLocation(Context& ctx, const Text& product_code, Text* folder) {
+std::int32_t GetInstallLocation(const Context& ctx, const Text& product_code, Text* folder) {
   Text name;
   if (!ReadRegistryString(ctx, kUninstallKey + product_code, u"displayName", &name) ||
       !ReadRegistryString(ctx, kUninstallKey + name, u"InstallLocation", folder)) {

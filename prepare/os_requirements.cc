@@ -17,7 +17,7 @@ constexpr char16_t kWindowClass[] = u"hiddenwindow";
 constexpr char16_t kProductWord[] = u"OBK2012";
 constexpr std::uint32_t kStringCapacity = 1024;
 
-Text String(Context& ctx, std::uint32_t id) {
+Text String(const Context& ctx, std::uint32_t id) {
   return ctx.os.resources.LoadString(id, kStringCapacity);
 }
 

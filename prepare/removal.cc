@@ -24,7 +24,7 @@ constexpr std::uint32_t kSetupKeyAccess = platform::reg::kRead | platform::reg::
 constexpr int kSameVersionQuestion = 2;
 
 // Tells the installed product that the stub, not the user, removes it.
-void MarkAutomaticRemoval(Context& ctx) {
+void MarkAutomaticRemoval(const Context& ctx) {
   platform::RegKey setup(ctx.os.registry);
   if (setup.Create(platform::RegRoot::CurrentUser, kSetupKey, kSetupKeyAccess) != 0) return;
   setup.SetString(u"AutoUninst", u"1");

@@ -23,7 +23,7 @@ constexpr PassedOn kPassedOn[] = {
 
 }  // namespace
 
-void EndOnRemovalFailure(Context& ctx, std::uint32_t result) {
+void EndOnRemovalFailure(const Context& ctx, std::uint32_t result) {
   if (IsInstallSuccess(result)) return;
   // Cancelled, failed or suspended: the installer's own result tells the caller.
   for (const PassedOn& passed : kPassedOn) {

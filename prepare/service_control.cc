@@ -15,7 +15,7 @@ constexpr std::uint32_t kStopLimitMs = 30000;
 
 // Polls a service that reported stop pending. Returns the last state read;
 // *last_error receives the error of a failing query.
-std::uint32_t AwaitStop(Context& ctx, platform::ServiceHandle service, std::uint32_t start,
+std::uint32_t AwaitStop(const Context& ctx, platform::ServiceHandle service, std::uint32_t start,
                         platform::ServiceStatus status, std::uint32_t* last_error) {
   while (status.current_state == platform::svc::kStopPending) {
     ctx.os.system.Sleep(std::max(status.wait_hint, kMinimumPollMs));
@@ -32,7 +32,7 @@ std::uint32_t AwaitStop(Context& ctx, platform::ServiceHandle service, std::uint
 
 }  // namespace
 
-bool StopProductService(Context& ctx) {
+bool StopProductService(const Context& ctx) {
   platform::Services& services = ctx.os.services;
   platform::ScHandle manager(services);
   if (manager.OpenManager(platform::svc::kManagerAllAccess) != 0) return false;
@@ -53,19 +53,17 @@ bool StopProductService(Context& ctx) {
     last_error = error;
   } else if (status.current_state == platform::svc::kStopped) {
     stopped = true;
-  } else if (const std::uint32_t query = services.QueryStatus(service.get(), &status);
-             query != 0) {
+  } else if (const std::uint32_t query = services.QueryStatus(service.get(), &status); query != 0) {
     last_error = query;
   } else {
-    stopped =
-        AwaitStop(ctx, service.get(), start, status, &last_error) == platform::svc::kStopped;
+    stopped = AwaitStop(ctx, service.get(), start, status, &last_error) == platform::svc::kStopped;
   }
   // The service was not running at all.
   if (last_error == platform::error::kServiceNotActive) stopped = true;
   return stopped;
 }
 
-bool StartProductService(Context& ctx) {
+bool StartProductService(const Context& ctx) {
   platform::ScHandle manager(ctx.os.services);
   if (manager.OpenManager(platform::svc::kManagerAllAccess) != 0) return false;
   platform::ScHandle service(ctx.os.services);

@@ -24,7 +24,7 @@ Text FoldedAscii(TextView text) {
 
 // In safe mode with an alternate shell ("Safe Mode with Command Prompt") the
 // registry names it; otherwise system.ini does.
-Text ConfiguredShellName(Context& ctx) {
+Text ConfiguredShellName(const Context& ctx) {
   Text name;
   platform::RegKey option(ctx.os.registry);
   if (option.Open(platform::RegRoot::LocalMachine, kSafeBootOptionKey, platform::reg::kRead) == 0) {
@@ -56,12 +56,12 @@ Text ConfiguredShellName(Context& ctx) {
   return name;
 }
 
-bool ShellWindowExists(Context& ctx) {
+bool ShellWindowExists(const Context& ctx) {
   const platform::WindowId window = ctx.os.shell.FindWindow(kShellWindowClass);
   return window != 0 && ctx.os.shell.IsWindow(window);
 }
 
-bool StartShellIfMissing(Context& ctx) {
+bool StartShellIfMissing(const Context& ctx) {
   const Text shell_name = FoldedAscii(ConfiguredShellName(ctx));
   // Another shell is never started in Explorer's place.
   if (shell_name != u"explorer" && shell_name != u"explorer.exe") return false;
@@ -104,7 +104,7 @@ bool RestartShellIfMissing(Context& ctx) {
   return started;
 }
 
-bool StartAsDesktopUser(Context& ctx, const Text& path) {
+bool StartAsDesktopUser(const Context& ctx, const Text& path) {
   if (!ctx.Prepare.DesktopToken.IsSet()) return false;
   return ctx.os.shell.CreateProcessWithToken(ctx.Prepare.DesktopToken.get(), path);
 }

@@ -37,13 +37,13 @@ Text CollectProperties(const std::vector<Text>& args, std::size_t i) {
 }
 
 // The value of "/cid" or "/cidflags", whatever its first character.
-const Text& RequiredValueAfter(Context& ctx, const std::vector<Text>& args, std::size_t i,
+const Text& RequiredValueAfter(const Context& ctx, const std::vector<Text>& args, std::size_t i,
                                const char16_t* fatal_text) {
   if (i + 1 >= args.size()) ReportFatal(ctx, kEFail, fatal_text);
   return args[i + 1];
 }
 
-void UnknownOption(Context& ctx, const Text& option) {
+void UnknownOption(const Context& ctx, const Text& option) {
   if (!AttachParentConsole(ctx)) return;
   WriteConsole(ctx, FormatText(u"\nParameter \"%s\" is not supported!\n", {option}));
   ReleaseParentConsole(ctx);

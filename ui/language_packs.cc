@@ -60,7 +60,7 @@ void FindLanguagePacks(Context& ctx) {
   }
 }
 
-Text UserUiLanguageTag(Context& ctx) {
+Text UserUiLanguageTag(const Context& ctx) {
   const std::uint32_t language = ctx.os.system.GetUserDefaultUILanguage();
   const auto name = ctx.os.system.GetLocaleInfo(language, platform::sys::kLocaleIso639LangName,
                                                 kLocaleNameCapacity);
@@ -151,7 +151,7 @@ std::vector<Text> SelectRequestedLanguagePacks(Context& ctx, const std::vector<T
   return files;
 }
 
-void RemoveLanguagePacks(Context& ctx, int ui_level) {
+void RemoveLanguagePacks(const Context& ctx, int ui_level) {
   platform::ScopedInternalUi level(ctx.os.installer, ui_level);
   for (const char16_t* code : settings::kLanguagePackProductCodes) {
     const int state = ctx.os.installer.QueryProductState(code);
