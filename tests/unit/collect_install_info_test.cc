@@ -22,7 +22,7 @@ constexpr char16_t kSetupKey[] = u"Software\\Ombrix\\Setup";
 constexpr char16_t kSessions[] = u"SOFTWARE\\Ombrix\\Kelvane\\SIDData";
 constexpr char16_t kLibrary[] = u"C:\\Users\\Tester\\AppData\\Local\\Temp\\OBM1.TMP";
 
-class CollectInstallInfoTest : public ::testing::Test {
+class CollectInstallInfoTest : public testing::Test {
  protected:
   // A record as every caller makes it.
   InstallInfo Collect(Text session_id = u"1", Text ui_language = u"") {

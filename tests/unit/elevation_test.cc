@@ -13,11 +13,11 @@ namespace {
 
 using fake::Click;
 using fake::Wait;
-using testing::DialogRun;
+using test::DialogRun;
 
 constexpr std::uint32_t kDeclined = 1223;
 
-struct ElevationTest : ::testing::Test {
+struct ElevationTest : testing::Test {
   DialogRun run{{u"OBLANGPACK_DE_DE", u"OBLANGPACK_EN_US"},
                 0x0407,
                 {u"de", u"DE"},

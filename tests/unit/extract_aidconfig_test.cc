@@ -12,11 +12,11 @@
 namespace ombrix {
 namespace {
 
-class ExtractAidConfigTest : public ::testing::Test {
+class ExtractAidConfigTest : public testing::Test {
  protected:
   void StampOwnExecutable(const std::string& tag) {
     fake_.files.AddFile(fake_.files.module_file_name,
-                        testing::SignedImage(0x40, testing::TagContent{tag}));
+                        test::SignedImage(0x40, test::TagContent{tag}));
   }
 
   fake::FakePlatform fake_;
@@ -52,16 +52,16 @@ TEST_F(ExtractAidConfigTest, WarnsAndKeepsDefaults) {
   struct Case {
     const char* name;
     bool no_module_name;
-    std::optional<testing::ImageBytes> image;
+    std::optional<test::ImageBytes> image;
     std::uint32_t last_error;
     Text caption;
     Text file_name;
   } cases[] = {
       {"no module name", true, std::nullopt, 122, u"extract_aidconfig0", u""},
       {"no file", false, std::nullopt, 2, u"extract_aidconfig1", path},
-      {"unsigned", false, testing::UnsignedImage(), 0, u"extract_aidconfig2", path},
-      {"signed without tag", false, testing::SignedImage(0x40, std::nullopt), 0,
-       u"extract_aidconfig2", path},
+      {"unsigned", false, test::UnsignedImage(), 0, u"extract_aidconfig2", path},
+      {"signed without tag", false, test::SignedImage(0x40, std::nullopt), 0, u"extract_aidconfig2",
+       path},
   };
   for (const auto& c : cases) {
     fake::FakePlatform fake;
@@ -103,7 +103,7 @@ TEST_F(ExtractAidConfigTest, MalformedTagIsFatal) {
     fake::FakePlatform fake;
     Context ctx(fake.platform());
     fake.files.AddFile(fake.files.module_file_name,
-                       testing::SignedImage(0x40, testing::TagContent{c.tag}));
+                       test::SignedImage(0x40, test::TagContent{c.tag}));
     fake.system.messages[65535] = u"<message 65535>";
     try {
       extract_aidconfig(ctx);

@@ -14,7 +14,7 @@
 namespace ombrix {
 namespace {
 
-using testing::FakeRun;
+using test::FakeRun;
 
 const Text kTemp = u"C:\\Users\\Tester\\AppData\\Local\\Temp\\";
 const Text kCommonCache = Text(u"C:\\ProgramData\\") + settings::kProductCode + u"\\";
@@ -140,7 +140,7 @@ TEST(TempFileNameTest, LongestPathThatFits) {
   EXPECT_EQ(run.ExitOf([&] { TempFileName(run.ctx); }), std::nullopt);
 }
 
-struct ResourceExportTest : ::testing::Test {
+struct ResourceExportTest : testing::Test {
   FakeRun run;
   const Text path = kTemp + u"out.bin";
 };
@@ -208,7 +208,7 @@ TEST_F(ResourceExportTest, ExportFailureIsFatal) {
             u"ResExportToFileThe specified resource name cannot be found.\r\n");
 }
 
-struct PackageCacheTest : ::testing::Test {
+struct PackageCacheTest : testing::Test {
   PackageCacheTest() { run.fake.resources.Add(u"MSI", kPackage); }
   FakeRun run;
 };

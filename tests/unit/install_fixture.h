@@ -11,9 +11,9 @@
 
 namespace ombrix {
 
-class InstallTest : public ::testing::Test {
+class InstallTest : public testing::Test {
  protected:
-  testing::FakeRun run;
+  test::FakeRun run;
   fake::FakePlatform& fake = run.fake;
   Context& ctx = run.ctx;
 

@@ -17,7 +17,7 @@ constexpr char16_t kUninstall[] = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion
 constexpr char16_t kFolder[] = u"C:\\Program Files\\Ombrix\\Kelvane 2012";
 constexpr char16_t kHelper[] = u"C:\\Program Files\\Ombrix\\Kelvane 2012\\OBInstallHelper.exe";
 
-class InstallHelperTest : public ::testing::Test {
+class InstallHelperTest : public testing::Test {
  protected:
   InstallHelperTest() {
     ctx_.Installed.InstalledProductCode = kCode;

@@ -31,7 +31,7 @@ fake::FakeInstaller::Package Package(const Text& code, std::uint32_t result) {
 
 // A machine with the stub's carried packages (German and Spanish packs), an
 // unattended run with no toolbar offer, and the session key in place.
-struct Machine : testing::FakeRun {
+struct Machine : test::FakeRun {
   Machine() {
     fake.resources.Add(u"MSI", kBase);
     fake.resources.Add(u"OBLANGPACK_DE_DE", kGerman);
@@ -72,7 +72,7 @@ struct Machine : testing::FakeRun {
   }
 };
 
-class InstallerRunTest : public ::testing::Test, public Machine {};
+class InstallerRunTest : public testing::Test, public Machine {};
 
 // The base package's property string and UI level for run modes and options.
 TEST(InstallerRunPropertiesTest, BasePropertyStringPerRunMode) {
@@ -334,7 +334,7 @@ TEST(InstallerRunPagesTest, PageAfterTheInstallation) {
 TEST(InstallerRunInteractiveTest, LanguageFromTheWelcomePage) {
   Machine m;
   m.ctx.Options.Silent.clear();
-  testing::AddStubTemplates(m.fake.dialogs);
+  test::AddStubTemplates(m.fake.dialogs);
   m.fake.dialogs.scripts.push_back({fake::Select(IDC_LANGUAGE_CHOICE, 1),
                                     fake::Tick(IDC_CUSTOM_INSTALLATION),
                                     fake::Click(IDC_WELCOME_NEXT)});
@@ -358,7 +358,7 @@ TEST(InstallerRunInteractiveTest, CancelledWelcomePage) {
   Machine m;
   m.ctx.Options.Silent.clear();
   m.fake.installer.Install(settings::kLanguagePackProductCodes[7], {});
-  testing::AddStubTemplates(m.fake.dialogs);
+  test::AddStubTemplates(m.fake.dialogs);
   m.fake.dialogs.scripts.push_back({fake::Escape()});
   m.fake.ui.answers = {platform::mb::kIdYes};
   EXPECT_EQ(m.Install(), exit_code::kDone);

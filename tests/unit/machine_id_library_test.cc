@@ -10,7 +10,7 @@ namespace {
 
 constexpr char16_t kLibraryPath[] = u"C:\\Users\\Tester\\AppData\\Local\\Temp\\OBM1A2B.TMP";
 
-class MachineIdLibraryTest : public ::testing::Test {
+class MachineIdLibraryTest : public testing::Test {
  protected:
   // Files left in the temporary folder apart from the library itself.
   std::size_t TempFiles() { return fake_.files.FilesIn(fake_.files.temp_path).size(); }

@@ -9,7 +9,7 @@
 namespace ombrix {
 namespace {
 
-using testing::FakeRun;
+using test::FakeRun;
 
 struct OptionCase {
   std::initializer_list<const char16_t*> args;

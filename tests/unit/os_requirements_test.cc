@@ -17,7 +17,7 @@ platform::OsVersion Windows(std::uint32_t major, std::uint32_t minor, std::uint1
   return v;
 }
 
-class OsRequirementsTest : public ::testing::Test {
+class OsRequirementsTest : public testing::Test {
  protected:
   OsRequirementsTest() {
     run_.fake.resources.AddString(104, u"System requirements are not met");
@@ -35,7 +35,7 @@ class OsRequirementsTest : public ::testing::Test {
     };
   }
 
-  testing::FakeRun run_;
+  test::FakeRun run_;
 };
 
 // The version thresholds: before XP unsupported, XP before SP2 needs the
@@ -108,7 +108,7 @@ TEST_F(OsRequirementsTest, ServicePackQuestion) {
   EXPECT_EQ(run_.fake.shell.executions[0].file, settings::kWindowsUpdateUrl);
   EXPECT_EQ(run_.fake.shell.executions[0].owner, run_.fake.ui.boxes[0].owner);
 
-  testing::FakeRun no;
+  test::FakeRun no;
   no.fake.system.version = Windows(5, 1, 0);
   no.fake.ui.while_shown = [&no](const fake::FakeUi::Box& box) {
     no.fake.windows.PressHelp(box.owner);
@@ -122,7 +122,7 @@ TEST_F(OsRequirementsTest, ServicePackQuestion) {
 // for the service-pack case: no owner, no Help, no page.
 TEST_F(OsRequirementsTest, NoHiddenWindowFallsBackToThePlainError) {
   for (bool fail_register : {true, false}) {
-    testing::FakeRun run;
+    test::FakeRun run;
     run.fake.resources.AddString(104, u"caption");
     run.fake.resources.AddString(105, u"not supported");
     run.fake.windows.fail_register = fail_register;

@@ -17,7 +17,7 @@ constexpr char16_t kVersionKey[] = u"Software\\Ombrix\\Kelvane\\12.0";
 constexpr char16_t kInfoAfterLanguage[] = u"&ob_product=obk2012&x-sid=1%5fobk2012x%5f";
 constexpr char16_t kMid[] = u"&ob_mid=NWIyYzBlOGYxNGQzYTljN2U2MWYwYjJkNGM4YTdlOTM~";
 
-class PagesTest : public ::testing::Test {
+class PagesTest : public testing::Test {
  protected:
   PagesTest() {
     fake_.resources.Add(u"KEZREPLIB_DLL", Bytes{'M', 'Z', 0x90, 0});

@@ -10,7 +10,7 @@
 namespace ombrix {
 namespace {
 
-class ProductObjectTest : public ::testing::Test {
+class ProductObjectTest : public testing::Test {
  protected:
   void RegisterProductClass(std::int32_t method_result) {
     platform::Guid clsid;

@@ -27,7 +27,7 @@ TEST(RemovalFailureTest, EndsByTheInstallerResult) {
       {87, exit_code::kDone, true},
   };
   for (const auto& c : cases) {
-    testing::FakeRun run;
+    test::FakeRun run;
     EXPECT_EQ(run.ExitOf([&] { EndOnRemovalFailure(run.ctx, c.result); }), c.exit_code) << c.result;
     ASSERT_EQ(run.fake.ui.boxes.size(), c.warning ? 1u : 0u) << c.result;
     if (c.warning) {

@@ -76,7 +76,7 @@ struct InstalledCopy {
     EXPECT_EQ(run.fake.installer.ui_level, platform::msi::kUiLevelDefault) << name;
   }
 
-  testing::FakeRun run;
+  test::FakeRun run;
 };
 
 // Action 7 as the helper, or else the user, decides; declined removals touch

@@ -10,7 +10,7 @@
 namespace ombrix {
 namespace {
 
-using testing::FakeRun;
+using test::FakeRun;
 
 // Rights suffice for an enabled administrator whose token is not filtered, or
 // on a system without User Account Control.
@@ -60,8 +60,7 @@ TEST(RunTest, OptionsOverrideTheTag) {
   FakeRun run({u"/cid", u"555", u"/cidflags", u"16", u"/kez2"});
   run.fake.files.AddFile(
       run.fake.files.module_file_name,
-      testing::SignedImage(0x40,
-                           testing::TagContent{"AFFILIATEID=77&AFFILIATEIDFLAGS=.8&TB_ID=1"}));
+      test::SignedImage(0x40, test::TagContent{"AFFILIATEID=77&AFFILIATEIDFLAGS=.8&TB_ID=1"}));
   run.ExitOf([&] { RunStub(run.ctx); });  // the run goes on past what this test looks at
   for (const auto& box : run.fake.ui.boxes) EXPECT_EQ(box.text.find(u"No AID Config"), Text::npos);
   EXPECT_EQ(run.ctx.Affiliate.AffiliateId, u"555");

@@ -22,7 +22,7 @@ constexpr char16_t kReadme[] = u"Ombrix Kelvane Readme.txt";
 
 // A machine with the stub's packages carried (base and German pack), an
 // unattended run by default, nothing installed yet.
-struct Machine : testing::FakeRun {
+struct Machine : test::FakeRun {
   explicit Machine(std::initializer_list<const char16_t*> args = {u"/silent", u"/kez0"})
       : FakeRun(args) {
     fake.resources.Add(u"MSI", kBase);

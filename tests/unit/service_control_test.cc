@@ -15,7 +15,7 @@ using fake::FakeServices;
 namespace svc = platform::svc;
 namespace error = platform::error;
 
-class ServiceControlTest : public ::testing::Test {
+class ServiceControlTest : public testing::Test {
  protected:
   void Install(FakeServices::Service service) {
     fake_.services.Install(Text(kProductServiceName), service);

@@ -18,7 +18,7 @@ constexpr char16_t kExplorerPath[] = u"C:\\windows\\Explorer.EXE";
 constexpr platform::WindowId kDesktop = 0x10010;
 constexpr std::uint32_t kExplorerPid = 1234;
 
-class ShellRestartTest : public ::testing::Test {
+class ShellRestartTest : public testing::Test {
  protected:
   void RunDesktop() {
     fake_.shell.windows[u"Progman"] = kDesktop;

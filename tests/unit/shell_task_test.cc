@@ -14,7 +14,7 @@ using Definition = fake::FakeTaskScheduler::Definition;
 constexpr char16_t kExplorerPath[] = u"C:\\windows\\Explorer.EXE";
 constexpr std::int32_t kENotImpl = static_cast<std::int32_t>(0x80004001);
 
-class ShellTaskTest : public ::testing::Test {
+class ShellTaskTest : public testing::Test {
  protected:
   bool Schedule() { return ScheduleShellStart(ctx_, kExplorerPath); }
   // Every interface released and the apartment left.

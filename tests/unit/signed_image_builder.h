@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace ombrix::testing {
+namespace ombrix::test {
 
 using ImageBytes = std::vector<std::uint8_t>;
 
@@ -82,4 +82,4 @@ inline ImageBytes SignedImage(std::uint16_t der_length, const std::optional<TagC
   return image;
 }
 
-}  // namespace ombrix::testing
+}  // namespace ombrix::test

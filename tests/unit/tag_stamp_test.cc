@@ -12,11 +12,11 @@ namespace ombrix {
 namespace {
 
 using tagtool::Image;
-using testing::GetLe32;
-using testing::kCertificateTableOffset;
-using testing::kNtOffset;
-using testing::SignedImage;
-using testing::TagContent;
+using test::GetLe32;
+using test::kCertificateTableOffset;
+using test::kNtOffset;
+using test::SignedImage;
+using test::TagContent;
 
 constexpr char kGoodTag[] = "AFFILIATEID=1004711&AFFILIATEIDFLAGS=.8&TB_ID=1";
 
@@ -101,14 +101,14 @@ TEST(TagStampTest, RefusesTables) {
   const Image good = SignedImage(5, std::nullopt);
   Image two_entries = good;  // a second entry after the first
   two_entries.resize(good.size() + 16, 0);
-  testing::PutLe32(two_entries, kNtOffset + 0x9C,
-                   static_cast<std::uint32_t>(two_entries.size() - kCertificateTableOffset));
+  test::PutLe32(two_entries, kNtOffset + 0x9C,
+                static_cast<std::uint32_t>(two_entries.size() - kCertificateTableOffset));
   Image slack_data = good;  // eight more bytes in the entry, not a tag
   slack_data.resize(good.size() + 8, 0);
   slack_data.back() = 1;
   const auto grown = static_cast<std::uint32_t>(slack_data.size() - kCertificateTableOffset);
-  testing::PutLe32(slack_data, kCertificateTableOffset, grown);
-  testing::PutLe32(slack_data, kNtOffset + 0x9C, grown);
+  test::PutLe32(slack_data, kCertificateTableOffset, grown);
+  test::PutLe32(slack_data, kNtOffset + 0x9C, grown);
   Image old_tag_too_long = SignedImage(5, TagContent{"AFFILIATEID=7&AFFILIATEIDFLAGS=.8"});
   old_tag_too_long[kCertificateTableOffset + 24 + 4] = 0x10;
   struct Case {

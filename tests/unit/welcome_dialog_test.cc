@@ -19,12 +19,12 @@ using fake::Paint;
 using fake::QueryColors;
 using fake::Select;
 using fake::Tick;
-using testing::DialogRun;
+using test::DialogRun;
 
 constexpr const char16_t* kThreePacks[] = {u"OBLANGPACK_DE_DE", u"OBLANGPACK_EN_US",
                                            u"OBLANGPACK_FR_FR"};
 
-struct WelcomeDialogTest : ::testing::Test {
+struct WelcomeDialogTest : testing::Test {
   DialogRun run{{kThreePacks[0], kThreePacks[1], kThreePacks[2]}};
   FakeDialogs& dialogs = run.fake.dialogs;
 
