@@ -32,7 +32,6 @@ class Com {
   // Calls the method in the object's vtable slot `slot` (counting from 0,
   // IUnknown's three first) that takes nothing besides the object.
   virtual std::int32_t CallNoArgumentMethod(ComPointer object, std::uint32_t slot) = 0;
-  // IUnknown::Release.
   virtual void Release(ComPointer object) = 0;
 };
 

@@ -36,7 +36,6 @@ class Services {
 
   // OpenSCManagerW(NULL, NULL, access): the local machine's active database.
   virtual std::uint32_t OpenManager(std::uint32_t access, ServiceHandle* manager) = 0;
-  // OpenServiceW.
   virtual std::uint32_t OpenService(ServiceHandle manager, const Text& name, std::uint32_t access,
                                     ServiceHandle* service) = 0;
   // ControlService; *status is what the call returned, also when it failed.

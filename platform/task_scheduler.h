@@ -72,7 +72,6 @@ class TaskScheduler {
   // IRegisteredTask::get_LastRunTime: an OLE automation date, 0 before any run.
   virtual std::int32_t GetLastRunTime(TaskObject registered, double* time) = 0;
 
-  // IUnknown::Release.
   virtual void Release(TaskObject object) = 0;
 };
 

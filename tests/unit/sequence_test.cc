@@ -2,6 +2,8 @@
 // state leads to, and what each answer changes.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/exit_codes.h"
 #include "core/failure.h"
 #include "ombrix/build_settings.h"
@@ -44,7 +46,7 @@ struct Machine : test::FakeRun {
     fake.installer.Install(settings::kProductCode, product);
   }
   // Answers the start-up's warning about the missing tag, then these.
-  void Answer(std::initializer_list<int> answers) {
+  void Answer(const std::vector<int>& answers) {
     fake.ui.answers.push_back(mb::kIdOk);
     for (int a : answers) fake.ui.answers.push_back(a);
   }
@@ -67,60 +69,68 @@ struct Machine : test::FakeRun {
   }
 };
 
-// With nothing installed the run installs the base package and removes nothing.
-TEST(SequenceTest, NothingInstalledInstalls) {
-  Machine m;
-  EXPECT_EQ(m.Run(), exit_code::kDone);
-  EXPECT_EQ(m.ctx.Installed.Action, kActionNotInstalled);
-  EXPECT_TRUE(m.BaseInstalled());
-  EXPECT_FALSE(m.Removed());
-}
-
-// An older build asks first: No leaves everything as it was.
-TEST(SequenceTest, OlderBuildAnsweredNoChangesNothing) {
-  Machine m;
-  m.InstallProduct(u"12.0.1041.7");
-  m.Answer({mb::kIdNo});
-  EXPECT_EQ(m.Run(), exit_code::kDone);
-  EXPECT_EQ(m.ctx.Installed.Action, kActionOlderSameGeneration);
-  EXPECT_FALSE(m.Removed());
-  EXPECT_FALSE(m.BaseInstalled());
-}
-
-// Yes removes the older build (marked as automatic) and installs this one.
-TEST(SequenceTest, OlderBuildAnsweredYesReplacesIt) {
-  Machine m;
-  m.InstallProduct(u"12.0.1041.7");
-  m.Answer({mb::kIdYes});
-  EXPECT_EQ(m.Run(), exit_code::kDone);
-  EXPECT_TRUE(m.Removed());
-  EXPECT_TRUE(m.BaseInstalled());
-  EXPECT_EQ(
-      m.fake.registry.GetString(RegRoot::CurrentUser, u"Software\\Ombrix\\Setup", u"AutoUninst"),
-      u"1");
-}
-
-// The same version is offered for removal; no installation follows it.
-TEST(SequenceTest, SameVersionIsRemovedNotReinstalled) {
-  Machine m;
-  m.InstallProduct(settings::kProductVersionText);
-  m.Answer({mb::kIdYes});
-  EXPECT_EQ(m.Run(), exit_code::kDone);
-  EXPECT_EQ(m.ctx.Installed.Action, kActionSameVersion);
-  EXPECT_TRUE(m.Removed());
-  EXPECT_FALSE(m.BaseInstalled());
-}
-
-// A newer version installed is only reported, in a box of the product's name.
-TEST(SequenceTest, NewerVersionOnlyInforms) {
-  Machine m;
-  m.InstallProduct(u"12.1.0.0");
-  EXPECT_EQ(m.Run(), exit_code::kDone);
-  EXPECT_EQ(m.ctx.Installed.Action, kActionNewerInstalled);
-  EXPECT_FALSE(m.Removed());
-  EXPECT_FALSE(m.BaseInstalled());
-  ASSERT_FALSE(m.fake.ui.boxes.empty());
-  EXPECT_EQ(m.fake.ui.boxes.back().caption, u"Ombrix Kelvane");
+// What the run does for each installed copy the version check can tell
+// apart, and for each answer to its question: install, remove, both or
+// neither, and always end with kDone. An older build removed on Yes is marked
+// as removed automatically; a newer one is only reported, in a box of the
+// product's name.
+TEST(SequenceTest, ActsOnTheConfigureAction) {
+  struct Case {
+    const char* name;
+    const char16_t* installed_version;  // nullptr: nothing installed
+    std::vector<int> answers;
+    std::int32_t action;
+    bool removed;
+    bool base_installed;
+    const char16_t* auto_uninst;  // nullptr: not looked at
+    bool informs;
+  } cases[] = {
+      {"nothing installed", nullptr, {}, kActionNotInstalled, false, true, nullptr, false},
+      {"older build, No",
+       u"12.0.1041.7",
+       {mb::kIdNo},
+       kActionOlderSameGeneration,
+       false,
+       false,
+       nullptr,
+       false},
+      {"older build, Yes",
+       u"12.0.1041.7",
+       {mb::kIdYes},
+       kActionOlderSameGeneration,
+       true,
+       true,
+       u"1",
+       false},
+      {"same version",
+       settings::kProductVersionText,
+       {mb::kIdYes},
+       kActionSameVersion,
+       true,
+       false,
+       nullptr,
+       false},
+      {"newer version", u"12.1.0.0", {}, kActionNewerInstalled, false, false, nullptr, true},
+  };
+  for (const auto& c : cases) {
+    Machine m;
+    if (c.installed_version != nullptr) m.InstallProduct(c.installed_version);
+    if (!c.answers.empty()) m.Answer(c.answers);
+    EXPECT_EQ(m.Run(), exit_code::kDone) << c.name;
+    EXPECT_EQ(m.ctx.Installed.Action, c.action) << c.name;
+    EXPECT_EQ(m.Removed(), c.removed) << c.name;
+    EXPECT_EQ(m.BaseInstalled(), c.base_installed) << c.name;
+    if (c.auto_uninst != nullptr) {
+      EXPECT_EQ(m.fake.registry.GetString(RegRoot::CurrentUser, u"Software\\Ombrix\\Setup",
+                                          u"AutoUninst"),
+                c.auto_uninst)
+          << c.name;
+    }
+    if (c.informs) {
+      ASSERT_FALSE(m.fake.ui.boxes.empty()) << c.name;
+      EXPECT_EQ(m.fake.ui.boxes.back().caption, u"Ombrix Kelvane") << c.name;
+    }
+  }
 }
 
 // A pending rename of one of the package's files asks for a restart; Yes
