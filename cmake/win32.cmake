@@ -22,7 +22,16 @@ set(OMBRIX_WIN32_LINK_FLAGS
     ${OMBRIX_PROGRAM_LINK_FLAGS} -municode -mwindows
     # Wine maps page-aligned sections instead of copying them: the carried
     # packages are written out from the image about twice as fast.
-    -Wl,--file-alignment=0x1000)
+    -Wl,--file-alignment=0x1000
+    # The Windows folder it asks for is the system's, not a terminal-server
+    # user's private copy.
+    -Wl,--tsaware)
+
+# The application manifest: the stub and every program of the project that
+# shows windows carry it.
+set(OMBRIX_APPLICATION_MANIFEST_RC ${PROJECT_SOURCE_DIR}/stub/resources/application_manifest.rc)
+set_source_files_properties(${OMBRIX_APPLICATION_MANIFEST_RC} PROPERTIES OBJECT_DEPENDS
+                            ${PROJECT_SOURCE_DIR}/stub/resources/application.manifest)
 
 target_compile_definitions(ombrix_logic PRIVATE ${OMBRIX_WIN32_DEFINES})
 target_compile_options(ombrix_logic PRIVATE ${OMBRIX_STUB_CODE_FLAGS})
@@ -34,8 +43,8 @@ target_compile_definitions(ombrix_win32_platform PUBLIC ${OMBRIX_WIN32_DEFINES})
 target_compile_options(ombrix_win32_platform PRIVATE ${OMBRIX_STUB_CODE_FLAGS})
 # The system libraries the real platform imports from: KnownDLLs only (and
 # taskschd, which holds GUIDs, no imports). Any other (comctl32, msi,
-# version, ...) is loaded by system path at run time; see
-# platform/win32/system_library.h.
+# version, ...) is loaded at run time by system path, or comctl32 through the
+# manifest's redirection; see platform/win32/system_library.h.
 set(OMBRIX_WIN32_SYSTEM_LIBS shell32 ole32 oleaut32 uuid taskschd advapi32 user32 gdi32)
 target_link_libraries(ombrix_win32_platform PUBLIC ombrix_logic ${OMBRIX_WIN32_SYSTEM_LIBS})
 ombrix_warnings(ombrix_win32_platform)
@@ -43,9 +52,14 @@ ombrix_warnings(ombrix_win32_platform)
 # Helper for the Windows programs of this project (the partner stand-ins, the
 # benchmark's peers, the Wine tests' probes, doubles and drivers). Each lands
 # in tools/ of the build folder, where the tests and the packages look for it.
+# MANIFEST: a program that shows windows carries the stub's application
+# manifest.
 set(OMBRIX_PROGRAM_DIR ${CMAKE_BINARY_DIR}/tools)
 function(ombrix_windows_program target)
-  cmake_parse_arguments(ARG "GUI;DLL" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;DLL;MANIFEST" "" "SOURCES;LIBS" ${ARGN})
+  if(ARG_MANIFEST)
+    list(APPEND ARG_SOURCES ${OMBRIX_APPLICATION_MANIFEST_RC})
+  endif()
   if(ARG_DLL)
     add_library(${target} SHARED ${ARG_SOURCES})
     set_target_properties(${target} PROPERTIES PREFIX "")
@@ -88,7 +102,8 @@ add_subdirectory(packages)
 add_subdirectory(ui)
 configure_file(${PROJECT_SOURCE_DIR}/stub/resources/version.rc.in
                ${CMAKE_BINARY_DIR}/generated/version.rc @ONLY)
-set_property(GLOBAL APPEND PROPERTY OMBRIX_STUB_RESOURCES ${CMAKE_BINARY_DIR}/generated/version.rc)
+set_property(GLOBAL APPEND PROPERTY OMBRIX_STUB_RESOURCES ${CMAKE_BINARY_DIR}/generated/version.rc
+                                                          ${OMBRIX_APPLICATION_MANIFEST_RC})
 get_property(OMBRIX_STUB_RESOURCE_FILES GLOBAL PROPERTY OMBRIX_STUB_RESOURCES)
 
 add_executable(OmbrixSetup WIN32 ${PROJECT_SOURCE_DIR}/platform/win32/win_main.cc

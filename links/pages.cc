@@ -63,8 +63,10 @@ void OpenInBrowser(const Context& ctx, const Text& link, bool quoted) {
     return;
   }
   // By full path: a bare "explorer.exe" would be looked for in the current
-  // folder first, where a download may have put one.
-  const Text windows = ctx.os.files.WindowsDirectory();
+  // folder first, where a download may have put one. From the shared Windows
+  // folder: on a terminal server a user may have a private one of their own.
+  Text windows = ctx.os.files.SystemWindowsDirectory();
+  if (windows.empty()) windows = ctx.os.files.WindowsDirectory();
   if (windows.empty()) return;
   shell.ShellExecute(0, u"open", WithTrailingBackslash(windows) + u"explorer.exe",
                      quoted ? u"\"" + link + u"\"" : link, Text(), platform::shell::kShowNormal);

@@ -41,6 +41,9 @@ class FileSystem {
   virtual std::int32_t GetFolderPath(int csidl, Text* path) = 0;
   // GetWindowsDirectoryW into 260 characters; empty on failure.
   virtual Text WindowsDirectory() = 0;
+  // GetSystemWindowsDirectoryW into 260 characters: the shared Windows
+  // folder, never a terminal-server user's own; empty on failure.
+  virtual Text SystemWindowsDirectory() = 0;
   virtual bool SetCurrentDirectory(const Text& path) = 0;
   virtual Text CurrentDirectory() = 0;
   // ExpandEnvironmentStringsW into `capacity` characters: its result.

@@ -34,6 +34,7 @@ class FakeFileSystem : public platform::FileSystem {
   Text module_file_name = u"C:\\Users\\Tester\\Downloads\\OmbrixSetup.exe";
   Text temp_path = u"C:\\Users\\Tester\\AppData\\Local\\Temp\\";
   Text windows_directory = u"C:\\windows";
+  Text system_windows_directory = u"C:\\windows";
   Text current_directory = u"C:\\Users\\Tester\\Downloads";
   std::map<int, Text> folders;                // CSIDL -> path
   std::map<int, std::int32_t> folder_errors;  // CSIDL -> HRESULT
@@ -67,6 +68,7 @@ class FakeFileSystem : public platform::FileSystem {
   std::uint32_t GetTempFileName(const Text& dir, const Text& prefix, Text* path) override;
   std::int32_t GetFolderPath(int csidl, Text* path) override;
   Text WindowsDirectory() override { return windows_directory; }
+  Text SystemWindowsDirectory() override { return system_windows_directory; }
   bool SetCurrentDirectory(const Text& path) override;
   Text CurrentDirectory() override { return current_directory; }
   std::uint32_t ExpandEnvironmentStrings(const Text& text, std::uint32_t capacity,

@@ -1,5 +1,6 @@
-// The comctl32.dll functions the stub calls, bound at run time from the
-// system directory. comctl32 is not a KnownDLL: imported, the loader would
+// The comctl32.dll functions the stub calls, bound at run time: version 6
+// through the application manifest's dependency, else the system
+// directory's copy. comctl32 is not a KnownDLL: imported, the loader would
 // take a comctl32.dll planted in the download folder before wWinMain runs.
 #pragma once
 

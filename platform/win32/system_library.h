@@ -1,7 +1,8 @@
 // DLLs that are not KnownDLLs on every Windows are never imported: a static
 // import or a bare LoadLibrary name would let a DLL planted beside the
 // download stand in for them, and some of their functions are missing on
-// older systems. They are loaded from the system directory by full path, on
+// older systems. They are loaded from the system directory by full path (or,
+// for an assembly of the application manifest, through its redirection), on
 // first use, and their functions bound into a table.
 #pragma once
 
@@ -11,10 +12,18 @@
 
 namespace ombrix::platform::win32 {
 
+// Where a library is taken from.
+enum class LibrarySource {
+  kSystemDirectory,
+  // The file of a side-by-side assembly the application manifest depends on
+  // (comctl32 6); the system directory's copy when no manifest redirects it.
+  kManifestDependency,
+};
+
 class SystemLibrary {
  public:
-  // Loads `name` from the system directory: 0 or the Win32 error.
-  DWORD Load(const wchar_t* name);
+  // Loads `name` from `source`: 0 or the Win32 error.
+  DWORD Load(const wchar_t* name, LibrarySource source = LibrarySource::kSystemDirectory);
 
   // Binds one export; false when the library lacks it.
   template <typename Function>
@@ -26,19 +35,21 @@ class SystemLibrary {
   }
 
  private:
+  DWORD LoadFromSystemDirectory(const wchar_t* name);
+
   ScopedLibrary module_;
 };
 
 // A function table of one system DLL, loaded once. `Functions` names its DLL
 // in `kLibrary` and binds every member in `bool BindAll(const SystemLibrary&)`.
-template <typename Functions>
+template <typename Functions, LibrarySource kSource = LibrarySource::kSystemDirectory>
 class SystemFunctions {
  public:
   // The bound table, or null with the Win32 error of the failed load or bind.
   const Functions* Get(DWORD* error) {
     if (!attempted_) {
       attempted_ = true;
-      error_ = library_.Load(Functions::kLibrary);
+      error_ = library_.Load(Functions::kLibrary, kSource);
       if (error_ == ERROR_SUCCESS && !functions_.BindAll(library_)) error_ = ERROR_PROC_NOT_FOUND;
     }
     *error = error_;

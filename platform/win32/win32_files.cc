@@ -39,6 +39,13 @@ Text Filled(Text buffer, DWORD length, DWORD capacity) {
   return buffer;
 }
 
+// GetWindowsDirectoryW or GetSystemWindowsDirectoryW into MAX_PATH characters.
+Text WindowsFolder(UINT(WINAPI* query)(LPWSTR, UINT)) {
+  Text buffer(MAX_PATH, u'\0');
+  const UINT length = query(WideBuffer(buffer), MAX_PATH);
+  return Filled(std::move(buffer), length, MAX_PATH);
+}
+
 // SYSTEM and the Administrators: full control; Users: read and execute
 // (FILE_GENERIC_READ | FILE_GENERIC_EXECUTE). Inherited by what is made
 // inside, nothing inherited from above.
@@ -108,10 +115,10 @@ std::int32_t Win32FileSystem::GetFolderPath(int csidl, Text* path) {
   return result;
 }
 
-Text Win32FileSystem::WindowsDirectory() {
-  Text buffer(MAX_PATH, u'\0');
-  const UINT length = ::GetWindowsDirectoryW(WideBuffer(buffer), MAX_PATH);
-  return Filled(std::move(buffer), length, MAX_PATH);
+Text Win32FileSystem::WindowsDirectory() { return WindowsFolder(::GetWindowsDirectoryW); }
+
+Text Win32FileSystem::SystemWindowsDirectory() {
+  return WindowsFolder(::GetSystemWindowsDirectoryW);
 }
 
 bool Win32FileSystem::SetCurrentDirectory(const Text& path) {

@@ -15,6 +15,7 @@ class Win32FileSystem final : public FileSystem {
   std::uint32_t GetTempFileName(const Text& dir, const Text& prefix, Text* path) override;
   std::int32_t GetFolderPath(int csidl, Text* path) override;
   Text WindowsDirectory() override;
+  Text SystemWindowsDirectory() override;
   bool SetCurrentDirectory(const Text& path) override;
   Text CurrentDirectory() override;
   std::uint32_t ExpandEnvironmentStrings(const Text& text, std::uint32_t capacity,

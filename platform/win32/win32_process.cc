@@ -12,11 +12,11 @@ void Win32Process::EndProcess(std::uint32_t code) {
 }
 
 bool Win32Process::CreateOwnedMutex(const Text& name, std::uint32_t* last_error) {
-  ScopedHandle mutex(::CreateMutexW(nullptr, TRUE, Wide(name)));
+  HANDLE mutex = ::CreateMutexW(nullptr, TRUE, Wide(name));
   // Read at once: ERROR_ALREADY_EXISTS after a successful call is the answer.
   *last_error = ::GetLastError();
-  if (!mutex.IsValid()) return false;
-  owned_mutexes_.push_back(std::move(mutex));
+  if (mutex == nullptr) return false;
+  owned_mutexes_.push_back(mutex);
   return true;
 }
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/process.h"
-#include "platform/win32/scoped_handle.h"
+#include "platform/win32/windows_api.h"
 
 namespace ombrix::platform::win32 {
 
@@ -18,7 +18,11 @@ class Win32Process final : public Process {
 
  private:
   // Mutexes held for the rest of the process: their ownership marks the run.
-  std::vector<ScopedHandle> owned_mutexes_;
+  // Deliberately raw and never closed, not even when this object goes: it
+  // lives in wWinMain, and a run that returns would otherwise free the name
+  // while the runtime's exit is still under way. Windows closes them when
+  // the process ends.
+  std::vector<HANDLE> owned_mutexes_;
 };
 
 }  // namespace ombrix::platform::win32

@@ -156,6 +156,35 @@ TEST_F(PagesTest, FileManagerFallback) {
   EXPECT_EQ(e[3].parameters, e[2].file);
 }
 
+// The file manager comes from the shared Windows folder; when that cannot
+// be read, from the Windows folder; when neither can, it is not started.
+TEST(PagesFileManagerFolderTest, SharedWindowsFolderFirst) {
+  struct Case {
+    const char16_t* system_windows;
+    const char16_t* windows;
+    const char16_t* expected;  // null: no second launch
+  };
+  static const Case kCases[] = {
+      {u"C:\\WINDOWS", u"C:\\Users\\Tester\\WINDOWS", u"C:\\WINDOWS\\explorer.exe"},
+      {u"", u"D:\\Windows", u"D:\\Windows\\explorer.exe"},
+      {u"", u"", nullptr},
+  };
+  for (const auto& c : kCases) {
+    fake::FakePlatform fake;
+    fake.resources.Add(u"KEZREPLIB_DLL", Bytes{'M', 'Z', 0x90, 0});
+    fake.files.system_windows_directory = c.system_windows;
+    fake.files.windows_directory = c.windows;
+    fake.shell.results = {2, 33};
+    Context ctx(fake.platform());
+    OpenInstallHelpPage(ctx, 1, 1602, u"", u"");
+    const auto& e = fake.shell.executions;
+    ASSERT_EQ(e.size(), c.expected ? 2u : 1u) << Utf8FromText(c.windows);
+    if (c.expected) {
+      EXPECT_EQ(e[1].file, c.expected);
+    }
+  }
+}
+
 // Two links in one run write the library out once, keep its file for the
 // process, and load it twice from that one file.
 TEST_F(PagesTest, LibraryWrittenOnceLoadedPerLink) {

@@ -156,12 +156,13 @@ class Prefix:
     def _command(self, exe, args):
         return ["wine", self._runner(), self.windows_path(exe)] + [str(a) for a in args]
 
-    def run(self, exe, *args, timeout=180, console=False):
+    def run(self, exe, *args, timeout=180, console=False, debug=None):
         """Runs a Windows program and returns its full exit code.
 
         With console=True the program runs straight under a pty, so a windowed
         program has a console to attach to; only the low 8 bits of its exit
-        code reach us then."""
+        code reach us then. `debug` is a WINEDEBUG setting whose traces join
+        the output (say "+loaddll")."""
         self.wait_server()
         if console:
             cmd = " ".join(_shell_quote(a) for a in ["wine", exe] + [str(a) for a in args])
@@ -171,7 +172,10 @@ class Prefix:
             text = proc.stdout.decode("utf-8", "replace")
             text = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", text).replace("\r", "")
             return Result(proc.returncode, text)
-        proc = subprocess.run(self._command(exe, args), env=self.env(),
+        env = self.env()
+        if debug:
+            env["WINEDEBUG"] = debug
+        proc = subprocess.run(self._command(exe, args), env=env,
                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, timeout=timeout)
         out = proc.stdout.decode("utf-8", "replace").replace("\r", "")
@@ -275,13 +279,19 @@ class Prefix:
         self.display = display.name
 
     def record_browser(self):
-        """Points Wine's browser at a recorder; links() then lists what was opened."""
-        self._links_file = os.path.join(self.path, "opened-links.txt")
-        script = os.path.join(self.path, "browser-recorder.sh")
-        with open(script, "w") as f:
-            f.write("#!/bin/sh\nprintf '%%s\\n' \"$1\" >> '%s'\n" % self._links_file)
-        os.chmod(script, 0o755)
-        self.reg_set("HKEY_CURRENT_USER\\Software\\Wine\\WineBrowser", "Browsers", script)
+        """Registers the link recorder as the http and https handler in place
+        of Wine's browser launcher (which unescapes links); links() then lists
+        what was opened, exactly as the program handed it to the shell."""
+        recorder = os.path.join(self.drive_c, "link-recorder", "link_recorder.exe")
+        os.makedirs(os.path.dirname(recorder), exist_ok=True)
+        shutil.copyfile(artifact("tools", "link_recorder.exe"), recorder)
+        self._links_file = recorder + ".txt"
+        self._recorder_command = '"%s" ' % self.windows_path(recorder)
+        # Both schemes: the pages are https, the Windows Update links http.
+        self.reg_import("".join(
+            "[HKEY_LOCAL_MACHINE\\Software\\Classes\\%s\\shell\\open\\command]\n@=%s\n\n"
+            % (scheme, _reg_data(self._recorder_command + '"%1"', None))
+            for scheme in ("http", "https")))
 
     def links(self, expect=1, timeout=10):
         """The links handed to the browser; waits a little for `expect` of them."""
@@ -290,11 +300,19 @@ class Prefix:
         while True:
             lines = []
             if os.path.exists(self._links_file):
-                with open(self._links_file) as f:
+                with open(self._links_file, encoding="utf-8") as f:
                     lines = [line.rstrip("\n") for line in f if line.strip()]
             if len(lines) >= expect or time.time() > deadline:
-                return lines
+                return [self._recorded_link(line) for line in lines]
             time.sleep(0.2)
+
+    def _recorded_link(self, command_line):
+        """The "%1" of the recorder's registered command line."""
+        assert command_line.startswith(self._recorder_command) and command_line.endswith('"'), \
+            command_line
+        link = command_line[len(self._recorder_command):]
+        assert link.startswith('"'), command_line
+        return link[1:-1]
 
     def close(self):
         for popen in self._background:

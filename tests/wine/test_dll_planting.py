@@ -3,17 +3,19 @@ stub uses are not loaded by it. A careless loader beside it shows that Wine
 would hand out each plant."""
 
 import os
+import re
 import shutil
 import unittest
 
 import prefix_harness as bench
 
-# The DLLs the stub loads at run time and some that msi.dll imports in turn.
+# The DLLs the stub loads at run time and some that msi.dll and comctl32 6
+# load in turn.
 # Not version.dll: Wine's own user32 imports it (Windows' does not), so Wine's
 # loader takes a planted copy for any program importing user32 before that
 # program's first instruction.
-PLANTED = ("msi.dll", "comctl32.dll", "wtsapi32.dll", "cabinet.dll", "wintrust.dll",
-           "mspatcha.dll", "odbccp32.dll")
+PLANTED = ("msi.dll", "comctl32.dll", "uxtheme.dll", "wtsapi32.dll", "cabinet.dll",
+           "wintrust.dll", "mspatcha.dll", "odbccp32.dll")
 TAG = "AFFILIATEID=1234&AFFILIATEIDFLAGS=77"
 
 
@@ -47,8 +49,8 @@ class DllPlantingTest(unittest.TestCase):
                 os.unlink(marker)
 
     # The unattended installation runs to its end with the system's msi.dll
-    # and comctl32.dll and loads none of the plants; a bare-name load from the
-    # same folder picks each of them up.
+    # and the common controls 6 of the side-by-side store, and loads none of
+    # the plants; a bare-name load from the same folder picks each of them up.
     def test_stub_loads_no_planted_dll(self):
         p = self.prefix
         for name in PLANTED:
@@ -56,9 +58,13 @@ class DllPlantingTest(unittest.TestCase):
         self.assertEqual(self.loaded(), sorted(PLANTED))
         self.forget_loads()
 
-        result = p.run(self.stub, "/silent")
+        result = p.run(self.stub, "/silent", debug="+loaddll")
         self.assertEqual(result.code, 0, result.output)
         self.assertEqual(self.loaded(), [])
+        comctl32 = set(re.findall(r'Loaded L"([^"]*comctl32\.dll)"', result.output, re.I))
+        self.assertEqual(len(comctl32), 1, result.output)
+        self.assertRegex(comctl32.pop().lower(), r"^c:\\\\windows\\\\winsxs\\\\"
+                         r"x86_microsoft\.windows\.common-controls_6595b64144ccf1df_6\.")
         self.assertIsNotNone(p.reg_values(r"HKLM\Software\OmbrixTest\BasePackage"))
 
 

@@ -7,7 +7,6 @@ import base64
 import os
 import re
 import unittest
-import urllib.parse
 
 import prefix_harness as bench
 from test_machine_id import expected_id
@@ -21,11 +20,10 @@ PARAMETER_ORDER = ["os_ver", "os_x64", "os_sp", "os_id", "os_suite", "os_syslang
 
 
 def parse(link):
-    """(path with target, [(name, decoded value)]) of a recorded link. Wine's
-    browser launch may unescape characters such as "_", so values are
-    compared decoded."""
+    """(path with target, [(name, value)]) of a recorded link, the values as
+    the stub escaped them."""
     head, _, query = link.partition("&")
-    return head, urllib.parse.parse_qsl(query, keep_blank_values=True)
+    return head, [tuple(pair.split("=", 1)) for pair in query.split("&")]
 
 
 def mid_of(machine_id):
@@ -88,12 +86,12 @@ class LinksTest(unittest.TestCase):
         self.assertEqual(v["ob_ighash"], "ABEiM0RVZneImaq7zN3u_w~~")
         self.assertEqual(v["ob_product"], "obk2012")
         self.assertNotIn("ob_appid", v)
-        self.assertEqual(v["x-sid"], "1_obk2012x_de-de_1")
-        self.assertEqual(sorted(v["ob_sids"].split("|")),
-                         ["1_obk2012x_de-de_1", "1_obk2012x_xx-xx_a", "obk2011aid7"])
-        self.assertEqual(v["ob_ind"], "2012-05-04 10:11:12")
-        self.assertEqual(v["ob_dod"], "2012-05-03 09:08:07")
-        self.assertEqual(v["ob_tab"], "ovr2_5")
+        self.assertEqual(v["x-sid"], "1%5fobk2012x%5fde-de%5f1")
+        self.assertEqual(sorted(v["ob_sids"].split("%7c")),
+                         ["1%5fobk2012x%5fde-de%5f1", "1%5fobk2012x%5fxx-xx%5fa", "obk2011aid7"])
+        self.assertEqual(v["ob_ind"], "2012-05-04%2010%3a11%3a12")
+        self.assertEqual(v["ob_dod"], "2012-05-03%2009%3a08%3a07")
+        self.assertEqual(v["ob_tab"], "ovr2%5f5")
         self.assertEqual(v["ob_tbar"], "NzAtMS0z")
         self.assertEqual(v["ob_mid"], mid_of(expected_id(p)))
         # What the collection keeps in the registry.
@@ -120,7 +118,7 @@ class LinksTest(unittest.TestCase):
         self.assertEqual((first["errorcode"], first["ob_cr"], first["ob_wi"], first["action"]),
                          ("1602", "wi", "3", "1"))
         self.assertEqual(first["ob_lang"], "fr-FR")
-        self.assertEqual(first["x-sid"], "1_obk2012x_fr-fr_77")
+        self.assertEqual(first["x-sid"], "1%5fobk2012x%5ffr-fr%5f77")
         self.assertEqual((success["errorcode"], success["ob_lang"]), ("0", "ja-JP"),
                          "after a success the product's stored language")
         self.assertEqual(upgrade["uninstalledversion"], "10")

@@ -1,5 +1,6 @@
 """Start-up of the real stub: single instance and console requests."""
 
+import re
 import time
 import unittest
 
@@ -14,6 +15,22 @@ class StartupTest(unittest.TestCase):
         result = p.run(bench.stub(), "/silent")
         self.assertEqual(result.code, 183, result.output)
         self.assertTrue(holder.running())
+
+    def test_run_that_returns_never_closes_its_mutex(self):
+        """The mutex is held until the process ends: the stub's thread never
+        closes the handle it was given, even on a run that returns (the
+        wineserver's trace shows each request)."""
+        p = bench.Prefix(self)
+        result = p.run(bench.stub(), "--force-shell-restart", debug="+server")
+        self.assertEqual(result.code, 0, result.output[-2000:])
+        created = re.search(r'^(\w+): create_mutex\( [^\n]*name=L"Ombrix2012Installer"', result.output,
+                            re.M)
+        self.assertIsNotNone(created, "the stub made its mutex")
+        thread = created.group(1)
+        reply = re.compile(r"^%s: create_mutex\(\) = 0 \{ handle=(\w+) \}" % thread, re.M)
+        handle = reply.search(result.output, created.end()).group(1)
+        closed = re.compile(r"^%s: close_handle\( handle=%s \)" % (thread, handle), re.M)
+        self.assertIsNone(closed.search(result.output, created.end()))
 
     def test_unknown_option_from_a_console_is_reported(self):
         p = bench.Prefix(self)
