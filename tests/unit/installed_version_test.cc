@@ -185,7 +185,7 @@ TEST_F(ConfigureActionTest, InstallerErrorIsFolded) {
 TEST_F(ConfigureActionTest, MalformedVersionIsFatal) {
   Installed(kOwnCode, u"12.0");
   std::int32_t action = 0;
-  EXPECT_EQ(ExitCodeOf([&] { Decide(&action); }), exit_code::Fatal(kEFail));
+  EXPECT_EQ(ExitOf([&] { Decide(&action); }), exit_code::Fatal(kEFail));
   ASSERT_EQ(fake.ui.boxes.size(), 1u);
   EXPECT_EQ(fake.ui.boxes[0].text, u"GetRequiredMsiConfigureAction1Unspecified error\r\n");
 }

@@ -129,7 +129,7 @@ TEST_F(LanguagePacksTest, UnsupportedLanguageEndsTheRun) {
   for (const std::vector<Text>& requested :
        {std::vector<Text>{u"de-DE", u"fr-FR"}, std::vector<Text>{u"de-de"}, {u""}}) {
     fake.console.written.clear();
-    EXPECT_EQ(ExitCodeOf([&] { SelectRequestedLanguagePacks(ctx, requested); }), exit_code::kDone);
+    EXPECT_EQ(ExitOf([&] { SelectRequestedLanguagePacks(ctx, requested); }), exit_code::kDone);
     EXPECT_EQ(fake.console.written,
               u"\n\nSpecified Language \"" + requested.back() + u"\" is not supported!\n");
   }
@@ -138,7 +138,7 @@ TEST_F(LanguagePacksTest, UnsupportedLanguageEndsTheRun) {
 
   fake.console.attach_error = 6;
   fake.console.written.clear();
-  EXPECT_EQ(ExitCodeOf([&] { SelectRequestedLanguagePacks(ctx, {u"fr-FR"}); }), exit_code::kDone);
+  EXPECT_EQ(ExitOf([&] { SelectRequestedLanguagePacks(ctx, {u"fr-FR"}); }), exit_code::kDone);
   EXPECT_EQ(fake.console.written, u"");
   EXPECT_EQ(fake.console.detached, 4);
 }
@@ -146,9 +146,9 @@ TEST_F(LanguagePacksTest, UnsupportedLanguageEndsTheRun) {
 // No carried pack is fatal for every caller, console or not.
 TEST_F(LanguagePacksTest, NoPackIsFatal) {
   Carry({u"OBLANGPACK_XX_XX"});
-  EXPECT_EQ(ExitCodeOf([&] { SelectRequestedLanguagePacks(ctx, {}); }), exit_code::Fatal(kEFail));
-  EXPECT_EQ(ExitCodeOf([&] { ListSupportedLanguages(ctx); }), exit_code::Fatal(kEFail));
-  EXPECT_EQ(ExitCodeOf([&] { ChooseLanguage(ctx, 1); }), exit_code::Fatal(kEFail));
+  EXPECT_EQ(ExitOf([&] { SelectRequestedLanguagePacks(ctx, {}); }), exit_code::Fatal(kEFail));
+  EXPECT_EQ(ExitOf([&] { ListSupportedLanguages(ctx); }), exit_code::Fatal(kEFail));
+  EXPECT_EQ(ExitOf([&] { ChooseLanguage(ctx, 1); }), exit_code::Fatal(kEFail));
   ASSERT_EQ(fake.ui.boxes.size(), 3u);
   EXPECT_EQ(fake.ui.boxes[0].text, u"No language pack found" + fake.system.messages[16389]);
 }
@@ -174,7 +174,7 @@ TEST_F(LanguagePacksTest, ListSupportedLanguages) {
   ListSupportedLanguages(ctx);
   EXPECT_EQ(fake.console.written, u"");
   fake.console.attach_error = 5;
-  EXPECT_EQ(ExitCodeOf([&] { ListSupportedLanguages(ctx); }), exit_code::kDone);
+  EXPECT_EQ(ExitOf([&] { ListSupportedLanguages(ctx); }), exit_code::kDone);
   EXPECT_EQ(fake.console.written, u"\n\nSupported languages:\n- de-DE\n- es-ES\n");
   EXPECT_EQ(fake.ui.keys_sent.size(), 2u);
 }

@@ -135,11 +135,11 @@ TEST_F(ToolbarOfferTest, ExtractionFailure) {
 TEST_F(ToolbarOfferTest, VersionFailureIsFatal) {
   fake.system.fail_version = true;
   fake.process.last_error = 87;
-  EXPECT_EQ(ExitCodeOf([&] { IsToolbarSystemSupported(ctx); }), exit_code::Fatal(kEInvalidArg));
+  EXPECT_EQ(ExitOf([&] { IsToolbarSystemSupported(ctx); }), exit_code::Fatal(kEInvalidArg));
   ASSERT_EQ(fake.ui.boxes.size(), 1u);
   EXPECT_EQ(fake.ui.boxes[0].text.substr(0, 24), u"extract_kez:GetVersionEx");
   fake.process.last_error = 0;
-  EXPECT_EQ(ExitCodeOf([&] { IsToolbarSystemSupported(ctx); }), exit_code::Fatal(kEFail));
+  EXPECT_EQ(ExitOf([&] { IsToolbarSystemSupported(ctx); }), exit_code::Fatal(kEFail));
 }
 
 // The properties per mode and path; a path with a blank is quoted.
