@@ -156,15 +156,14 @@ TEST(InstallerRunPropertiesTest, BasePackageUiPerRunMode) {
       {"/reducedui", u"", u"1", u"", false, msi::kUiLevelBasic, u""},
   };
   for (const auto& c : cases) {
-    fake::FakePlatform platform;
-    Context run(platform.platform());
-    run.Options.Silent = c.silent;
-    run.Options.ReducedUi = c.reduced;
-    run.Options.NoUi = c.noui;
+    test::FakeRun run;
+    run.ctx.Options.Silent = c.silent;
+    run.ctx.Options.ReducedUi = c.reduced;
+    run.ctx.Options.NoUi = c.noui;
     if (c.preinstall) {
-      platform.registry.SetDword(RegRoot::LocalMachine, u"Software\\Ombrix", u"PreinstallMode", 1);
+      run.fake.registry.SetDword(RegRoot::LocalMachine, u"Software\\Ombrix", u"PreinstallMode", 1);
     }
-    const BasePackageUi ui = BasePackageUiFor(run);
+    const BasePackageUi ui = BasePackageUiFor(run.ctx);
     EXPECT_EQ(ui.level, c.level) << c.what;
     EXPECT_EQ(ui.properties, c.appended) << c.what;
   }
@@ -172,13 +171,12 @@ TEST(InstallerRunPropertiesTest, BasePackageUiPerRunMode) {
 
 // An interactive German start of the string, with and without "/bpprops".
 TEST(InstallerRunPropertiesTest, BasePropertyPrefix) {
-  fake::FakePlatform platform;
-  Context run(platform.platform());
-  EXPECT_EQ(BasePropertyPrefix(run, u"de-DE"),
+  test::FakeRun run;
+  EXPECT_EQ(BasePropertyPrefix(run.ctx, u"de-DE"),
             u" LANGSTRING=de-DE USERDEFINST=0 AFFILIATEID=1 AFFILIATEIDFLAGS=#64");
-  run.Options.BasePackageProperties = u"A=1 B=2 ";
-  run.Languages.CustomInstallation = true;
-  EXPECT_EQ(BasePropertyPrefix(run, u"de-DE"),
+  run.ctx.Options.BasePackageProperties = u"A=1 B=2 ";
+  run.ctx.Languages.CustomInstallation = true;
+  EXPECT_EQ(BasePropertyPrefix(run.ctx, u"de-DE"),
             u"A=1 B=2  LANGSTRING=de-DE USERDEFINST=1 AFFILIATEID=1 AFFILIATEIDFLAGS=#64");
 }
 

@@ -69,14 +69,13 @@ TEST_F(LanguagePacksTest, DefaultLanguageIndex) {
       {{u"OBLANGPACK_DA_DK", u"OBLANGPACK_NL_NL"}, u"ja", u"JP", u"da-DK"},
   };
   for (const auto& c : cases) {
-    fake::FakePlatform platform;
-    Context run(platform.platform());
-    for (const char16_t* name : c.packs) platform.resources.Add(name, {1});
-    platform.system.ui_language = 0x0C09;
-    if (c.language) platform.system.locales[0x0C09] = {c.language, c.country};
-    const int position = DefaultLanguageIndex(run);
+    test::FakeRun run;
+    for (const char16_t* name : c.packs) run.fake.resources.Add(name, {1});
+    run.fake.system.ui_language = 0x0C09;
+    if (c.language) run.fake.system.locales[0x0C09] = {c.language, c.country};
+    const int position = DefaultLanguageIndex(run.ctx);
     ASSERT_GE(position, 0);
-    EXPECT_EQ(AvailableLanguageTag(run, static_cast<std::size_t>(position)), c.preselected)
+    EXPECT_EQ(AvailableLanguageTag(run.ctx, static_cast<std::size_t>(position)), c.preselected)
         << Utf8FromText(c.language ? c.language : u"(none)");
   }
 }
@@ -107,14 +106,13 @@ TEST_F(LanguagePacksTest, SelectRequestedLanguagePacks) {
       {{u"all", u"de-DE"}, {"OBLANGPACK_DE_DE", "OBLANGPACK_EN_US", "OBLANGPACK_ES_ES"}},
   };
   for (const auto& c : cases) {
-    fake::FakePlatform platform;
-    Context run(platform.platform());
+    test::FakeRun run;
     for (const char* name : {"OBLANGPACK_ES_ES", "OBLANGPACK_DE_DE", "OBLANGPACK_EN_US"}) {
-      platform.resources.Add(TextFromAscii(name), Bytes(name, name + 16));
+      run.fake.resources.Add(TextFromAscii(name), Bytes(name, name + 16));
     }
     std::vector<std::string> contents;
-    for (const Text& file : SelectRequestedLanguagePacks(run, c.requested)) {
-      const Bytes data = platform.files.GetFile(file)->data;
+    for (const Text& file : SelectRequestedLanguagePacks(run.ctx, c.requested)) {
+      const Bytes data = run.fake.files.GetFile(file)->data;
       contents.emplace_back(data.begin(), data.end());
     }
     EXPECT_EQ(contents, c.selected) << c.requested.size();

@@ -59,52 +59,51 @@ TEST_F(ToolbarOfferTest, ModeDecisions) {
       {"a server", 2, kServer, 1336039872, 4, 0, false},
   };
   for (const auto& c : cases) {
-    fake::FakePlatform platform;
-    Context run(platform.platform());
-    platform.resources.Add(u"KEZ_TOOLBAR", kToolbarInstaller);
-    platform.system.unix_time = c.unix_time;
-    run.Toolbar.ToolbarMode = c.start_mode;
+    test::FakeRun run;
+    run.fake.resources.Add(u"KEZ_TOOLBAR", kToolbarInstaller);
+    run.fake.system.unix_time = c.unix_time;
+    run.ctx.Toolbar.ToolbarMode = c.start_mode;
     switch (c.setup) {
       case kPresentEnabled:
-        platform.registry.SetString(RegRoot::LocalMachine, kIeToolbars, settings::kToolbarClsid,
+        run.fake.registry.SetString(RegRoot::LocalMachine, kIeToolbars, settings::kToolbarClsid,
                                     u"");
         break;
       case kPresentDisabled:
-        platform.registry.SetDword(RegRoot::LocalMachine, kIeToolbars, settings::kToolbarClsid, 0);
-        platform.registry.SetDword(RegRoot::CurrentUser,
+        run.fake.registry.SetDword(RegRoot::LocalMachine, kIeToolbars, settings::kToolbarClsid, 0);
+        run.fake.registry.SetDword(RegRoot::CurrentUser,
                                    Text(kAddOnSettings) + settings::kToolbarClsid, u"Flags", 1);
         break;
       case kTypeLibOnly:
-        platform.registry.CreateKeyForTest(RegRoot::ClassesRoot,
+        run.fake.registry.CreateKeyForTest(RegRoot::ClassesRoot,
                                            Text(u"TypeLib\\") + settings::kToolbarTypeLib);
         break;
       case kXpSp2:
       case kXpSp3:
-        platform.system.version.major = 5;
-        platform.system.version.minor = 1;
-        platform.system.version.service_pack_major = c.setup == kXpSp2 ? 2 : 3;
+        run.fake.system.version.major = 5;
+        run.fake.system.version.minor = 1;
+        run.fake.system.version.service_pack_major = c.setup == kXpSp2 ? 2 : 3;
         break;
       case kServer:
-        platform.system.version.product_type = 3;
+        run.fake.system.version.product_type = 3;
         break;
       case kNothing:
         break;
     }
-    const Text path = PrepareToolbarOffer(run);
-    EXPECT_EQ(run.Toolbar.ToolbarMode, c.mode) << c.what;
-    EXPECT_EQ(run.Toolbar.ToolbarOutcome, c.outcome) << c.what;
+    const Text path = PrepareToolbarOffer(run.ctx);
+    EXPECT_EQ(run.ctx.Toolbar.ToolbarMode, c.mode) << c.what;
+    EXPECT_EQ(run.ctx.Toolbar.ToolbarOutcome, c.outcome) << c.what;
     EXPECT_EQ(!path.empty(), c.offered) << c.what;
     if (c.offered) {
       EXPECT_EQ(path.substr(path.size() - 8), u".TMP.exe") << c.what;
-      EXPECT_EQ(platform.files.GetFile(path)->data, kToolbarInstaller) << c.what;
+      EXPECT_EQ(run.fake.files.GetFile(path)->data, kToolbarInstaller) << c.what;
     }
     // A declined installer was written and deleted again.
     int installers = 0;
-    for (const Text& file : platform.files.FilesIn(run.TempFiles.PrivateFolder)) {
+    for (const Text& file : run.fake.files.FilesIn(run.ctx.TempFiles.PrivateFolder)) {
       installers += file.size() > 4 && file.substr(file.size() - 4) == u".exe";
     }
     EXPECT_EQ(installers, c.offered ? 1 : 0) << c.what;
-    EXPECT_EQ(platform.registry.OpenKeyCount(), 0u);
+    EXPECT_EQ(run.fake.registry.OpenKeyCount(), 0u);
   }
 }
 
@@ -202,15 +201,14 @@ const std::string kVariantOneLog =
 TEST_F(ToolbarRecordTest, ExampleLogInEachEncoding) {
   for (const Bytes& log : {Bytes(kVariantOneLog.begin(), kVariantOneLog.end()),
                            Utf16(kVariantOneLog, true), Utf16(kVariantOneLog, false)}) {
-    fake::FakePlatform platform;
-    Context run(platform.platform());
-    platform.files.AddFile(kLog, log);
-    platform.registry.CreateKeyForTest(RegRoot::LocalMachine, kSession1);
-    run.Toolbar.ToolbarMode = kToolbarFirstVariant;
-    RecordToolbarResult(run, kLog);
-    EXPECT_EQ(platform.registry.GetString(RegRoot::LocalMachine, kSession1, u"tbar"), u"70-1-3");
-    EXPECT_EQ(platform.files.OpenFileCount(), 0u);
-    EXPECT_EQ(platform.registry.OpenKeyCount(), 0u);
+    test::FakeRun run;
+    run.fake.files.AddFile(kLog, log);
+    run.fake.registry.CreateKeyForTest(RegRoot::LocalMachine, kSession1);
+    run.ctx.Toolbar.ToolbarMode = kToolbarFirstVariant;
+    RecordToolbarResult(run.ctx, kLog);
+    EXPECT_EQ(run.fake.registry.GetString(RegRoot::LocalMachine, kSession1, u"tbar"), u"70-1-3");
+    EXPECT_EQ(run.fake.files.OpenFileCount(), 0u);
+    EXPECT_EQ(run.fake.registry.OpenKeyCount(), 0u);
   }
 }
 
@@ -254,14 +252,14 @@ TEST_F(ToolbarRecordTest, LongLinesAreReadInPieces) {
   };
   for (const auto& c : cases) {
     for (bool wide : {false, true}) {
-      fake::FakePlatform platform;
-      Context run(platform.platform());
+      test::FakeRun run;
       const std::string line = std::string(c.padding, 'x') + "Action 1: OB_ExitDialog.\r\n";
-      platform.files.AddFile(kLog, wide ? Utf16(line, true) : Bytes(line.begin(), line.end()));
-      platform.registry.CreateKeyForTest(RegRoot::LocalMachine, kSession1);
-      run.Toolbar.ToolbarMode = kToolbarSecondVariant;
-      RecordToolbarResult(run, kLog);
-      EXPECT_EQ(run.Toolbar.LastInstallerDialog, c.dialog) << c.padding << (wide ? " wide" : "");
+      run.fake.files.AddFile(kLog, wide ? Utf16(line, true) : Bytes(line.begin(), line.end()));
+      run.fake.registry.CreateKeyForTest(RegRoot::LocalMachine, kSession1);
+      run.ctx.Toolbar.ToolbarMode = kToolbarSecondVariant;
+      RecordToolbarResult(run.ctx, kLog);
+      EXPECT_EQ(run.ctx.Toolbar.LastInstallerDialog, c.dialog)
+          << c.padding << (wide ? " wide" : "");
     }
   }
   // The pieces themselves.
@@ -283,11 +281,10 @@ TEST_F(ToolbarRecordTest, MissingPieces) {
   RecordToolbarResult(ctx, u"C:\\nowhere\\log.txt");
   EXPECT_EQ(Tbar(), u"0-4-4");
 
-  fake::FakePlatform platform;
-  Context run(platform.platform());
-  platform.files.AddFile(kLog, Bytes(kVariantOneLog.begin(), kVariantOneLog.end()));
-  RecordToolbarResult(run, kLog);
-  EXPECT_FALSE(platform.registry.KeyExists(RegRoot::LocalMachine, kSession1));
+  test::FakeRun run;
+  run.fake.files.AddFile(kLog, Bytes(kVariantOneLog.begin(), kVariantOneLog.end()));
+  RecordToolbarResult(run.ctx, kLog);
+  EXPECT_FALSE(run.fake.registry.KeyExists(RegRoot::LocalMachine, kSession1));
 
   Bytes odd = Utf16("Action 1: OB_InstallDirDlg.\r\n", true);
   odd.push_back('A');
