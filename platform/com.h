@@ -51,12 +51,7 @@ class ScopedComApartment {
   std::int32_t result_;
 };
 
-struct ComObjectTraits {
-  using Capability = Com;
-  using Handle = ComPointer;
-  static void Release(Com& com, ComPointer object) { com.Release(object); }
-};
 // Owns an interface pointer from Com.
-using ComObject = Owner<ComObjectTraits>;
+using ComObject = Owner<Com, ComPointer, &Com::Release>;
 
 }  // namespace ombrix::platform

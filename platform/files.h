@@ -103,13 +103,8 @@ class FileSystem {
   virtual void Unmap(View* view) = 0;
 };
 
-struct FileHandleTraits {
-  using Capability = FileSystem;
-  using Handle = FileHandle;
-  static void Release(FileSystem& files, FileHandle handle) { files.Close(handle); }
-};
 // Owns an open file handle.
-class File : public Owner<FileHandleTraits> {
+class File : public Owner<FileSystem, FileHandle, &FileSystem::Close> {
  public:
   using Owner::Owner;
 

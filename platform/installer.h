@@ -59,13 +59,8 @@ class Installer {
   virtual void CloseHandle(MsiHandle handle) = 0;
 };
 
-struct MsiHandleTraits {
-  using Capability = Installer;
-  using Handle = MsiHandle;
-  static void Release(Installer& installer, MsiHandle handle) { installer.CloseHandle(handle); }
-};
 // Owns a Windows Installer handle.
-using MsiObject = Owner<MsiHandleTraits>;
+using MsiObject = Owner<Installer, MsiHandle, &Installer::CloseHandle>;
 
 // Sets the process-wide UI level and restores the previous one on every path.
 class ScopedInternalUi {

@@ -38,13 +38,8 @@ class MachineIdModule {
   virtual void CallDestroy(ExportAddress entry) = 0;
 };
 
-struct LoadedModuleTraits {
-  using Capability = MachineIdModule;
-  using Handle = ModuleHandle;
-  static void Release(MachineIdModule& modules, ModuleHandle module) { modules.Free(module); }
-};
 // Owns a loaded module.
-class LoadedModule : public Owner<LoadedModuleTraits> {
+class LoadedModule : public Owner<MachineIdModule, ModuleHandle, &MachineIdModule::Free> {
  public:
   using Owner::Owner;
 

@@ -1,11 +1,7 @@
 // The one owner of what the seam hands out: a handle, key or interface
-// pointer, released through the capability that gave it, once, on every path.
-// Traits names the capability, the handle type and the release call:
-//   struct Traits {
-//     using Capability = Registry;
-//     using Handle = RegHandle;
-//     static void Release(Registry& registry, RegHandle key) { registry.CloseKey(key); }
-//   };
+// pointer, released through the capability that gave it, by the capability's
+// own call, once, on every path:
+//   using MsiObject = Owner<Installer, MsiHandle, &Installer::CloseHandle>;
 // A handle of 0 is none.
 #pragma once
 
@@ -13,11 +9,12 @@
 
 namespace ombrix::platform {
 
-template <typename Traits>
+template <typename CapabilityType, typename HandleType,
+          void (CapabilityType::*kRelease)(HandleType)>
 class Owner {
  public:
-  using Capability = typename Traits::Capability;
-  using Handle = typename Traits::Handle;
+  using Capability = CapabilityType;
+  using Handle = HandleType;
 
   Owner() = default;
   explicit Owner(Capability& capability) : capability_(&capability) {}
@@ -42,7 +39,7 @@ class Owner {
   bool IsSet() const { return handle_ != Handle{}; }
   // Releases the handle now.
   void Reset() {
-    if (IsSet()) Traits::Release(*capability_, std::exchange(handle_, Handle{}));
+    if (IsSet()) (capability_->*kRelease)(std::exchange(handle_, Handle{}));
   }
   // Gives the handle up without releasing it; the caller owns it.
   [[nodiscard]] Handle Take() { return std::exchange(handle_, Handle{}); }

@@ -61,13 +61,8 @@ class Registry {
   virtual void CloseKey(RegHandle key) = 0;
 };
 
-struct RegKeyTraits {
-  using Capability = Registry;
-  using Handle = RegHandle;
-  static void Release(Registry& registry, RegHandle key) { registry.CloseKey(key); }
-};
 // Owns an open key, with the calls on it.
-class RegKey : public Owner<RegKeyTraits> {
+class RegKey : public Owner<Registry, RegHandle, &Registry::CloseKey> {
  public:
   using Owner::Owner;
 

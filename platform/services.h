@@ -49,13 +49,8 @@ class Services {
   virtual void Close(ServiceHandle handle) = 0;
 };
 
-struct ServiceHandleTraits {
-  using Capability = Services;
-  using Handle = ServiceHandle;
-  static void Release(Services& services, ServiceHandle handle) { services.Close(handle); }
-};
 // Owns a manager or service handle.
-class ScHandle : public Owner<ServiceHandleTraits> {
+class ScHandle : public Owner<Services, ServiceHandle, &Services::Close> {
  public:
   using Owner::Owner;
 

@@ -71,12 +71,7 @@ class Shell {
   virtual bool CreateProcessWithToken(KernelHandle token, const Text& command_line) = 0;
 };
 
-struct KernelObjectTraits {
-  using Capability = Shell;
-  using Handle = KernelHandle;
-  static void Release(Shell& shell, KernelHandle handle) { shell.CloseHandle(handle); }
-};
 // Owns a process or token handle.
-using KernelObject = Owner<KernelObjectTraits>;
+using KernelObject = Owner<Shell, KernelHandle, &Shell::CloseHandle>;
 
 }  // namespace ombrix::platform

@@ -75,12 +75,7 @@ class TaskScheduler {
   virtual void Release(TaskObject object) = 0;
 };
 
-struct TaskObjectTraits {
-  using Capability = TaskScheduler;
-  using Handle = TaskObject;
-  static void Release(TaskScheduler& scheduler, TaskObject object) { scheduler.Release(object); }
-};
 // Owns a scheduler interface.
-using TaskRef = Owner<TaskObjectTraits>;
+using TaskRef = Owner<TaskScheduler, TaskObject, &TaskScheduler::Release>;
 
 }  // namespace ombrix::platform

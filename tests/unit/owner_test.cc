@@ -9,14 +9,10 @@ namespace {
 
 // A capability that records which handles were released.
 struct Releases {
+  void Release(int handle) { released.push_back(handle); }
   std::vector<int> released;
 };
-struct CountedTraits {
-  using Capability = Releases;
-  using Handle = int;
-  static void Release(Releases& r, int handle) { r.released.push_back(handle); }
-};
-using Counted = platform::Owner<CountedTraits>;
+using Counted = platform::Owner<Releases, int, &Releases::Release>;
 
 // Each handle is released exactly once, whichever way its owner lets go of
 // it: a move hands it on, a move-assignment releases the one it replaces,
