@@ -1,6 +1,7 @@
 #include "affiliate/affiliate_tag.h"
 
 #include <climits>
+#include <utility>
 
 #include "affiliate/pair_tokens.h"
 #include "core/affiliate_config.h"
@@ -61,16 +62,18 @@ Text PropertyTextFromTag(const std::uint8_t* bytes, std::size_t size) {
 }
 
 AffiliateTagSettings ParseAffiliatePropertyText(const Text& property_text) {
+  // Every text is built by construction or appending: GCC 12 warns falsely
+  // (-Wrestrict) on assigning or prepending a literal in optimised builds.
   AffiliateTagSettings settings;
-  settings.AffiliateId = kDefaultAffiliateId;
-  settings.AffiliateIdFlags = kDefaultAffiliateIdFlags;
+  settings.AffiliateId = Text(kDefaultAffiliateId);
+  settings.AffiliateIdFlags = Text(kDefaultAffiliateIdFlags);
 
   PairTokens tokens(property_text);
   TextView key;
   while (tokens.Next(&key)) {
     TextView value;
     if (!tokens.Next(&value)) {
-      settings.Rejection = u"unexpected AID-Config";
+      settings.Rejection = Text(u"unexpected AID-Config");
       return settings;
     }
     if (key == kKeyAffiliateId) {
@@ -80,14 +83,16 @@ AffiliateTagSettings ParseAffiliatePropertyText(const Text& property_text) {
     } else if (key == kKeyToolbarMode) {
       settings.ToolbarMode = LeadingDecimal(value);
     } else {
-      settings.Rejection = u"bad aid_config: " + property_text;
+      Text rejection(u"bad aid_config: ");
+      rejection += property_text;
+      settings.Rejection = std::move(rejection);
       return settings;
     }
   }
   if (settings.AffiliateId == kDefaultAffiliateId ||
       settings.AffiliateIdFlags == kDefaultAffiliateIdFlags ||
       !HoldsOnlyAffiliateAssignments(property_text)) {
-    settings.Rejection = u"Bad AID-Config";
+    settings.Rejection = Text(u"Bad AID-Config");
   }
   return settings;
 }

@@ -20,38 +20,75 @@ std::uint16_t ReadBe16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
 }
 
+// The `length` bytes at `offset` when they lie inside the view and can be read.
+bool CopyInside(const View& view, std::uint64_t offset, std::uint32_t length, std::uint8_t* out) {
+  return Inside(view.Size(), offset, length) && view.Copy(offset, length, out);
+}
+
+class MemoryView : public View {
+ public:
+  MemoryView(const std::uint8_t* data, std::uint32_t size) : data_(data), size_(size) {}
+  std::uint32_t Size() const override { return data_ == nullptr ? 0 : size_; }
+  bool Copy(std::uint64_t offset, std::uint32_t length, std::uint8_t* out) const override {
+    std::memcpy(out, data_ + offset, length);
+    return true;
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::uint32_t size_;
+};
+
 }  // namespace
 
-bool FindCertificateEntry(const std::uint8_t* view, std::uint32_t view_size,
-                          CertificateEntry* entry) {
-  if (view == nullptr || !Inside(view_size, 0, kNtHeadersOffsetField + 4)) return false;
-  if (view[0] != 'M' || view[1] != 'Z') return false;
-  const std::uint32_t nt = ReadLe32(view + kNtHeadersOffsetField);
-  if (!Inside(view_size, nt, kSecurityDirectoryOffset + 4)) return false;
+bool FindCertificateEntry(const View& view, CertificateEntry* entry) {
+  std::uint8_t field[4];
+  if (!CopyInside(view, 0, 2, field) || field[0] != 'M' || field[1] != 'Z') return false;
+  if (!CopyInside(view, kNtHeadersOffsetField, 4, field)) return false;
+  const std::uint32_t nt = ReadLe32(field);
+  if (!Inside(view.Size(), nt, kSecurityDirectoryOffset + 4)) return false;
   static constexpr std::uint8_t kPeSignature[4] = {'P', 'E', 0, 0};
-  if (std::memcmp(view + nt, kPeSignature, sizeof kPeSignature) != 0) return false;
-  const std::uint32_t offset = ReadLe32(view + nt + kSecurityDirectoryOffset);
+  if (!view.Copy(nt, 4, field) || std::memcmp(field, kPeSignature, sizeof kPeSignature) != 0) {
+    return false;
+  }
+  if (!view.Copy(std::uint64_t{nt} + kSecurityDirectoryOffset, 4, field)) return false;
+  const std::uint32_t offset = ReadLe32(field);
   if (offset == 0) return false;  // not signed
-  if (!Inside(view_size, offset, kCertificateHeaderSize + 4)) return false;
-  const std::uint8_t* der = view + offset + kCertificateHeaderSize;
   // A SEQUENCE with a two-byte long-form length; any other form is not ours.
-  if (der[0] != 0x30 || der[1] != 0x82) return false;
+  std::uint8_t der[4];
+  if (!CopyInside(view, std::uint64_t{offset} + kCertificateHeaderSize, 4, der) || der[0] != 0x30 ||
+      der[1] != 0x82) {
+    return false;
+  }
   entry->offset = offset;
   entry->der_length = ReadBe16(der + 2);
   entry->tag_offset = TagOffsetForBlobLength(entry->der_length);
   return true;
 }
 
-bool FindTagText(const std::uint8_t* view, std::uint32_t view_size, const CertificateEntry& entry,
-                 TagText* text) {
+bool FindTagText(const View& view, const CertificateEntry& entry, TagPlace* place) {
   const std::uint64_t at = std::uint64_t{entry.offset} + entry.tag_offset;
-  if (!Inside(view_size, at, kTagHeaderSize)) return false;
-  const std::uint8_t* header = view + at;
+  std::uint8_t header[kTagHeaderSize];
+  if (!CopyInside(view, at, kTagHeaderSize, header)) return false;
   if (std::memcmp(header, kMagic, sizeof kMagic) != 0) return false;
   const std::uint16_t length = ReadBe16(header + 4);
-  if (!Inside(view_size, at + kTagHeaderSize, length)) return false;
-  text->data = header + kTagHeaderSize;
-  text->length = length;
+  if (!Inside(view.Size(), at + kTagHeaderSize, length)) return false;
+  place->offset = at + kTagHeaderSize;
+  place->length = length;
+  return true;
+}
+
+bool FindCertificateEntry(const std::uint8_t* view, std::uint32_t view_size,
+                          CertificateEntry* entry) {
+  return FindCertificateEntry(MemoryView(view, view_size), entry);
+}
+
+bool FindTagText(const std::uint8_t* view, std::uint32_t view_size, const CertificateEntry& entry,
+                 TagText* text) {
+  TagPlace place;
+  if (!FindTagText(MemoryView(view, view_size), entry, &place)) return false;
+  text->data = view + place.offset;
+  text->length = place.length;
   return true;
 }
 

@@ -27,19 +27,40 @@ struct CertificateEntry {
   std::uint32_t tag_offset = 0;  // T, counted from the entry
 };
 
+// The bytes the walk reads. The stub hands it the mapped view; the
+// distributors' tool hands it the file, page-rounded as a view would be, so
+// both read a file the same way.
+class View {
+ public:
+  virtual ~View() = default;
+  virtual std::uint32_t Size() const = 0;
+  // Copies `length` bytes at `offset`; the walk asks only for bytes inside
+  // Size(). False when they cannot be had (a failed read of a file).
+  virtual bool Copy(std::uint64_t offset, std::uint32_t length, std::uint8_t* out) const = 0;
+};
+
 // Walks "MZ", the NT headers at e_lfanew, "PE\0\0", the security directory's
 // non-zero file offset and the entry's 0x30 0x82 L header. False when a check
 // fails or any of those bytes lies outside the view.
+bool FindCertificateEntry(const View& view, CertificateEntry* entry);
 bool FindCertificateEntry(const std::uint8_t* view, std::uint32_t view_size,
                           CertificateEntry* entry);
+
+// Where the N text bytes of a tag lie in the view.
+struct TagPlace {
+  std::uint64_t offset = 0;
+  std::uint16_t length = 0;  // N
+};
+
+// The "Gact" header at entry + T and the N text bytes behind it, all inside
+// the view; false otherwise.
+bool FindTagText(const View& view, const CertificateEntry& entry, TagPlace* place);
 
 struct TagText {
   const std::uint8_t* data = nullptr;  // inside the view
   std::uint16_t length = 0;            // N
 };
 
-// The "Gact" header at entry + T and the N text bytes behind it, all inside
-// the view; false otherwise.
 bool FindTagText(const std::uint8_t* view, std::uint32_t view_size, const CertificateEntry& entry,
                  TagText* text);
 

@@ -1,4 +1,10 @@
 # The Linux twin: the logic against the fake platform, with unit tests.
+# Distributors who build only the tag tool need neither tests nor GTest.
+option(OMBRIX_TESTS "Build the fake platform and the tests" ON)
+if(NOT OMBRIX_TESTS)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/tools/ombrix-tag ${CMAKE_BINARY_DIR}/tools/ombrix-tag)
+  return()
+endif()
 enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)

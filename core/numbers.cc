@@ -33,7 +33,11 @@ std::int32_t LeadingInteger(TextView text) {
 
 Text SignedDecimalText(std::int64_t value) {
   if (value >= 0) return DecimalText(static_cast<std::uint64_t>(value));
-  return u"-" + DecimalText(0 - static_cast<std::uint64_t>(value));
+  // Built by appending: GCC 12 warns falsely (-Wrestrict) on inserting a
+  // literal in front of a string in optimised builds.
+  Text text(u"-");
+  text += DecimalText(0 - static_cast<std::uint64_t>(value));
+  return text;
 }
 
 }  // namespace ombrix

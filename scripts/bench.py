@@ -24,7 +24,10 @@ RT_RCDATA = 10
 MIB = 1 << 20
 WORK = os.path.join(BUILD, "bench")
 TOOLS = os.path.join(BUILD, "tools")
-OMBRIX_TAG = os.path.join(ROOT, "build", "host", "tools", "ombrix-tag", "ombrix-tag")
+# The tool as distributors build it (the ombrix-tag workflow preset, Release).
+OMBRIX_TAG = os.path.join(ROOT, "build", "ombrix-tag", "tools", "ombrix-tag", "ombrix-tag")
+GIB = 1 << 30
+BATCH_COPIES = 100
 TAG = "AFFILIATEID=1234&AFFILIATEIDFLAGS=77"
 FIRST_INSTALLER_CALL = re.compile(r"trace:msi:Msi\w+")
 # Both start-up runs carry the same tracing.
@@ -228,8 +231,8 @@ def extraction(wine, runs):
              "CopyFileW", median_ms(copies), "NSIS File", median_ms(theirs))]
 
 
-def signed_image(base, size, name):
-    """The unsigned image padded to about `size` bytes, signed and tagged."""
+def signed_untagged(base, size, name):
+    """The unsigned image padded to about `size` bytes and signed."""
     padded = os.path.join(WORK, name + "-unsigned.exe")
     shutil.copyfile(base, padded)
     with open(padded, "ab") as f:
@@ -241,11 +244,70 @@ def signed_image(base, size, name):
                     "-in", padded, "-out", signed + ".tmp"], check=True,
                    stdout=subprocess.DEVNULL)
     os.replace(signed + ".tmp", signed)
+    os.unlink(padded)
+    return signed
+
+
+def signed_image(base, size, name):
+    """The unsigned image padded to about `size` bytes, signed and tagged."""
+    signed = signed_untagged(base, size, name)
     tagged = os.path.join(WORK, name + ".exe")
     subprocess.run([OMBRIX_TAG, "write", "--tag", TAG, signed, tagged], check=True)
-    os.unlink(padded)
     os.unlink(signed)
     return tagged
+
+
+def seconds_of(command):
+    """Wall time of one run of the command, which must succeed."""
+    start = time.perf_counter()
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+    return time.perf_counter() - start
+
+
+def peak_rss_mib(command):
+    """The peak resident set of one run of the command, as GNU time reports
+    it: a child forked from this script would count the script's own pages."""
+    report = os.path.join(WORK, "peak-rss.txt")
+    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + command, check=True,
+                   stdout=subprocess.DEVNULL)
+    with open(report) as f:
+        return int(f.read().split()[-1]) / 1024.0  # KiB
+
+
+def stamping(runs):
+    """One --batch run stamping 100 distinct tags into copies of a signed
+    64 MiB stub, beside cp of the same 100 copies; and the tool's peak memory
+    for a 64 MiB and a 1 GiB stub, which should be the same."""
+    base = os.path.join(TOOLS, "do_nothing.exe")
+    stub = signed_untagged(base, 64 * MIB, "stamp-64mib")
+    listing = os.path.join(WORK, "stamp-list.txt")
+    names = ["copy-%03d.exe" % i for i in range(BATCH_COPIES)]
+    with open(listing, "w") as f:
+        for i, name in enumerate(names):
+            f.write("%s\tAFFILIATEID=%d&AFFILIATEIDFLAGS=.8\n" % (name, 1000 + i))
+    out = os.path.join(WORK, "stamp-copies")
+    copy_loop = 'for name in "$@"; do cp "$0" "%s/$name" || exit 1; done' % out
+    batch_s, cp_s = [], []
+    for _ in range(runs):
+        for samples, command in (
+                (batch_s, [OMBRIX_TAG, "write", "--batch", listing, "--out-dir", out, stub]),
+                (cp_s, ["sh", "-c", copy_loop, stub] + names)):
+            shutil.rmtree(out, ignore_errors=True)
+            os.makedirs(out)
+            subprocess.run(["sync"], check=True)
+            samples.append(seconds_of(command) * 1e6)
+    shutil.rmtree(out, ignore_errors=True)
+    stamped = os.path.join(WORK, "stamp-one.exe")
+    rss_64 = peak_rss_mib([OMBRIX_TAG, "write", "--tag", TAG, stub, stamped])
+    os.unlink(stub)
+    large = signed_untagged(base, GIB, "stamp-1gib")
+    rss_1g = peak_rss_mib([OMBRIX_TAG, "write", "--tag", TAG, large, stamped])
+    os.unlink(large)
+    os.unlink(stamped)
+    return [("Stamp 100 x 64 MiB (ms)", "ombrix-tag write --batch", median_ms(batch_s),
+             "cp of the 100 copies", median_ms(cp_s), "", None),
+            ("Peak RSS of a stamp (MiB)", "1 GiB signed stub", rss_1g,
+             "64 MiB signed stub", rss_64, "", None)]
 
 
 def tag_reading(wine, runs):
@@ -296,9 +358,16 @@ def table(rows, runs, note):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--stamping-only", action="store_true",
+                        help="only the tag tool's figures, which need no Wine")
     args = parser.parse_args()
     os.makedirs(WORK, exist_ok=True)
+    if args.stamping_only:
+        text = table(stamping(args.runs), args.runs, "ombrix-tag only")
+        print(text, end="")
+        return
     rows, note = sizes()
+    rows += stamping(args.runs)
     wine = Wine()
     try:
         rows += extraction(wine, args.runs)

@@ -54,12 +54,14 @@ void UnknownOption(const Context& ctx, const Text& option) {
 bool HandleOption(Context& ctx, std::vector<Text>& args, std::size_t i) {
   SetupOptions& o = ctx.Options;
   const Text& arg = args[i];
+  // The flags are set from constructed texts: GCC 12 warns falsely
+  // (-Wrestrict) on assigning a literal here in optimised builds.
   if (arg == u"/silent") {
-    o.Silent = u"1";
+    o.Silent = Text(u"1");
   } else if (arg == u"/reducedui") {
-    o.ReducedUi = u"1";
+    o.ReducedUi = Text(u"1");
   } else if (arg == u"/noui") {
-    o.NoUi = u"1";
+    o.NoUi = Text(u"1");
   } else if (arg == u"/language") {
     if (const Text* value = PlainValueAfter(args, i)) {
       for (auto& entry : SplitLanguageList(*value)) o.Languages.push_back(std::move(entry));

@@ -82,4 +82,20 @@ inline ImageBytes SignedImage(std::uint16_t der_length, const std::optional<TagC
   return image;
 }
 
+// The CheckSum of a whole image, word by word as the loader sums it, the
+// field at `checksum_at` counted as zero: the reference for the stamp's
+// piecewise sum.
+inline std::uint32_t WholeImageChecksum(const ImageBytes& image, std::size_t checksum_at) {
+  std::uint32_t sum = 0;
+  for (std::size_t i = 0; i < image.size(); i += 2) {
+    if (i >= checksum_at && i < checksum_at + 4) continue;
+    std::uint32_t word = image[i];
+    if (i + 1 < image.size()) word |= std::uint32_t{image[i + 1]} << 8;
+    sum += word;
+    sum = (sum & 0xFFFF) + (sum >> 16);
+  }
+  sum = (sum & 0xFFFF) + (sum >> 16);
+  return sum + static_cast<std::uint32_t>(image.size());
+}
+
 }  // namespace ombrix::test

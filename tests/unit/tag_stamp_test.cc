@@ -7,6 +7,7 @@
 
 #include "tests/unit/signed_image_builder.h"
 #include "tools/ombrix-tag/pe_checksum.h"
+#include "tools/ombrix-tag/tag_read.h"
 
 namespace ombrix {
 namespace {
@@ -15,24 +16,47 @@ using tagtool::Image;
 using test::GetLe32;
 using test::kCertificateTableOffset;
 using test::kNtOffset;
+using test::PutLe16;
+using test::PutLe32;
 using test::SignedImage;
 using test::TagContent;
 
 constexpr char kGoodTag[] = "AFFILIATEID=1004711&AFFILIATEIDFLAGS=.8&TB_ID=1";
 
-// Words add with end-around carry, the CheckSum field counts as zero, and the
-// length is added last.
-TEST(TagStampTest, PeChecksum) {
-  struct Case {
-    Image image;
-    std::uint32_t checksum_at;
-    std::uint32_t sum;
-  } cases[] = {
-      {{0x01, 0x00, 0x02, 0x00}, 8, 3 + 4},
-      {{0xFF, 0xFF, 0x02, 0x00}, 8, 0x0002 + 4},
-      {{0x01, 0x00, 0xEE, 0xEE, 0xEE, 0xEE, 0x02}, 2, 3 + 7},
-  };
-  for (const auto& c : cases) EXPECT_EQ(tagtool::PeChecksum(c.image, c.checksum_at), c.sum);
+// Plans and writes one stamped copy in memory; the refusal or failure text.
+std::string Stamp(const Image& image, const std::string& tag, Image* stamped) {
+  tagtool::MemorySource source("in.exe", image);
+  tagtool::StampPlan plan;
+  if (std::string problem = tagtool::PlanStamp(source, &plan); !problem.empty()) return problem;
+  tagtool::MemorySink sink("out.exe");
+  if (std::string problem = tagtool::WriteStamped(plan, tag, source, sink); !problem.empty()) {
+    return problem;
+  }
+  *stamped = sink.Bytes();
+  return "";
+}
+
+tagtool::ReadResult Read(const Image& image) {
+  tagtool::MemorySource source("in.exe", image);
+  return tagtool::ReadTagAsStub(source);
+}
+
+// Pieces summed at any offset and in any order give the whole file's sum.
+TEST(TagStampTest, ChecksumByPieces) {
+  Image image(1001);
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 37 + 5);
+  std::fill(image.begin() + 0x58, image.begin() + 0x5C, 0);
+  for (std::size_t cut : {0, 1, 0x59, 500, 999, 1000, 1001}) {
+    tagtool::PeChecksum tail, whole;
+    tail.Add(cut, image.data() + cut, image.size() - cut);
+    whole.Add(0, image.data(), cut);
+    whole.Add(tail);
+    EXPECT_EQ(whole.Finish(image.size()), test::WholeImageChecksum(image, 0x58)) << cut;
+  }
+  const Image carries(64, 0xFF);  // every word 0xFFFF: the sum folds to 0xFFFF, never 0
+  tagtool::PeChecksum sum;
+  sum.Add(0, carries.data(), carries.size());
+  EXPECT_EQ(sum.Finish(64), test::WholeImageChecksum(carries, 1000));
 }
 
 // The stamped entry: blob, zero padding to T, "Gact", N, the text and zero
@@ -41,31 +65,28 @@ TEST(TagStampTest, PeChecksum) {
 TEST(TagStampTest, StampsBehindTheBlob) {
   const Image image = SignedImage(5, std::nullopt);  // T = 24
   Image stamped;
-  ASSERT_EQ(tagtool::StampTag(image, kGoodTag, &stamped), "");
+  ASSERT_EQ(Stamp(image, kGoodTag, &stamped), "");
   const std::size_t n = sizeof kGoodTag - 1;
   const std::uint32_t length = (24 + 6 + n + 7) / 8 * 8;
   ASSERT_EQ(stamped.size(), kCertificateTableOffset + length);
-  // The signature blob itself is carried over unchanged.
   EXPECT_TRUE(std::equal(image.begin() + kCertificateTableOffset + 8,
                          image.begin() + kCertificateTableOffset + 17,
                          stamped.begin() + kCertificateTableOffset + 8));
   EXPECT_EQ(GetLe32(stamped, kCertificateTableOffset), length);
   EXPECT_EQ(GetLe32(stamped, kNtOffset + 0x9C), length);
-  EXPECT_EQ(GetLe32(stamped, kNtOffset + 0x58), tagtool::PeChecksum(stamped, kNtOffset + 0x58));
+  EXPECT_EQ(GetLe32(stamped, kNtOffset + 0x58),
+            test::WholeImageChecksum(stamped, kNtOffset + 0x58));
   const std::size_t tag_at = kCertificateTableOffset + 24;
   EXPECT_EQ(std::string(stamped.begin() + tag_at, stamped.begin() + tag_at + 6),
             std::string("Gact\0", 5) + static_cast<char>(n));
   for (std::size_t i = tag_at + 6 + n; i < stamped.size(); ++i) EXPECT_EQ(stamped[i], 0) << i;
-  std::string read;
-  ASSERT_TRUE(tagtool::ReadTagText(stamped, &read));
-  EXPECT_EQ(read, kGoodTag);
+  EXPECT_EQ(Read(stamped).text, kGoodTag);
 
   Image restamped;
-  ASSERT_EQ(tagtool::StampTag(stamped, "AFFILIATEID=9&AFFILIATEIDFLAGS=.2", &restamped), "");
-  ASSERT_TRUE(tagtool::ReadTagText(restamped, &read));
-  EXPECT_EQ(read, "AFFILIATEID=9&AFFILIATEIDFLAGS=.2");
+  ASSERT_EQ(Stamp(stamped, "AFFILIATEID=9&AFFILIATEIDFLAGS=.2", &restamped), "");
+  EXPECT_EQ(Read(restamped).text, "AFFILIATEID=9&AFFILIATEIDFLAGS=.2");
   Image back;
-  ASSERT_EQ(tagtool::StampTag(restamped, kGoodTag, &back), "");
+  ASSERT_EQ(Stamp(restamped, kGoodTag, &back), "");
   EXPECT_EQ(back, stamped);
 }
 
@@ -82,13 +103,9 @@ TEST(TagStampTest, RefusesTags) {
       {"AFFILIATEID=7&AFFILIATEIDFLAGS=.8&-qn",
        "the stub would reject this tag at start: Bad AID-Config"},
       {"X=1", "the stub would reject this tag at start: bad aid_config: X=1"},
+      {kGoodTag, ""},
   };
-  const Image image = SignedImage(5, std::nullopt);
-  for (const auto& c : cases) {
-    Image stamped;
-    EXPECT_EQ(tagtool::StampTag(image, c.tag, &stamped), c.problem);
-    EXPECT_TRUE(stamped.empty());
-  }
+  for (const auto& c : cases) EXPECT_EQ(tagtool::TagTextProblem(c.tag), c.problem) << c.tag;
 }
 
 Image Patched(Image image, std::size_t at, std::initializer_list<std::uint8_t> bytes) {
@@ -96,46 +113,165 @@ Image Patched(Image image, std::size_t at, std::initializer_list<std::uint8_t> b
   return image;
 }
 
-// Certificate tables that stamping could not grow without breaking something.
-TEST(TagStampTest, RefusesTables) {
+// The table and directory sizes set to cover the image's end again.
+Image Resealed(Image image) {
+  const auto length = static_cast<std::uint32_t>(image.size() - kCertificateTableOffset);
+  PutLe32(image, kCertificateTableOffset, length);
+  PutLe32(image, kNtOffset + 0x9C, length);
+  return image;
+}
+
+// The headers moved to another e_lfanew.
+Image WithNtAt(Image image, std::uint32_t nt) {
+  Image moved = image;
+  std::fill(moved.begin() + kNtOffset, moved.begin() + 0x180, 0);
+  std::copy(image.begin() + kNtOffset, image.begin() + 0x178, moved.begin() + nt);
+  PutLe32(moved, 0x3C, nt);
+  return moved;
+}
+
+// The NT headers of a 0x200-byte file inside an earlier tag's text: table at
+// 0x40, L = 4, N = 0x100, "PE\0\0" at 0x58. Stamping a shorter tag must not
+// cut the file before the headers it patches.
+Image HeadersInsideTheTag() {
+  Image image(0x200, 0);
+  image[0] = 'M';
+  image[1] = 'Z';
+  const std::uint32_t table = 0x40, nt = 0x58;
+  PutLe32(image, 0x3C, nt);
+  PutLe32(image, table, 0x1C0);
+  PutLe16(image, table + 6, 2);
+  std::copy_n("\x30\x82\x00\x04", 4, image.begin() + table + 8);
+  std::copy_n("Gact\x01\x00", 6, image.begin() + table + 16);
+  std::copy_n("PE\0\0", 4, image.begin() + nt);
+  PutLe16(image, nt + 20, 0xE0);
+  PutLe16(image, nt + 24, 0x10B);
+  PutLe32(image, nt + 24 + 92, 16);
+  PutLe32(image, nt + 0x98, table);
+  PutLe32(image, nt + 0x9C, 0x1C0);
+  return image;
+}
+
+// Layouts that stamping could not grow without breaking something or that a
+// loader would see differently: refused with the reason, nothing written.
+TEST(TagStampTest, RefusesHostileLayouts) {
   const Image good = SignedImage(5, std::nullopt);
   Image two_entries = good;  // a second entry after the first
   two_entries.resize(good.size() + 16, 0);
-  test::PutLe32(two_entries, kNtOffset + 0x9C,
-                static_cast<std::uint32_t>(two_entries.size() - kCertificateTableOffset));
+  PutLe32(two_entries, kNtOffset + 0x9C,
+          static_cast<std::uint32_t>(two_entries.size() - kCertificateTableOffset));
   Image slack_data = good;  // eight more bytes in the entry, not a tag
   slack_data.resize(good.size() + 8, 0);
   slack_data.back() = 1;
-  const auto grown = static_cast<std::uint32_t>(slack_data.size() - kCertificateTableOffset);
-  test::PutLe32(slack_data, kCertificateTableOffset, grown);
-  test::PutLe32(slack_data, kNtOffset + 0x9C, grown);
   Image old_tag_too_long = SignedImage(5, TagContent{"AFFILIATEID=7&AFFILIATEIDFLAGS=.8"});
   old_tag_too_long[kCertificateTableOffset + 24 + 4] = 0x10;
+  // "Gact" with a length, then bytes no tag writer leaves: not an earlier tag.
+  const Image binary_after_magic =
+      Patched(SignedImage(5, TagContent{"AFFILIATEID=7&AFFILIATEIDFLAGS=.8"}),
+              kCertificateTableOffset + 24 + 6 + 3, {0x00, 0x01, 0xFF});
+  Image section_over_table = Patched(good, kNtOffset + 6, {1});
+  PutLe32(section_over_table, 0x178 + 16, 0x180);  // SizeOfRawData
+  PutLe32(section_over_table, 0x178 + 20, 0x100);  // PointerToRawData
+  Image empty_section_at_table = Patched(good, kNtOffset + 6, {1});
+  PutLe32(empty_section_at_table, 0x178 + 20, 0x1000);
+  Image trailing = good;
+  trailing.resize(good.size() + 8, 0);
   struct Case {
     const char* name;
     Image image;
-    std::string problem;
+    std::string problem;  // empty: stamped
   } cases[] = {
-      {"two entries", two_entries, "the certificate table holds more than one entry"},
-      {"data in the slack", slack_data, "unknown data after the signature"},
-      {"earlier tag overruns", old_tag_too_long, "malformed earlier tag after the signature"},
+      {"headers inside the earlier tag", HeadersInsideTheTag(),
+       "in.exe: the headers overlap the certificate table"},
+      {"section table over the table", Patched(good, kNtOffset + 6, {4}),
+       "in.exe: the headers overlap the certificate table"},
+      {"SizeOfHeaders past the table", Patched(good, kNtOffset + 24 + 60, {0, 4}),
+       "in.exe: the headers overlap the certificate table"},
+      {"section data over the table", section_over_table,
+       "in.exe: section 1's data overlaps the certificate table"},
+      {"empty section placed beyond", empty_section_at_table, ""},
+      {"headers cut short", Patched(good, kNtOffset + 6, {0xFF, 0xFF}),
+       "in.exe: malformed PE file: the headers are cut short"},
+      {"unaligned NT headers", WithNtAt(good, 0x84),
+       "in.exe: malformed PE file: the NT headers are not aligned"},
+      {"table not the last bytes", trailing,
+       "in.exe: the certificate table is not the last thing in the file"},
+      {"two entries", two_entries, "in.exe: the certificate table holds more than one entry"},
+      {"data in the slack", Resealed(slack_data), "in.exe: unknown data after the signature"},
+      {"earlier tag overruns", old_tag_too_long,
+       "in.exe: malformed earlier tag after the signature"},
+      {"binary after the magic", binary_after_magic,
+       "in.exe: malformed earlier tag after the signature"},
       {"not PKCS#7", Patched(good, kCertificateTableOffset + 6, {1, 0}),
-       "the certificate entry is not a PKCS#7 signature"},
+       "in.exe: the certificate entry is not a PKCS#7 signature"},
       {"short-form DER", Patched(good, kCertificateTableOffset + 9, {0x81}),
-       "the signature does not start with a DER SEQUENCE with a two-byte length"},
+       "in.exe: the signature does not start with a DER SEQUENCE with a two-byte length"},
       {"blob beyond the entry", Patched(good, kCertificateTableOffset + 10, {0x01, 0x00}),
-       "the signature blob is longer than its certificate entry"},
+       "in.exe: the signature blob is longer than its certificate entry"},
       {"dwLength beyond the table", Patched(good, kCertificateTableOffset, {0xFF, 0x01}),
-       "malformed certificate table entry (bad dwLength)"},
+       "in.exe: malformed certificate table entry (bad dwLength)"},
       {"no security directory", Patched(good, kNtOffset + 24 + 92, {4}),
-       "malformed PE file: the optional header has no security directory"},
+       "in.exe: malformed PE file: the optional header has no security directory"},
       {"unknown magic", Patched(good, kNtOffset + 24, {0x07, 0x01}),
-       "not a PE32 image (unknown optional header magic)"},
+       "in.exe: not a PE32 image (unknown optional header magic)"},
+      {"unsigned", test::UnsignedImage(), "in.exe: not signed (no certificate table)"},
   };
   for (const auto& c : cases) {
     Image stamped;
-    EXPECT_EQ(tagtool::StampTag(c.image, kGoodTag, &stamped), c.problem) << c.name;
+    EXPECT_EQ(Stamp(c.image, kGoodTag, &stamped), c.problem) << c.name;
+    EXPECT_EQ(stamped.empty(), !c.problem.empty()) << c.name;
   }
+}
+
+// The tag's text N bytes past the end of the file but inside its last page.
+Image TagRunningPastTheEnd(const std::string& text, std::uint16_t beyond) {
+  Image image = SignedImage(5, TagContent{text});
+  const std::size_t header = kCertificateTableOffset + 24;
+  const std::size_t length = text.size() + beyond;
+  image[header + 4] = static_cast<std::uint8_t>(length >> 8);
+  image[header + 5] = static_cast<std::uint8_t>(length);
+  image.resize(header + 6 + text.size());
+  return Resealed(image);
+}
+
+// What `read` tells apart, each with its own verdict, as the stub would read.
+TEST(TagStampTest, ReadsAsTheStub) {
+  using tagtool::Verdict;
+  const std::string good = "AFFILIATEID=7&AFFILIATEIDFLAGS=.8";
+  Image not_pe(0x80, 'x');
+  const Image pe32plus = Patched(SignedImage(5, TagContent{good}), kNtOffset + 24, {0x0B, 0x02});
+  struct Case {
+    const char* name;
+    Image image;
+    Verdict verdict;
+    std::string text;
+    std::size_t bytes_after_zero;
+  } cases[] = {
+      {"good tag", SignedImage(5, TagContent{good}), Verdict::kGoodTag, good, 0},
+      {"not a PE file", not_pe, Verdict::kNotPe, "", 0},
+      {"too short for MZ", Image{'M', 'Z'}, Verdict::kNotPe, "", 0},
+      {"PE32+", pe32plus, Verdict::kPe32Plus, "", 0},
+      {"not signed", test::UnsignedImage(), Verdict::kNotSigned, "", 0},
+      {"headers inside the tag", HeadersInsideTheTag(), Verdict::kMalformed, "", 0},
+      {"signed without a tag", SignedImage(5, std::nullopt), Verdict::kNoTag, "", 0},
+      {"rejected tag", SignedImage(5, TagContent{"AFFILIATEID=7&TB_ID=1"}), Verdict::kRejectedTag,
+       "AFFILIATEID=7&TB_ID=1", 0},
+      {"past the end, inside the page", TagRunningPastTheEnd(good, 20), Verdict::kGoodTag, good,
+       19},
+      {"zero byte and escapes behind", SignedImage(5, TagContent{good + '\0' + "\x1b[2J"}),
+       Verdict::kGoodTag, good, 4},
+      {"escape byte in the text",
+       SignedImage(5, TagContent{"AFFILIATEID=7\x1b&AFFILIATEIDFLAGS=.8"}), Verdict::kRejectedTag,
+       "AFFILIATEID=7\x1b&AFFILIATEIDFLAGS=.8", 0},
+  };
+  for (const auto& c : cases) {
+    const tagtool::ReadResult result = Read(c.image);
+    EXPECT_EQ(result.problem.verdict, c.verdict) << c.name << ": " << result.problem.message;
+    EXPECT_EQ(result.text, c.text) << c.name;
+    EXPECT_EQ(result.bytes_after_zero, c.bytes_after_zero) << c.name;
+  }
+  EXPECT_EQ(Read(SignedImage(5, TagContent{"AFFILIATEID=7&TB_ID=1"})).problem.message,
+            "in.exe: the stub would reject this tag at start: Bad AID-Config");
 }
 
 }  // namespace

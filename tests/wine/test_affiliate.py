@@ -122,6 +122,59 @@ class AffiliateTagTest(unittest.TestCase):
         sessions = self.prefix.reg_keys(r"HKLM\SOFTWARE\Ombrix\Kelvane\SIDData")
         self.assertEqual(sessions, ["555"])
 
+    def test_batch_stamped_copy_passes_its_tag(self):
+        """The Windows build stamps a batch (CRLF lines, a comment, a blank
+        line, no final line end), reads each copy back, refuses a bad batch
+        or an existing copy without writing, and the stub started from one
+        batch-stamped copy hands that copy's tag to the base package."""
+        tool = bench.artifact("tools", "ombrix-tag.exe")
+        win = self.prefix.windows_path
+        copies = os.path.join(self.work, "copies")
+        os.makedirs(copies)
+        tags = {"North.exe": "AFFILIATEID=2001&AFFILIATEIDFLAGS=.16&TB_ID=2",
+                "south.exe": GOOD_TAG}
+        listing = os.path.join(self.work, "copies.txt")
+        with open(listing, "wb") as f:
+            f.write(("# distributors\r\nNorth.exe\t%s\r\n\r\nsouth.exe\t%s" % (
+                tags["North.exe"], tags["south.exe"])).encode())
+        result = self.prefix.run(tool, "write", "--batch", win(listing), "--out-dir", win(copies),
+                                 win(bench.stub()))
+        self.assertEqual(result.code, 0, result.output)
+        self.assertEqual(sorted(os.listdir(copies)), ["North.exe", "south.exe"])
+        for name, tag in tags.items():
+            result = self.prefix.run(tool, "read", win(os.path.join(copies, name)))
+            self.assertEqual((result.code, tag + "\n" in result.output), (0, True), result.output)
+        result = self.prefix.run(tool, "read",
+                                 win(os.path.join(bench.build_dir(), "OmbrixSetup-unsigned.exe")))
+        self.assertEqual(result.code, 5, result.output)
+
+        before = open(os.path.join(copies, "south.exe"), "rb").read()
+        bad = os.path.join(self.work, "bad.txt")
+        for lines, expected in (("new.exe\t%s\r\nCom1.exe\t%s" % (GOOD_TAG, GOOD_TAG),
+                                 "bad.txt:2: the file name is a reserved Windows device name"),
+                                ("new.exe\t%s\r\nsouth.exe\t%s" % (GOOD_TAG, tags["North.exe"]),
+                                 "south.exe exists; --force replaces it")):
+            with open(bad, "w") as f:
+                f.write(lines)
+            result = self.prefix.run(tool, "write", "--batch", win(bad), "--out-dir", win(copies),
+                                     win(bench.stub()))
+            self.assertEqual(result.code, 1, result.output)
+            self.assertIn(expected, result.output)
+            self.assertEqual(sorted(os.listdir(copies)), ["North.exe", "south.exe"])
+            self.assertEqual(open(os.path.join(copies, "south.exe"), "rb").read(), before)
+        result = self.prefix.run(tool, "write", "--batch", win(bad), "--out-dir", win(copies),
+                                 "--force", win(bench.stub()))
+        self.assertEqual(result.code, 0, result.output)
+        result = self.prefix.run(tool, "read", win(os.path.join(copies, "south.exe")))
+        self.assertIn(tags["North.exe"] + "\n", result.output)
+
+        run = run_traced(self.prefix, os.path.join(copies, "North.exe"), "/silent")
+        self.assertEqual(run.code, 0)
+        self.assertEqual(run.boxes, [])
+        base = [props for _, props in run.installs if "USERDEFINST=" in props]
+        self.assertEqual(len(base), 1, run.installs)
+        self.assertIn("USERDEFINST=0 AFFILIATEID=2001 AFFILIATEIDFLAGS=#16 TB_ID=2", base[0])
+
     def test_stub_without_tag_warns_and_runs_with_defaults(self):
         """Unsigned, and signed without a tag: the step-2 warning, in an
         unattended run too, then the run goes on with the default settings."""

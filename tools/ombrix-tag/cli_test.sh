@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# End-to-end test of ombrix-tag on a real signed PE32: round trips that keep
-# the signature valid, and each refusal, which must leave no file behind.
+# End-to-end test of ombrix-tag on real signed PE32 files: round trips that
+# keep the signature valid (up to a few hundred MiB, through the streaming
+# path), batches, `read` on each kind of file, and each refusal or file
+# error, which must leave no file behind.
 #   cli_test.sh OMBRIX_TAG WORK_DIR MINGW_CC
 set -uo pipefail
 tool=$1 work=$2 cc=$3
@@ -78,9 +80,183 @@ refuse injection "Bad AID-Config" \
 refuse trailing "not the last" write --tag "$tag_a" trailing.exe out.exe
 refuse truncated "cut short" write --tag "$tag_a" truncated.exe out.exe
 refuse not-pe "not a PE file" write --tag "$tag_a" notpe.exe out.exe
-refuse missing "cannot read" write --tag "$tag_a" missing.exe out.exe
+refuse missing "missing.exe: cannot open: No such file or directory" write --tag "$tag_a" missing.exe out.exe
 refuse over-existing "Bad AID-Config" write --tag 'TB_ID=1' signed.exe kept.exe
 refuse usage "usage" write "$tag_a" signed.exe out.exe
+
+
+# --- Large stubs: the unsigned program grown by a section of random bytes,
+# then signed. The copy's bytes outside the patched fields and the tail hash
+# as the input's, each file streamed through the hash once.
+grow() {  # grow IN OUT BYTES
+  python3 - "$@" <<'PY'
+import os, struct, sys
+src, dst, size = sys.argv[1], sys.argv[2], int(sys.argv[3])
+data = bytearray(open(src, "rb").read())
+nt = struct.unpack_from("<I", data, 0x3C)[0]
+count, = struct.unpack_from("<H", data, nt + 6)
+opt_size, = struct.unpack_from("<H", data, nt + 20)
+opt = nt + 24
+sect_align, file_align = struct.unpack_from("<II", data, opt + 32)
+table = opt + opt_size
+up = lambda v, a: (v + a - 1) // a * a
+end_va = max(struct.unpack_from("<I", data, table + 40 * i + 12)[0] +
+             struct.unpack_from("<I", data, table + 40 * i + 8)[0] for i in range(count))
+va, raw = up(end_va, sect_align), up(len(data), file_align)
+data += b"\0" * (raw - len(data))
+struct.pack_into("<8sIIIIIIHHI", data, table + 40 * count, b".bulk", size, va, size, raw,
+                 0, 0, 0, 0, 0x40000040)
+struct.pack_into("<H", data, nt + 6, count + 1)
+struct.pack_into("<I", data, opt + 56, up(va + size, sect_align))
+with open(dst, "wb") as out:
+    out.write(data)
+    left = size
+    while left:
+        out.write(os.urandom(min(left, 1 << 24)))
+        left -= min(left, 1 << 24)
+PY
+}
+kept_hash() {  # the hash of FILE's first KEPT bytes, CheckSum, size and dwLength as zeros
+  python3 - "$@" <<'PY'
+import hashlib, struct, sys
+path, kept = sys.argv[1], int(sys.argv[2])
+with open(path, "rb") as f:
+    head = bytearray(f.read(4096))
+    nt = struct.unpack_from("<I", head, 0x3C)[0]
+    table = struct.unpack_from("<I", head, nt + 0x98)[0]
+    fields = [nt + 0x58, nt + 0x9C, table]
+    f.seek(0)
+    digest, at = hashlib.sha256(), 0
+    while at < kept:
+        chunk = bytearray(f.read(min(1 << 22, kept - at)))
+        for field in fields:
+            for i in range(max(field, at), min(field + 4, at + len(chunk))):
+                chunk[i - at] = 0
+        digest.update(chunk)
+        at += len(chunk)
+print(digest.hexdigest())
+PY
+}
+for size in $((1 << 20)) $((256 << 20)); do
+  grow unsigned.exe "big-unsigned.exe" "$size"
+  osslsigncode sign -certs cert.pem -key key.pem -h sha256 -in big-unsigned.exe -out big.exe \
+    >/dev/null || { fail "sign $size"; continue; }
+  rm -f big-unsigned.exe
+  "$tool" write --tag "$tag_b" big.exe big-a.exe || fail "write $size"
+  "$tool" write --tag "$tag_a" big-a.exe big-b.exe || fail "restamp $size"
+  [ "$("$tool" read big-b.exe)" = "$tag_a" ] || fail "read $size"
+  verify big-a.exe
+  verify big-b.exe
+  bnt=$(le32 big.exe 60) btable=$(le32 big.exe $((bnt + 152)))
+  kept=$((btable + 12 + $(od -An -t u1 -j $((btable + 10)) -N 2 big.exe | awk '{print $1 * 256 + $2}')))
+  [ "$(kept_hash big.exe "$kept")" = "$(kept_hash big-b.exe "$kept")" ] ||
+    fail "$size: bytes outside the patched fields changed"
+  rm -f big.exe big-a.exe big-b.exe
+done
+
+# --- Batches: comments, blank lines, CRLF, blanks in a tag, a last line
+# without its newline; each copy reads back with its own tag and verifies.
+mkdir copies
+printf '# May\r\none.exe\t%s\r\n\r\nTwo two.exe\t%s\n\nthree.exe\tAFFILIATEID=3&AFFILIATEIDFLAGS=.8 TB_ID=3' \
+  "$tag_a" "$tag_b" > list.txt
+"$tool" write --batch list.txt --out-dir copies signed.exe > batch.out || fail "batch"
+[ "$(wc -l < batch.out)" -eq 3 ] || fail "batch reports $(cat batch.out)"
+[ "$("$tool" read copies/one.exe)" = "$tag_a" ] || fail "batch one"
+[ "$("$tool" read 'copies/Two two.exe')" = "$tag_b" ] || fail "batch two"
+[ "$("$tool" read copies/three.exe)" = "AFFILIATEID=3&AFFILIATEIDFLAGS=.8 TB_ID=3" ] || fail "batch three"
+verify copies/three.exe
+cp copies/one.exe one.before
+printf 'one.exe\t%s\n' "$tag_b" > again.txt
+"$tool" write --batch again.txt --out-dir copies signed.exe 2>err.txt >/dev/null && fail "batch overwrote"
+grep -qF "again.txt:1: copies/one.exe exists; --force replaces it" err.txt || fail "exists: $(cat err.txt)"
+cmp -s one.before copies/one.exe || fail "refused batch changed a copy"
+"$tool" write --batch again.txt --out-dir copies --force signed.exe >/dev/null || fail "--force"
+[ "$("$tool" read copies/one.exe)" = "$tag_b" ] || fail "--force did not replace"
+
+# Every kind of bad line refuses the whole batch, naming the line, before
+# the good first line is written.
+batch_refuses() {  # line, expected message part
+  rm -rf empty && mkdir empty
+  printf 'good.exe\t%s\n%s\n' "$tag_a" "$1" > bad.txt
+  local err
+  if err=$("$tool" write --batch bad.txt --out-dir empty signed.exe 2>&1 >/dev/null); then
+    fail "batch line '$1' accepted"
+  fi
+  grep -qF -- "bad.txt:2: " <<<"$err" && grep -qF -- "$2" <<<"$err" ||
+    fail "batch line '$1': '$err' lacks line 2 or '$2'"
+  [ -z "$(ls -A empty)" ] && return
+  fail "batch line '$1' wrote $(ls -A empty)"
+}
+batch_refuses "sub/x.exe	$tag_a" "path separator"
+batch_refuses "sub\\x.exe	$tag_a" "path separator"
+batch_refuses "..	$tag_a" 'the file name is ".."'
+batch_refuses "Lpt3.exe	$tag_a" "reserved Windows device name"
+batch_refuses "aux	$tag_a" "reserved Windows device name"
+batch_refuses "GOOD.EXE	$tag_a" "repeats line 1"
+batch_refuses "x.exe	AFFILIATEID=1&AFFILIATEIDFLAGS=.8" "the stub would reject this tag at start: Bad AID-Config"
+batch_refuses "x.exe $tag_a" "no TAB"
+"$tool" write --batch list.txt --out-dir missing-dir signed.exe 2>err.txt && fail "missing out-dir"
+grep -qF "missing-dir: No such file or directory" err.txt || fail "missing out-dir: $(cat err.txt)"
+
+# --- read: each kind of file has its exit code and message; the text is
+# what the stub takes, up to a zero byte, escaped where not printable.
+stamp_raw() {  # stamp_raw IN OUT TEXT-AS-PYTHON-BYTES [CUT]: a tag without the tool's checks
+  python3 - "$@" <<'PY'
+import struct, sys
+src, dst, text = sys.argv[1], sys.argv[2], eval(sys.argv[3])
+cut = int(sys.argv[4]) if len(sys.argv) > 4 else 0
+data = bytearray(open(src, "rb").read())
+nt = struct.unpack_from("<I", data, 0x3C)[0]
+table = struct.unpack_from("<I", data, nt + 0x98)[0]
+tag_at = (struct.unpack_from(">H", data, table + 10)[0] + 19) & ~7
+entry = data[table:table + tag_at] + b"Gact" + struct.pack(">H", len(text)) + text
+entry = entry[:len(entry) - cut]
+struct.pack_into("<I", entry, 0, len(entry))
+data = data[:table] + entry
+struct.pack_into("<I", data, nt + 0x9C, len(entry))
+open(dst, "wb").write(data)
+PY
+}
+stamp_raw signed.exe past-end.exe "b'AFFILIATEID=7&AFFILIATEIDFLAGS=.8' + b'\\0' * 20" 20
+stamp_raw signed.exe zero.exe "b'AFFILIATEID=7&AFFILIATEIDFLAGS=.8\\0\\x1b[2J'"
+stamp_raw signed.exe escape.exe "b'AFFILIATEID=7\\x1b[2J&AFFILIATEIDFLAGS=.8\\xff'"
+stamp_raw signed.exe rejected.exe "b'AFFILIATEID=7'"
+reads() {  # file, exit code, stdout, stderr part
+  local out err code
+  out=$("$tool" read "$1" 2>err.txt); code=$?
+  err=$(cat err.txt)
+  [ "$code" -eq "$2" ] || fail "read $1: exit $code, not $2 ($err)"
+  [ "$out" = "$3" ] || fail "read $1: printed '$out', not '$3'"
+  grep -qF -- "$4" <<<"$err" || fail "read $1: '$err' lacks '$4'"
+}
+reads a.exe 0 "$tag_a" ""
+reads past-end.exe 0 "AFFILIATEID=7&AFFILIATEIDFLAGS=.8" "19 bytes after a zero byte"
+reads zero.exe 0 "AFFILIATEID=7&AFFILIATEIDFLAGS=.8" "4 bytes after a zero byte"
+reads escape.exe 8 'AFFILIATEID=7\x1B[2J&AFFILIATEIDFLAGS=.8\xFF' "Bad AID-Config"
+reads rejected.exe 8 "AFFILIATEID=7" "the stub would reject this tag at start: Bad AID-Config"
+reads notpe.exe 3 "" "not a PE file"
+reads pe32plus.exe 4 "" "PE32+"
+reads unsigned.exe 5 "" "not signed"
+reads trailing.exe 6 "" "not the last thing in the file"
+reads signed.exe 7 "" "signed, without an affiliate tag"
+reads copies 1 "" "copies: cannot read: Is a directory"
+reads missing.exe 1 "" "missing.exe: cannot open: No such file or directory"
+
+# --- File-system errors: one line naming the file and the system's reason.
+mkdir outdir.exe
+refuse dir-in "copies: cannot read: Is a directory" write --tag "$tag_a" copies out.exe
+refuse dir-out "outdir.exe: cannot replace the file: Is a directory" write --tag "$tag_a" signed.exe outdir.exe
+# A full disk, as a file size limit: the write fails and nothing is left.
+err=$( (trap '' XFSZ; ulimit -f 8; "$tool" write --tag "$tag_a" signed.exe out.exe) 2>&1 ) &&
+  fail "write past the size limit succeeded"
+grep -qF "out.exe: cannot write: File too large" <<<"$err" || fail "size limit: '$err'"
+[ -e out.exe ] && fail "size limit left out.exe"
+ls -A | grep -q '\.tmp' && fail "size limit left a temporary file"
+if [ "$(id -u)" -ne 0 ]; then
+  mkdir locked && chmod 500 locked
+  refuse no-rights "cannot create a file beside it: Permission denied" \
+    write --tag "$tag_a" signed.exe locked/out.exe
+fi
 
 [ "$failures" -eq 0 ] && echo "all ombrix-tag checks passed"
 exit $((failures != 0))

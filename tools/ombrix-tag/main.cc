@@ -1,108 +1,227 @@
-// ombrix-tag: stamps a distributor's affiliate tag into a signed copy of the
-// stub, and reads it back.
-//
-//   ombrix-tag write --tag TEXT IN.exe OUT.exe
-//   ombrix-tag read FILE
+// ombrix-tag: stamps a distributor's affiliate tag into signed copies of the
+// stub, and reads a copy's tag as the stub reads it.
+#include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#ifdef _WIN32
+#include <io.h>
+#define OMBRIX_ISATTY(stream) _isatty(_fileno(stream))
+#else
+#include <unistd.h>
+#define OMBRIX_ISATTY(stream) isatty(fileno(stream))
+#endif
+
 #include "platform/text.h"
+#include "tools/ombrix-tag/batch_list.h"
+#include "tools/ombrix-tag/file_io.h"
+#include "tools/ombrix-tag/printable.h"
+#include "tools/ombrix-tag/tag_read.h"
 #include "tools/ombrix-tag/tag_stamp.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using ombrix::tagtool::Image;
+using namespace ombrix::tagtool;
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr std::uint64_t kMaxListSize = 16 << 20;
+
+constexpr char kHelp[] =
+    "usage: ombrix-tag write --tag TEXT IN.exe OUT.exe\n"
+    "       ombrix-tag write --batch LIST --out-dir DIR [--force] IN.exe\n"
+    "       ombrix-tag read FILE\n"
+    "\n"
+    "write    stamps TEXT into a copy of the signed stub IN.exe, written as OUT.exe\n"
+    "         (OUT.exe may be IN.exe). With --batch, LIST names the copies, one a\n"
+    "         line: the file name in DIR, one TAB, the tag text (the rest of the\n"
+    "         line). Blank lines and lines starting with # are skipped. Every line\n"
+    "         is checked before anything is written; an existing file in DIR is\n"
+    "         replaced only with --force.\n"
+    "read     prints the tag of FILE as the stub reads it, up to its first zero\n"
+    "         byte, other than printable ASCII escaped as \\xNN. Exit codes: 0 a tag\n"
+    "         the stub takes, 1 a file error, 3 not a PE file, 4 a PE32+ file,\n"
+    "         5 not signed, 6 a malformed layout, 7 signed without a tag, 8 a tag\n"
+    "         the stub would reject.\n";
 
 int Usage() {
-  std::cerr << "usage: ombrix-tag write --tag TEXT IN.exe OUT.exe\n"
-               "       ombrix-tag read FILE\n";
+  std::cerr << kHelp;
   return kExitUsage;
 }
 
-int Fail(const std::string& file, const std::string& message) {
-  std::cerr << "ombrix-tag: " << file << ": " << message << "\n";
+int Fail(const std::string& message) {
+  std::cerr << "ombrix-tag: " << message << "\n";
   return kExitFailure;
 }
 
-bool ReadWholeFile(const fs::path& path, Image* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-bool WriteWholeFile(const fs::path& path, const Image& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
-}
-
-// A fresh name beside `out`, so the final rename stays on one file system.
-fs::path TemporaryBeside(const fs::path& out) {
-  std::random_device random;
-  const fs::path name = "." + out.filename().u8string() + ".tmp" + std::to_string(random());
-  return out.parent_path() / name;
-}
-
 int Read(const std::string& file) {
-  Image image;
-  if (!ReadWholeFile(fs::u8path(file), &image)) return Fail(file, "cannot read the file");
-  std::string tag;
-  if (!ombrix::tagtool::ReadTagText(image, &tag)) return Fail(file, "no affiliate tag found");
-  std::cout << tag << "\n";
+  InputFile input(file);
+  if (std::string error = input.Open(); !error.empty()) return Fail(error);
+  const ReadResult result = ReadTagAsStub(input);
+  const bool found = result.problem.ok() || result.problem.verdict == Verdict::kRejectedTag;
+  if (found) std::cout << PrintableText(result.text) << "\n";
+  if (found && result.bytes_after_zero > 0) {
+    std::cerr << "ombrix-tag: " << file << ": the tag's " << result.bytes_after_zero
+              << " bytes after a zero byte are not read by the stub\n";
+  }
+  if (!result.problem.ok()) std::cerr << "ombrix-tag: " << result.problem.message << "\n";
+  return static_cast<int>(result.problem.verdict);
+}
+
+// One stamped copy, complete under `out` or not there at all.
+std::string WriteCopy(const StampPlan& plan, const std::string& tag, InputFile& input,
+                      const std::string& out) {
+  OutputFile output(out);
+  if (std::string error = output.Create(); !error.empty()) return error;
+  if (std::string error = WriteStamped(plan, tag, input, output); !error.empty()) return error;
+  return output.Commit();
+}
+
+int WriteOne(const std::string& tag, const std::string& in, const std::string& out) {
+  if (std::string problem = TagTextProblem(tag); !problem.empty()) {
+    return Fail("the tag: " + problem);
+  }
+  InputFile input(in);
+  if (std::string error = input.Open(); !error.empty()) return Fail(error);
+  StampPlan plan;
+  if (std::string problem = PlanStamp(input, &plan); !problem.empty()) return Fail(problem);
+  OutputFile output(out);
+  if (std::string error = output.Create(); !error.empty()) return Fail(error);
+  if (std::string error = WriteStamped(plan, tag, input, output); !error.empty()) {
+    return Fail(error);
+  }
+  input.Close();  // Windows replaces no file that is still open, IN.exe itself included
+  if (std::string error = output.Commit(); !error.empty()) return Fail(error);
   return 0;
 }
 
-int Write(const std::string& tag, const std::string& in, const std::string& out) {
-  Image image;
-  if (!ReadWholeFile(fs::u8path(in), &image)) return Fail(in, "cannot read the file");
-  Image stamped;
-  if (std::string problem = ombrix::tagtool::StampTag(image, tag, &stamped); !problem.empty()) {
-    return Fail(in, problem);
+std::string ReadList(const std::string& list, std::string* text) {
+  InputFile file(list);
+  if (std::string error = file.Open(); !error.empty()) return error;
+  if (file.Size() > kMaxListSize) return list + ": larger than 16 MiB; split the batch";
+  text->assign(static_cast<std::size_t>(file.Size()), '\0');
+  return file.ReadAt(0, reinterpret_cast<std::uint8_t*>(text->data()), text->size());
+}
+
+// "DONE/ALL copies, RATE/s" rewritten in place on a terminal.
+class Progress {
+ public:
+  explicit Progress(std::size_t all) : all_(all), shown_(OMBRIX_ISATTY(stderr) != 0) {}
+  void Clear() const {
+    if (shown_) std::cerr << '\r' << std::string(kWidth, ' ') << '\r' << std::flush;
   }
-  // The copy appears under its name only once it is whole and reads back
-  // with the intended tag.
-  const fs::path target = fs::u8path(out);
-  const fs::path temporary = TemporaryBeside(target);
-  Image written;
-  std::string read_back;
-  if (!WriteWholeFile(temporary, stamped) || !ReadWholeFile(temporary, &written) ||
-      written != stamped || !ombrix::tagtool::ReadTagText(written, &read_back) ||
-      read_back != tag) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    return Fail(out, "cannot write the stamped copy");
+  void Show(std::size_t done) const {
+    if (!shown_) return;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    char line[kWidth + 1];
+    std::snprintf(line, sizeof line, "%zu/%zu copies, %.1f/s", done, all_,
+                  seconds > 0 ? done / seconds : 0.0);
+    std::cerr << '\r' << line << std::flush;
+    if (done == all_) std::cerr << '\n';
   }
+
+ private:
+  static constexpr int kWidth = 60;
+  std::size_t all_;
+  bool shown_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+int WriteBatch(const std::string& list, const std::string& dir, bool force, const std::string& in) {
+  std::string text;
+  if (std::string error = ReadList(list, &text); !error.empty()) return Fail(error);
+  std::vector<BatchCopy> copies;
+  if (std::string problem = ParseBatchList(list, text, &copies); !problem.empty()) {
+    return Fail(problem);
+  }
+  const fs::path out_dir = fs::u8path(dir);
   std::error_code error;
-  fs::rename(temporary, target, error);
-  if (error) {
-    fs::remove(temporary, error);
-    return Fail(out, "cannot replace the file: " + error.message());
+  if (!fs::is_directory(out_dir, error)) {
+    return Fail(dir + ": " + (error ? error.message() : "not a directory"));
+  }
+  std::vector<std::string> targets;
+  for (const BatchCopy& copy : copies) {
+    targets.push_back((out_dir / fs::u8path(copy.name)).u8string());
+    if (!force && fs::exists(fs::symlink_status(fs::u8path(targets.back()), error))) {
+      return Fail(list + ":" + std::to_string(copy.line) + ": " + targets.back() +
+                  " exists; --force replaces it");
+    }
+  }
+  InputFile input(in);
+  if (std::string error_line = input.Open(); !error_line.empty()) return Fail(error_line);
+  StampPlan plan;
+  if (std::string problem = PlanStamp(input, &plan); !problem.empty()) return Fail(problem);
+  const Progress progress(copies.size());
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    if (std::string failure = WriteCopy(plan, copies[i].tag, input, targets[i]); !failure.empty()) {
+      progress.Clear();
+      return Fail(failure + " (" + std::to_string(i) + " of " + std::to_string(copies.size()) +
+                  " copies written)");
+    }
+    progress.Clear();
+    std::cout << targets[i] << "\n" << std::flush;
+    progress.Show(i + 1);
   }
   return 0;
 }
 
-// Arguments as UTF-8; file names are taken as UTF-8 on every system.
-int Main(const std::vector<std::string>& args) {
-  const std::string command = args.size() > 1 ? args[1] : "";
-  if (command == "read" && args.size() == 3) return Read(args[2]);
-  if (command == "write" && args.size() == 6 && args[2] == "--tag") {
-    return Write(args[3], args[4], args[5]);
+int Write(const std::vector<std::string>& args) {
+  std::string tag, list, dir;
+  bool has_tag = false, force = false;
+  std::vector<std::string> files;
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool takes_value = arg == "--tag" || arg == "--batch" || arg == "--out-dir";
+    if (takes_value && i + 1 == args.size()) return Usage();
+    if (arg == "--tag") {
+      tag = args[++i];
+      has_tag = true;
+    } else if (arg == "--batch") {
+      list = args[++i];
+    } else if (arg == "--out-dir") {
+      dir = args[++i];
+    } else if (arg == "--force") {
+      force = true;
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (has_tag && list.empty() && dir.empty() && !force && files.size() == 2) {
+    return WriteOne(tag, files[0], files[1]);
+  }
+  if (!has_tag && !list.empty() && !dir.empty() && files.size() == 1) {
+    return WriteBatch(list, dir, force, files[0]);
   }
   return Usage();
+}
+
+int Run(const std::vector<std::string>& args) {
+  const std::string command = args.size() > 1 ? args[1] : "";
+  if (command == "--help" || command == "help") {
+    std::cout << kHelp;
+    return 0;
+  }
+  if (command == "read" && args.size() == 3) return Read(args[2]);
+  if (command == "write") return Write(args);
+  return Usage();
+}
+
+// Arguments as UTF-8; file names are taken as UTF-8 on every system. What
+// the library throws (a name Windows cannot convert, memory) ends the run
+// with its reason, not an abort; an output not yet renamed is removed then.
+int Main(const std::vector<std::string>& args) {
+  try {
+    return Run(args);
+  } catch (const std::exception& error) {
+    return Fail(error.what());
+  }
 }
 
 }  // namespace

@@ -2,17 +2,19 @@
 
 namespace ombrix::tagtool {
 
-std::uint32_t PeChecksum(const std::vector<std::uint8_t>& image, std::uint32_t checksum_at) {
-  std::uint32_t sum = 0;
-  for (std::size_t i = 0; i < image.size(); i += 2) {
-    if (i >= checksum_at && i < std::size_t{checksum_at} + 4) continue;
-    std::uint32_t word = image[i];
-    if (i + 1 < image.size()) word |= std::uint32_t{image[i + 1]} << 8;
-    sum += word;
-    sum = (sum & 0xFFFF) + (sum >> 16);
-  }
-  sum = (sum & 0xFFFF) + (sum >> 16);
-  return sum + static_cast<std::uint32_t>(image.size());
+void PeChecksum::Add(std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
+  std::size_t i = 0;
+  if (size > 0 && offset % 2 == 1) sum_ += std::uint64_t{data[i++]} << 8;
+  for (; i + 1 < size; i += 2) sum_ += data[i] | std::uint64_t{data[i + 1]} << 8;
+  if (i < size) sum_ += data[i];
+}
+
+std::uint32_t PeChecksum::Finish(std::uint64_t file_length) const {
+  // Folding the carries at the end gives what folding after every word does:
+  // both are the sum modulo 0xFFFF, and zero only when every word is.
+  std::uint64_t sum = sum_;
+  while (sum >> 16 != 0) sum = (sum & 0xFFFF) + (sum >> 16);
+  return static_cast<std::uint32_t>(sum + file_length);
 }
 
 }  // namespace ombrix::tagtool

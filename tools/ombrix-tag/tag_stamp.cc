@@ -3,125 +3,107 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
-#include "affiliate/affiliate_tag.h"
 #include "affiliate/tag_layout.h"
-#include "platform/text.h"
-#include "tools/ombrix-tag/pe_checksum.h"
+#include "tools/ombrix-tag/little_endian.h"
+#include "tools/ombrix-tag/tag_read.h"
 
 namespace ombrix::tagtool {
 namespace {
 
-constexpr std::uint16_t kMagicPe32 = 0x10B;
-constexpr std::uint16_t kMagicPe32Plus = 0x20B;
 constexpr std::uint16_t kCertTypePkcsSignedData = 2;
-constexpr std::uint32_t kOptionalHeaderAt = 24;
-constexpr std::uint32_t kSizeOfOptionalHeaderAt = 20;
-constexpr std::uint32_t kNumberOfRvaAndSizesAt = kOptionalHeaderAt + 92;
-constexpr std::uint32_t kSecurityDirectoryIndex = 4;
-// The security directory's two fields must lie inside the optional header.
-constexpr std::uint32_t kMinOptionalHeaderSize = 96 + (kSecurityDirectoryIndex + 1) * 8;
-
-std::uint16_t Le16(const Image& image, std::size_t at) {
-  return static_cast<std::uint16_t>(image[at] | image[at + 1] << 8);
-}
-
-std::uint32_t Le32(const Image& image, std::size_t at) {
-  return std::uint32_t{Le16(image, at)} | std::uint32_t{Le16(image, at + 2)} << 16;
-}
-
-void PutLe32(Image& image, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) image[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
+constexpr std::uint32_t kDirectorySizeAt = tag::kSecurityDirectoryOffset + 4;
+// A signature blob is at most 12 + 0xFFFF bytes and a tag at most 6 + 0xFFFF,
+// so a larger table holds something else.
+constexpr std::uint32_t kMaxTableSize = 1 << 20;
+constexpr std::size_t kSumChunk = 1 << 20;
 
 std::uint32_t RoundUpTo8(std::uint64_t value) {
   return static_cast<std::uint32_t>((value + 7) & ~7ull);
 }
 
-bool AllZero(const Image& image, std::size_t from, std::size_t to) {
-  return std::all_of(image.begin() + from, image.begin() + to,
+bool AllZero(const Image& bytes, std::size_t from, std::size_t to) {
+  return std::all_of(bytes.begin() + from, bytes.begin() + to,
                      [](std::uint8_t b) { return b == 0; });
 }
 
-// The facts about a signed PE32 image that stamping needs, checked more
-// strictly than the stub's reader does, so no copy comes out that the loader,
-// the signature check or the reader would see differently.
-struct SignedLayout {
-  std::uint32_t nt = 0;
-  std::uint32_t entry = 0;       // file offset of the single certificate entry
-  std::uint32_t blob_end = 0;    // 12 + L, counted from the entry
-  std::uint32_t tag_offset = 0;  // T
+// The three fields a stamp changes, by file offset.
+struct PatchedFields {
+  std::uint64_t at[3];
 };
 
-std::string CheckSignedLayout(const Image& image, SignedLayout* layout) {
-  if (image.size() > std::numeric_limits<std::uint32_t>::max()) return "the file is too large";
-  const auto size = static_cast<std::uint64_t>(image.size());
-  if (size < 0x40 || image[0] != 'M' || image[1] != 'Z') return "not a PE file (no MZ header)";
-  const std::uint32_t nt = Le32(image, tag::kNtHeadersOffsetField);
-  if (std::uint64_t{nt} + kOptionalHeaderAt + 2 > size ||
-      std::memcmp(&image[nt], "PE\0\0", 4) != 0) {
-    return "not a PE file (no PE signature at e_lfanew)";
-  }
-  const std::uint16_t magic = Le16(image, nt + kOptionalHeaderAt);
-  if (magic == kMagicPe32Plus) return "PE32+ (64-bit) files are not supported; the tag needs PE32";
-  if (magic != kMagicPe32) return "not a PE32 image (unknown optional header magic)";
-  if (std::uint64_t{nt} + tag::kSecurityDirectoryOffset + 8 > size) {
-    return "malformed PE file: the headers are cut short";
-  }
-  if (Le16(image, nt + kSizeOfOptionalHeaderAt) < kMinOptionalHeaderSize ||
-      Le32(image, nt + kNumberOfRvaAndSizesAt) <= kSecurityDirectoryIndex) {
-    return "malformed PE file: the optional header has no security directory";
-  }
-  const std::uint32_t table = Le32(image, nt + tag::kSecurityDirectoryOffset);
-  const std::uint32_t table_size = Le32(image, nt + tag::kSecurityDirectoryOffset + 4);
-  if (table == 0) return "the file is not signed (no certificate table)";
-  if (std::uint64_t{table} + table_size != size) {
-    return "the certificate table is not the last thing in the file";
-  }
-  if (table % 8 != 0 || table_size < tag::kCertificateHeaderSize + 4) {
-    return "malformed certificate table";
-  }
-  const std::uint32_t length = Le32(image, table);
-  if (length < tag::kCertificateHeaderSize + 4 || length > table_size) {
-    return "malformed certificate table entry (bad dwLength)";
-  }
-  if (RoundUpTo8(length) != table_size) {
-    return "the certificate table holds more than one entry";
-  }
-  if (Le16(image, table + 6) != kCertTypePkcsSignedData) {
-    return "the certificate entry is not a PKCS#7 signature";
-  }
-  tag::CertificateEntry entry;
-  if (!tag::FindCertificateEntry(image.data(), static_cast<std::uint32_t>(size), &entry) ||
-      entry.offset != table) {
-    return "the signature does not start with a DER SEQUENCE with a two-byte length";
-  }
-  const std::uint32_t blob_end = tag::kCertificateHeaderSize + 4 + entry.der_length;
-  if (blob_end > length) return "the signature blob is longer than its certificate entry";
-  layout->nt = nt;
-  layout->entry = table;
-  layout->blob_end = blob_end;
-  layout->tag_offset = entry.tag_offset;
-  return "";
+PatchedFields FieldsOf(const SignedLayout& layout) {
+  return {{std::uint64_t{layout.nt} + kCheckSumOffset, std::uint64_t{layout.nt} + kDirectorySizeAt,
+           layout.table}};
 }
 
 // The slack behind the blob may hold zero padding and at most one earlier
-// tag; anything else is data of unknown purpose that stamping would destroy.
-std::string CheckSlack(const Image& image, const SignedLayout& layout) {
-  const std::size_t entry_end = image.size();
-  const std::size_t tag_at = std::size_t{layout.entry} + layout.tag_offset;
-  const std::size_t blob_end = std::size_t{layout.entry} + layout.blob_end;
-  if (tag_at >= entry_end)
-    return AllZero(image, blob_end, entry_end) ? "" : "unknown data after the signature";
-  if (!AllZero(image, blob_end, tag_at)) return "unknown data after the signature";
-  if (tag_at + tag::kTagHeaderSize <= entry_end &&
-      std::memcmp(&image[tag_at], tag::kMagic, sizeof tag::kMagic) == 0) {
-    const std::size_t text_end =
-        tag_at + tag::kTagHeaderSize + (image[tag_at + 4] << 8 | image[tag_at + 5]);
-    if (text_end <= entry_end && AllZero(image, text_end, entry_end)) return "";
-    return "malformed earlier tag after the signature";
+// tag, text as a tag writer leaves it; anything else is data of unknown
+// purpose that stamping would destroy.
+std::string CheckSlack(const Image& entry, std::uint32_t blob_end, std::uint32_t tag_offset) {
+  const std::size_t end = entry.size();
+  if (tag_offset >= end)
+    return AllZero(entry, blob_end, end) ? "" : "unknown data after the signature";
+  if (!AllZero(entry, blob_end, tag_offset)) return "unknown data after the signature";
+  if (tag_offset + tag::kTagHeaderSize > end ||
+      std::memcmp(&entry[tag_offset], tag::kMagic, sizeof tag::kMagic) != 0) {
+    return AllZero(entry, tag_offset, end) ? "" : "unknown data after the signature";
   }
-  return AllZero(image, tag_at, entry_end) ? "" : "unknown data after the signature";
+  const std::size_t text_at = tag_offset + tag::kTagHeaderSize;
+  const std::size_t text_end = text_at + (entry[tag_offset + 4] << 8 | entry[tag_offset + 5]);
+  const bool text_like =
+      text_end <= end && std::none_of(entry.begin() + text_at, entry.begin() + text_end,
+                                      [](std::uint8_t b) { return b < 0x20 || b == 0x7F; });
+  if (text_like && AllZero(entry, text_end, end)) return "";
+  return "malformed earlier tag after the signature";
+}
+
+std::string CheckEntry(const Image& entry, StampPlan* plan) {
+  const std::uint32_t length = GetLe32(entry, 0);
+  if (length < tag::kCertificateHeaderSize + 4 || length > entry.size()) {
+    return "malformed certificate table entry (bad dwLength)";
+  }
+  if (RoundUpTo8(length) != entry.size()) return "the certificate table holds more than one entry";
+  if (GetLe16(entry, 6) != kCertTypePkcsSignedData) {
+    return "the certificate entry is not a PKCS#7 signature";
+  }
+  if (entry[8] != 0x30 || entry[9] != 0x82) {
+    return "the signature does not start with a DER SEQUENCE with a two-byte length";
+  }
+  const auto der_length = static_cast<std::uint16_t>(entry[10] << 8 | entry[11]);
+  const std::uint32_t blob_end = tag::kCertificateHeaderSize + 4 + der_length;
+  if (blob_end > length) return "the signature blob is longer than its certificate entry";
+  plan->blob_end = blob_end;
+  plan->tag_offset = tag::TagOffsetForBlobLength(der_length);
+  return CheckSlack(entry, blob_end, plan->tag_offset);
+}
+
+// The kept bytes' sum, read in chunks, the patched fields counted as zeros.
+std::string SumKept(ByteSource& input, StampPlan* plan) {
+  const PatchedFields fields = FieldsOf(plan->layout);
+  Image chunk(kSumChunk);
+  for (std::uint64_t at = 0; at < plan->Kept(); at += kSumChunk) {
+    const auto size =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kSumChunk, plan->Kept() - at));
+    if (std::string error = input.ReadAt(at, chunk.data(), size); !error.empty()) return error;
+    for (std::uint64_t field : fields.at) {
+      for (std::uint64_t i = std::max(field, at); i < std::min(field + 4, at + size); ++i) {
+        chunk[i - at] = 0;
+      }
+    }
+    plan->kept_sum.Add(at, chunk.data(), size);
+  }
+  return "";
+}
+
+// Reads back `expected.size()` bytes at `at` and compares.
+std::string CheckWritten(ByteSink& output, std::uint64_t at, const Image& expected) {
+  Image found(expected.size());
+  if (std::string error = output.ReadAt(at, found.data(), found.size()); !error.empty()) {
+    return error;
+  }
+  return found == expected ? "" : output.Name() + ": the copy does not read back as written";
 }
 
 }  // namespace
@@ -129,51 +111,81 @@ std::string CheckSlack(const Image& image, const SignedLayout& layout) {
 std::string TagTextProblem(std::string_view tag) {
   if (tag.size() > tag::kMaxTextLength) return "the tag is longer than 65535 bytes";
   if (tag.find('\0') != std::string_view::npos) return "the tag holds a zero byte";
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(tag.data());
-  const Text rejection =
-      ParseAffiliatePropertyText(PropertyTextFromTag(bytes, tag.size())).Rejection;
-  if (!rejection.empty())
-    return "the stub would reject this tag at start: " + Utf8FromText(rejection);
+  if (const std::string rejection = StubRejection(std::string(tag)); !rejection.empty()) {
+    return "the stub would reject this tag at start: " + rejection;
+  }
   return "";
 }
 
-std::string StampTag(const Image& image, std::string_view tag, Image* stamped) {
-  if (std::string problem = TagTextProblem(tag); !problem.empty()) return problem;
-  SignedLayout layout;
-  if (std::string problem = CheckSignedLayout(image, &layout); !problem.empty()) return problem;
-  if (std::string problem = CheckSlack(image, layout); !problem.empty()) return problem;
-
-  const std::uint32_t entry_length =
-      RoundUpTo8(std::uint64_t{layout.tag_offset} + tag::kTagHeaderSize + tag.size());
-  if (std::uint64_t{layout.entry} + entry_length > std::numeric_limits<std::uint32_t>::max()) {
-    return "the stamped file would be too large";
+std::string PlanStamp(ByteSource& input, StampPlan* plan) {
+  *plan = StampPlan();
+  if (Problem problem = CheckSignedLayout(input, &plan->layout); !problem.ok()) {
+    return problem.message;
   }
-  Image out(image.begin(), image.begin() + layout.entry + layout.blob_end);
-  out.resize(std::size_t{layout.entry} + entry_length, 0);
-  std::uint8_t* header = &out[std::size_t{layout.entry} + layout.tag_offset];
+  const SignedLayout& layout = plan->layout;
+  if (layout.table % 8 != 0 || layout.table_size < tag::kCertificateHeaderSize + 4) {
+    return input.Name() + ": malformed certificate table";
+  }
+  if (layout.table_size > kMaxTableSize) {
+    return input.Name() + ": the certificate table is larger than a signature and a tag can be";
+  }
+  Image entry(layout.table_size);
+  if (std::string error = input.ReadAt(layout.table, entry.data(), entry.size()); !error.empty()) {
+    return error;
+  }
+  if (std::string problem = CheckEntry(entry, plan); !problem.empty()) {
+    return input.Name() + ": " + problem;
+  }
+  return SumKept(input, plan);
+}
+
+std::string WriteStamped(const StampPlan& plan, std::string_view tag, ByteSource& input,
+                         ByteSink& output) {
+  const SignedLayout& layout = plan.layout;
+  const std::uint32_t entry_length =
+      RoundUpTo8(std::uint64_t{plan.tag_offset} + tag::kTagHeaderSize + tag.size());
+  const std::uint64_t total = std::uint64_t{layout.table} + entry_length;
+  if (total > std::numeric_limits<std::uint32_t>::max()) {
+    return output.Name() + ": the stamped file would be larger than 4 GiB";
+  }
+  // The tail: zeros up to T, "Gact", N, the text, zeros up to 8 bytes.
+  Image tail(entry_length - plan.blob_end, 0);
+  std::uint8_t* header = &tail[plan.tag_offset - plan.blob_end];
   std::memcpy(header, tag::kMagic, sizeof tag::kMagic);
   header[4] = static_cast<std::uint8_t>(tag.size() >> 8);
   header[5] = static_cast<std::uint8_t>(tag.size());
   std::memcpy(header + tag::kTagHeaderSize, tag.data(), tag.size());
-  PutLe32(out, layout.entry, entry_length);
-  PutLe32(out, std::size_t{layout.nt} + tag::kSecurityDirectoryOffset + 4, entry_length);
-  PutLe32(out, std::size_t{layout.nt} + kCheckSumOffset,
-          PeChecksum(out, layout.nt + kCheckSumOffset));
-  *stamped = std::move(out);
-  return "";
-}
 
-bool ReadTagText(const Image& image, std::string* tag) {
-  if (image.size() > std::numeric_limits<std::uint32_t>::max()) return false;
-  const auto size = static_cast<std::uint32_t>(image.size());
-  tag::CertificateEntry entry;
-  tag::TagText text;
-  if (!tag::FindCertificateEntry(image.data(), size, &entry) ||
-      !tag::FindTagText(image.data(), size, entry, &text)) {
-    return false;
+  Image length_field(4);
+  PutLe32(length_field.data(), entry_length);
+  const PatchedFields fields = FieldsOf(layout);
+  PeChecksum sum = plan.kept_sum;
+  sum.Add(fields.at[1], length_field.data(), 4);
+  sum.Add(fields.at[2], length_field.data(), 4);
+  sum.Add(plan.Kept(), tail.data(), tail.size());
+  Image checksum_field(4);
+  PutLe32(checksum_field.data(), sum.Finish(total));
+
+  const std::pair<std::uint64_t, const Image*> writes[] = {
+      {fields.at[0], &checksum_field},
+      {fields.at[1], &length_field},
+      {fields.at[2], &length_field},
+      {plan.Kept(), &tail},
+  };
+  if (std::string error = output.CopyFrom(input, plan.Kept()); !error.empty()) return error;
+  for (const auto& [at, bytes] : writes) {
+    if (std::string error = output.WriteAt(at, bytes->data(), bytes->size()); !error.empty()) {
+      return error;
+    }
   }
-  tag->assign(reinterpret_cast<const char*>(text.data), text.length);
-  return true;
+  if (output.Size() != total) return output.Name() + ": the copy does not read back as written";
+  for (const auto& [at, bytes] : writes) {
+    if (std::string error = CheckWritten(output, at, *bytes); !error.empty()) return error;
+  }
+  const ReadResult read = ReadTagAsStub(output);
+  if (!read.problem.ok()) return read.problem.message;
+  if (read.text != tag) return output.Name() + ": the copy does not read back with its tag";
+  return "";
 }
 
 }  // namespace ombrix::tagtool

@@ -1,26 +1,39 @@
-// Stamping an affiliate tag into a signed PE32 image, and reading it back,
-// over bytes in memory. Every refusal comes back as a message for the user.
+// Stamping an affiliate tag into a signed PE32 file: the input is checked and
+// summed once (PlanStamp), then any number of copies take each their tag
+// (WriteStamped). The bytes up to the end of the signature blob are copied
+// unchanged but for three header fields; the tag and its padding follow.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "tools/ombrix-tag/byte_store.h"
+#include "tools/ombrix-tag/pe_checksum.h"
+#include "tools/ombrix-tag/signed_layout.h"
 
 namespace ombrix::tagtool {
-
-using Image = std::vector<std::uint8_t>;
 
 // Empty when the stub would accept the tag text at start; otherwise why not.
 std::string TagTextProblem(std::string_view tag);
 
-// Writes `tag` into the slack of the image's certificate entry behind the
-// signature blob, replacing an earlier tag, and fixes the entry's length, the
-// security directory's size and the CheckSum. Returns an empty string and
-// the stamped image, or the reason for refusing (nothing is written then).
-std::string StampTag(const Image& image, std::string_view tag, Image* stamped);
+struct StampPlan {
+  SignedLayout layout;
+  std::uint32_t blob_end = 0;    // 12 + L, counted from the entry
+  std::uint32_t tag_offset = 0;  // T, counted from the entry
+  // The input's bytes up to the end of the blob, the patched fields as zeros.
+  PeChecksum kept_sum;
+  std::uint64_t Kept() const { return std::uint64_t{layout.table} + blob_end; }
+};
 
-// The tag text exactly as the stub's reader finds it; false when it finds none.
-bool ReadTagText(const Image& image, std::string* tag);
+// Checks the input for stamping: the layout, a single PKCS#7 entry whose
+// slack holds only zeros and at most one earlier tag. Empty on success.
+std::string PlanStamp(ByteSource& input, StampPlan* plan);
+
+// Writes the stamped copy into the empty `output`, then reads back what it
+// wrote and patched and reads the tag as the stub would. Empty on success;
+// `tag` must be free of TagTextProblem.
+std::string WriteStamped(const StampPlan& plan, std::string_view tag, ByteSource& input,
+                         ByteSink& output);
 
 }  // namespace ombrix::tagtool

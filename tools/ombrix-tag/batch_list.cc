@@ -1,0 +1,85 @@
+#include "tools/ombrix-tag/batch_list.h"
+
+#include <algorithm>
+#include <map>
+
+#include "tools/ombrix-tag/tag_stamp.h"
+
+namespace ombrix::tagtool {
+namespace {
+
+std::string UpperAscii(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+// CON, PRN, AUX, NUL, COM1-9 and LPT1-9 name devices on Windows, with any
+// extension and in any case ("nul.exe", "Com1.txt.exe").
+bool IsReservedDeviceName(std::string_view name) {
+  std::string stem = UpperAscii(name.substr(0, name.find('.')));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
+  return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
+         stem[3] >= '1' && stem[3] <= '9';
+}
+
+bool IsBlank(std::string_view line) {
+  return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+}  // namespace
+
+std::string FileNameProblem(std::string_view name) {
+  if (name.empty()) return "no file name before the TAB";
+  if (name.find_first_of("/\\") != std::string_view::npos)
+    return "the file name holds a path separator";
+  if (name == "." || name == "..") return "the file name is \"" + std::string(name) + "\"";
+  const bool windows_forbids = std::any_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 ||
+           std::string_view(":<>\"|?*").find(c) != std::string_view::npos;
+  });
+  if (windows_forbids) return "the file name holds a character Windows forbids in names";
+  if (name.back() == '.' || name.back() == ' ') {
+    return "the file name ends in a dot or blank, which Windows drops";
+  }
+  if (IsReservedDeviceName(name)) return "the file name is a reserved Windows device name";
+  return "";
+}
+
+std::string ParseBatchList(const std::string& list_name, std::string_view text,
+                           std::vector<BatchCopy>* copies) {
+  copies->clear();
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 mark
+  // Windows compares names without regard to case; so does the check.
+  std::map<std::string, std::size_t> seen;
+  std::size_t number = 0;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (IsBlank(line) || line.front() == '#') continue;
+    const auto refuse = [&](const std::string& why) {
+      return list_name + ":" + std::to_string(number) + ": " + why;
+    };
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) return refuse("no TAB between the file name and the tag");
+    BatchCopy copy{number, std::string(line.substr(0, tab)), std::string(line.substr(tab + 1))};
+    if (std::string problem = FileNameProblem(copy.name); !problem.empty()) return refuse(problem);
+    const auto [earlier, added] = seen.emplace(UpperAscii(copy.name), number);
+    if (!added) {
+      return refuse("the file name repeats line " + std::to_string(earlier->second) +
+                    "'s (Windows ignores case)");
+    }
+    if (std::string problem = TagTextProblem(copy.tag); !problem.empty()) return refuse(problem);
+    copies->push_back(std::move(copy));
+  }
+  if (copies->empty()) return list_name + ": lists no copies";
+  return "";
+}
+
+}  // namespace ombrix::tagtool

@@ -1,0 +1,29 @@
+// The list of a batch: one copy a line, the output file's name, one TAB and
+// the tag text (the rest of the line). Blank lines and lines starting with
+// "#" are skipped; CRLF line ends and a last line without one are taken.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ombrix::tagtool {
+
+struct BatchCopy {
+  std::size_t line = 0;
+  std::string name;
+  std::string tag;
+};
+
+// Every line is checked before anything is written: a file name that is not
+// one plain Windows file name, or repeats an earlier one as Windows compares
+// names, or a tag the stub would reject. Empty on success, otherwise
+// "LIST:LINE: why".
+std::string ParseBatchList(const std::string& list_name, std::string_view text,
+                           std::vector<BatchCopy>* copies);
+
+// Empty when `name` is a plain file name on Windows and Linux alike.
+std::string FileNameProblem(std::string_view name);
+
+}  // namespace ombrix::tagtool

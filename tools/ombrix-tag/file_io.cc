@@ -1,0 +1,214 @@
+#include "tools/ombrix-tag/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <system_error>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace ombrix::tagtool {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kCopyChunk = 1 << 20;
+
+// The few calls whose names or offsets differ between the two C runtimes.
+#ifdef _WIN32
+using FileStatus = struct _stati64;
+int OpenFile(const fs::path& path, int flags) {
+  return _wopen(path.c_str(), flags | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+int StatusOf(int fd, FileStatus* status) { return _fstati64(fd, status); }
+long long ReadAtOffset(int fd, void* out, std::size_t size, std::uint64_t at) {
+  if (_lseeki64(fd, static_cast<long long>(at), SEEK_SET) < 0) return -1;
+  return _read(fd, out, static_cast<unsigned>(size));
+}
+long long WriteAtOffset(int fd, const void* data, std::size_t size, std::uint64_t at) {
+  if (_lseeki64(fd, static_cast<long long>(at), SEEK_SET) < 0) return -1;
+  return _write(fd, data, static_cast<unsigned>(size));
+}
+int CloseFile(int fd) { return _close(fd); }
+constexpr int kCreateFlags = _O_RDWR | _O_CREAT | _O_EXCL;
+constexpr int kReadFlags = _O_RDONLY;
+#else
+using FileStatus = struct stat;
+int OpenFile(const fs::path& path, int flags) {
+  return open(path.c_str(), flags | O_CLOEXEC, 0666);
+}
+int StatusOf(int fd, FileStatus* status) { return fstat(fd, status); }
+long long ReadAtOffset(int fd, void* out, std::size_t size, std::uint64_t at) {
+  return pread(fd, out, size, static_cast<off_t>(at));
+}
+long long WriteAtOffset(int fd, const void* data, std::size_t size, std::uint64_t at) {
+  return pwrite(fd, data, size, static_cast<off_t>(at));
+}
+int CloseFile(int fd) { return close(fd); }
+constexpr int kCreateFlags = O_RDWR | O_CREAT | O_EXCL;
+constexpr int kReadFlags = O_RDONLY;
+#endif
+
+// Reads exactly `size` bytes; an early end of file counts as an error.
+std::string ReadFully(int fd, const std::string& name, std::uint64_t at, std::uint8_t* out,
+                      std::size_t size) {
+  while (size > 0) {
+    const long long got = ReadAtOffset(fd, out, std::min(size, kCopyChunk), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return SystemError(name, "cannot read", errno);
+    if (got == 0) return name + ": cannot read: the file ended early (did it change?)";
+    out += got;
+    at += static_cast<std::uint64_t>(got);
+    size -= static_cast<std::size_t>(got);
+  }
+  return "";
+}
+
+std::string WriteFully(int fd, const std::string& name, std::uint64_t at, const std::uint8_t* data,
+                       std::size_t size) {
+  while (size > 0) {
+    const long long put = WriteAtOffset(fd, data, std::min(size, kCopyChunk), at);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return SystemError(name, "cannot write", put < 0 ? errno : ENOSPC);
+    data += put;
+    at += static_cast<std::uint64_t>(put);
+    size -= static_cast<std::size_t>(put);
+  }
+  return "";
+}
+
+#ifndef _WIN32
+// Copies in the kernel, sharing extents where the file system can; false with
+// errno when it cannot copy between these two files at all, so the caller
+// falls back to reading and writing. `*done` counts what was copied.
+bool CopyFileRange(int from, int to, std::uint64_t length, std::uint64_t* done) {
+  while (*done < length) {
+    loff_t in = static_cast<loff_t>(*done), out = static_cast<loff_t>(*done);
+    const ssize_t copied = copy_file_range(from, &in, to, &out, length - *done, 0);
+    if (copied < 0 && errno == EINTR) continue;
+    if (copied < 0) return false;
+    if (copied == 0) {
+      errno = 0;  // the input ended early
+      return false;
+    }
+    *done += static_cast<std::uint64_t>(copied);
+  }
+  return true;
+}
+
+bool CopyNotPossibleHere(int error) {
+  return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP;
+}
+#endif
+
+}  // namespace
+
+std::string SystemError(const std::string& name, const char* what, int error) {
+  return name + ": " + what + ": " + std::generic_category().message(error);
+}
+
+int Descriptor::Close() {
+  if (fd_ < 0) return 0;
+  const int result = CloseFile(fd_);
+  fd_ = -1;
+  return result == 0 ? 0 : errno;
+}
+
+std::string InputFile::Open() {
+  fd_.Reset(OpenFile(fs::u8path(name_), kReadFlags));
+  if (fd_.get() < 0) return SystemError(name_, "cannot open", errno);
+  FileStatus status;
+  if (StatusOf(fd_.get(), &status) != 0) return SystemError(name_, "cannot read", errno);
+  if (S_ISDIR(status.st_mode)) return SystemError(name_, "cannot read", EISDIR);
+  if (!S_ISREG(status.st_mode)) return name_ + ": cannot read: not a regular file";
+  size_ = static_cast<std::uint64_t>(status.st_size);
+  return "";
+}
+
+std::string InputFile::ReadAt(std::uint64_t at, std::uint8_t* out, std::size_t size) {
+  return ReadFully(fd_.get(), name_, at, out, size);
+}
+
+// An output that was not committed leaves nothing behind.
+OutputFile::~OutputFile() {
+  fd_.Close();
+  std::error_code ignored;
+  if (!committed_ && !temporary_.empty()) fs::remove(temporary_, ignored);
+}
+
+std::string OutputFile::Failed(const char* what, int error) const {
+  return SystemError(name_, what, error);
+}
+
+std::string OutputFile::Create() {
+  // Beside the final name, so the rename stays on one file system.
+  const fs::path target = fs::u8path(name_);
+  std::random_device random;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const fs::path candidate =
+        target.parent_path() /
+        fs::u8path("." + target.filename().u8string() + ".tmp" + std::to_string(random()));
+    fd_.Reset(OpenFile(candidate, kCreateFlags));
+    if (fd_.get() >= 0) {
+      temporary_ = candidate;
+      return "";
+    }
+    if (errno != EEXIST) return Failed("cannot create a file beside it", errno);
+  }
+  return Failed("cannot create a file beside it", EEXIST);
+}
+
+std::string OutputFile::ReadAt(std::uint64_t at, std::uint8_t* out, std::size_t size) {
+  return ReadFully(fd_.get(), name_, at, out, size);
+}
+
+std::string OutputFile::WriteAt(std::uint64_t at, const std::uint8_t* data, std::size_t size) {
+  if (std::string error = WriteFully(fd_.get(), name_, at, data, size); !error.empty()) {
+    return error;
+  }
+  size_ = std::max(size_, at + size);
+  return "";
+}
+
+std::string OutputFile::CopyFrom(ByteSource& source, std::uint64_t length) {
+  std::uint64_t done = 0;
+#ifndef _WIN32
+  if (auto* file = dynamic_cast<InputFile*>(&source)) {
+    if (CopyFileRange(file->fd(), fd_.get(), length, &done)) {
+      size_ = length;
+      return "";
+    }
+    if (errno == 0) return source.Name() + ": cannot read: the file ended early (did it change?)";
+    if (!CopyNotPossibleHere(errno)) return Failed("cannot write", errno);
+  }
+#endif
+  std::vector<std::uint8_t> chunk(kCopyChunk);
+  for (; done < length;) {
+    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kCopyChunk, length - done));
+    if (std::string error = source.ReadAt(done, chunk.data(), size); !error.empty()) return error;
+    if (std::string error = WriteAt(done, chunk.data(), size); !error.empty()) return error;
+    done += size;
+  }
+  size_ = length;
+  return "";
+}
+
+std::string OutputFile::Commit() {
+  if (const int error = fd_.Close(); error != 0) return Failed("cannot write", error);
+  std::error_code error;
+  fs::rename(temporary_, fs::u8path(name_), error);
+  if (error) return name_ + ": cannot replace the file: " + error.message();
+  committed_ = true;
+  return "";
+}
+
+}  // namespace ombrix::tagtool

@@ -1,0 +1,80 @@
+// The tool's files: an input read at offsets, and an output written under a
+// temporary name beside its final one and renamed only when whole. 64-bit
+// offsets on both systems; every error names the file and gives the
+// system's reason.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "tools/ombrix-tag/byte_store.h"
+
+namespace ombrix::tagtool {
+
+// Owns an open file descriptor.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { Close(); }
+  int get() const { return fd_; }
+  void Reset(int fd) {
+    Close();
+    fd_ = fd;
+  }
+  // The close's own error as errno, 0 when it succeeds or nothing is open.
+  int Close();
+
+ private:
+  int fd_ = -1;
+};
+
+class InputFile : public ByteSource {
+ public:
+  explicit InputFile(std::string name) : name_(std::move(name)) {}
+  // Opens a regular file for reading; empty on success.
+  std::string Open();
+  const std::string& Name() const override { return name_; }
+  std::uint64_t Size() const override { return size_; }
+  std::string ReadAt(std::uint64_t at, std::uint8_t* out, std::size_t size) override;
+  int fd() const { return fd_.get(); }
+  void Close() { fd_.Close(); }
+
+ private:
+  std::string name_;
+  Descriptor fd_;
+  std::uint64_t size_ = 0;
+};
+
+class OutputFile : public ByteSink {
+ public:
+  // Errors name `final_name`, the name the user gave.
+  explicit OutputFile(std::string final_name) : name_(std::move(final_name)) {}
+  ~OutputFile() override;
+  // Creates the temporary file beside the final name; empty on success.
+  std::string Create();
+  const std::string& Name() const override { return name_; }
+  std::uint64_t Size() const override { return size_; }
+  std::string ReadAt(std::uint64_t at, std::uint8_t* out, std::size_t size) override;
+  std::string CopyFrom(ByteSource& source, std::uint64_t length) override;
+  std::string WriteAt(std::uint64_t at, const std::uint8_t* data, std::size_t size) override;
+  // Closes the file and gives it its final name, replacing a file there.
+  std::string Commit();
+
+ private:
+  std::string Failed(const char* what, int error) const;
+
+  std::string name_;
+  std::filesystem::path temporary_;
+  Descriptor fd_;
+  std::uint64_t size_ = 0;
+  bool committed_ = false;
+};
+
+// "NAME: WHAT: the system's reason".
+std::string SystemError(const std::string& name, const char* what, int error);
+
+}  // namespace ombrix::tagtool
