@@ -1,6 +1,7 @@
 # The stub itself: a 32-bit Windows GUI executable that starts on Windows XP SP2.
 enable_testing()
 enable_language(RC)
+include(${CMAKE_CURRENT_LIST_DIR}/source_date.cmake)
 
 # XP SP2 API level; later functions are looked up at run time.
 set(OMBRIX_WIN32_DEFINES UNICODE _UNICODE WINVER=0x0501 _WIN32_WINNT=0x0501
@@ -20,8 +21,10 @@ set(OMBRIX_PROGRAM_LINK_FLAGS
     -Wl,--major-os-version,5,--minor-os-version,1)
 set(OMBRIX_WIN32_LINK_FLAGS
     ${OMBRIX_PROGRAM_LINK_FLAGS} -municode -mwindows
-    # Wine maps page-aligned sections instead of copying them: the carried
-    # packages are written out from the image about twice as fast.
+    # Wine maps page-aligned sections at load instead of reading them in:
+    # with the carried packages, a process that extracts one ends 2.19x
+    # sooner (121 vs 231 ms); the write itself is no faster. Costs about
+    # 26 KiB of padding.
     -Wl,--file-alignment=0x1000
     # The Windows folder it asks for is the system's, not a terminal-server
     # user's private copy.

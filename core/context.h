@@ -10,6 +10,7 @@
 #include "core/installed_product.h"
 #include "core/language_state.h"
 #include "core/links_state.h"
+#include "core/package_cache_state.h"
 #include "core/prepare_state.h"
 #include "core/setup_options.h"
 #include "core/temp_state.h"
@@ -30,6 +31,7 @@ struct Context {
   ToolbarState Toolbar;
   InstalledProduct Installed;
   TempFolderState TempFiles;
+  PackageCacheState PackageCache;
   LanguageState Languages;
   LinksState Links;
   PrepareState Prepare;

@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/failure.h"
+#include "core/text_edits.h"
 #include "platform/files.h"
 
 namespace ombrix {
@@ -11,6 +12,11 @@ namespace {
 constexpr std::uint32_t kTempPathCapacity = platform::file::kMaxPath;
 // The platform keeps only the first three characters.
 constexpr char16_t kPrefix[] = u"OBMSI";
+// The run's own folder is "OB" and four hexadecimal digits: with its
+// backslash it takes seven characters of the room a long temporary folder
+// leaves for the names made in it.
+constexpr char16_t kPrivateFolderPrefix[] = u"OB";
+constexpr std::size_t kPrivateFolderLength = 7;
 // Names another program of the user has taken in the meantime are skipped.
 constexpr int kPrivateFolderAttempts = 16;
 
@@ -18,22 +24,31 @@ Text UserTempFolder(const Context& ctx) {
   Text folder;
   const std::uint32_t length = ctx.os.files.GetTempPath(kTempPathCapacity, &folder);
   if (length == 0 || length > kTempPathCapacity) ReportFatal(ctx, kEFail, u"TempFileName1");
-  return folder;
+  return WithTrailingBackslash(folder);
 }
 
-// The unique name comes from the platform as a file, which gives way to the
-// folder. Anyone may take that name in between; the folder is then not
-// created, and another name is tried.
-Text MakePrivateFolder(const Context& ctx, const Text& temp_folder) {
-  for (int attempt = 0; attempt < kPrivateFolderAttempts; ++attempt) {
-    Text name;
-    if (ctx.os.files.GetTempFileName(temp_folder, kPrefix, &name) == 0) break;
-    ctx.os.files.DeleteFile(name);
+Text FourHexDigits(std::uint32_t value) {
+  Text digits;
+  for (int shift = 12; shift >= 0; shift -= 4)
+    digits += u"0123456789ABCDEF"[(value >> shift) & 0xF];
+  return digits;
+}
+
+// The folder is created and held in one step, so a name someone else took
+// first is never used: creation fails, and the next number is tried.
+Text MakePrivateFolder(Context& ctx, const Text& temp_folder) {
+  // No temporary name would fit in the folder: nothing is created.
+  if (temp_folder.size() + kPrivateFolderLength > platform::file::kTempFileFolderLimit) {
+    ReportFatal(ctx, kEFail, u"TempFileName2");
+  }
+  std::uint32_t number = ctx.os.system.GetTickCount();
+  for (int attempt = 0; attempt < kPrivateFolderAttempts; ++attempt, ++number) {
+    const Text name = temp_folder + kPrivateFolderPrefix + FourHexDigits(number);
     if (ctx.os.files.CreatePrivateDirectory(name, kPrivateTempFolderSecurity) == 0) {
       return name + u"\\";
     }
   }
-  ReportFatal(ctx, kEFail, u"TempFileName1");
+  ReportFatal(ctx, kEFail, u"TempFileName2");
 }
 
 Text TempFolder(Context& ctx) {

@@ -149,6 +149,7 @@ void RunInstaller(Context& ctx) {
       MarkCurrentSession(ctx);
       result = ctx.os.installer.InstallProduct(base_package, base_properties);
     }
+    ctx.PackageCache.Hold.reset();
     RecordToolbarResult(ctx, log_path);
     succeeded = IsInstallSuccess(result);
     if (!succeeded) {

@@ -29,12 +29,14 @@ std::int32_t PackageCacheFolder(const Context& ctx, bool users_folder, Text* fol
 
 // Writes the package into the cache, falling back to the user's folder and,
 // when the cache file cannot be written (held open by another process, say),
-// to one of 100 numbered alternates. Returns 0 and the written file's path,
-// or the last negative code.
-std::int32_t WriteToPackageCache(const Context& ctx, const EmbeddedPackage& package, Text* path);
+// to one of 100 numbered alternates. The written file is held in
+// ctx.PackageCache (read back through the hold: a file that is not the
+// package's bytes counts as not written). Returns 0 and the written file's
+// path, or the last negative code.
+std::int32_t WriteToPackageCache(Context& ctx, const EmbeddedPackage& package, Text* path);
 
 // Writes the base package to its cache and returns the file's path. Ends the
 // process through ReportFatal ("ExtractMsi: ") on failure.
-Text ExtractMsi(const Context& ctx);
+Text ExtractMsi(Context& ctx);
 
 }  // namespace ombrix

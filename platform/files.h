@@ -24,6 +24,9 @@ inline constexpr std::uint32_t kAttributeNormal = 0x80;
 inline constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFF;
 inline constexpr int kCsidlAppData = 0x1A;
 inline constexpr int kCsidlCommonAppData = 0x23;
+// MAX_PATH - 14: the longest folder GetTempFileNameW accepts, so that the
+// name it writes (folder, prefix, four digits, ".TMP") fits in MAX_PATH.
+inline constexpr std::size_t kTempFileFolderLimit = 246;
 }  // namespace file
 
 class FileSystem {
@@ -35,7 +38,8 @@ class FileSystem {
   // GetTempPathW into `capacity` characters: returns its result (0 on failure,
   // above capacity when the buffer is too small) and the path.
   virtual std::uint32_t GetTempPath(std::uint32_t capacity, Text* path) = 0;
-  // GetTempFileNameW(dir, prefix, 0): creates the file; 0 on failure.
+  // GetTempFileNameW(dir, prefix, 0) into MAX_PATH characters: creates the
+  // file; 0 on failure, also for a `dir` longer than kTempFileFolderLimit.
   virtual std::uint32_t GetTempFileName(const Text& dir, const Text& prefix, Text* path) = 0;
   // SHGetFolderPathW(NULL, csidl, NULL, 0): an HRESULT.
   virtual std::int32_t GetFolderPath(int csidl, Text* path) = 0;
@@ -54,6 +58,10 @@ class FileSystem {
   virtual std::uint32_t CreateForWrite(const Text& path, FileHandle* file) = 0;
   // CreateFileW(GENERIC_READ, share read/write/delete, OPEN_EXISTING).
   virtual std::uint32_t OpenForRead(const Text& path, FileHandle* file) = 0;
+  // CreateFileW(GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING). While the
+  // handle is open nobody can write, delete or rename the file, nor rename a
+  // folder above it; others may still open it for reading.
+  virtual std::uint32_t OpenShareReadOnly(const Text& path, FileHandle* file) = 0;
   // One WriteFile call.
   virtual std::uint32_t Write(FileHandle file, const void* data, std::size_t size) = 0;
   // One ReadFile call; *read is 0 at the end of the file.
@@ -71,15 +79,19 @@ class FileSystem {
   virtual std::uint32_t CreatePrivateDirectory(const Text& path, const Text& security) = 0;
 
   virtual bool DeleteFile(const Text& path) = 0;
-  // CreateDirectoryW with a protected DACL that lets only SYSTEM and the
+  // Creates a folder with a protected DACL that lets only SYSTEM and the
   // Administrators write (full control) and everyone else read and execute,
-  // for a folder that elevated installs read from. 0 or the last error
-  // (ERROR_ALREADY_EXISTS is 183).
+  // for a folder that elevated installs read from; made and held as
+  // CreatePrivateDirectory does, so it cannot be renamed or swapped while the
+  // process runs. 0 or the error (ERROR_ALREADY_EXISTS is 183).
   virtual std::uint32_t CreateAdminOnlyDirectory(const Text& path) = 0;
-  // Gives an existing folder that DACL. Refuses with ERROR_ACCESS_DENIED a
-  // reparse point (it is not followed), a file, and a folder owned by anyone
-  // but SYSTEM, the Administrators or the running user, whose owner could
-  // open it again. 0 or the error.
+  // Gives an existing folder that DACL. A folder owned by anyone but SYSTEM
+  // or the Administrators first gets the Administrators as its owner (with
+  // SeTakeOwnershipPrivilege and SeRestorePrivilege enabled for the call):
+  // an owner may always rewrite the DACL. Refuses with ERROR_ACCESS_DENIED a
+  // reparse point (it is not followed), a file, and a folder whose owner
+  // cannot be changed. On success the folder stays open without delete
+  // sharing until the process ends. 0 or the error.
   virtual std::uint32_t ProtectAdminOnlyDirectory(const Text& path) = 0;
   virtual bool SetFileAttributes(const Text& path, std::uint32_t attributes) = 0;
   // GetFileAttributesExW's last-write time as UTC calendar time.
@@ -113,6 +125,9 @@ class File : public Owner<FileSystem, FileHandle, &FileSystem::Close> {
   }
   [[nodiscard]] std::uint32_t OpenForRead(const Text& path) {
     return capability().OpenForRead(path, Receive());
+  }
+  [[nodiscard]] std::uint32_t OpenShareReadOnly(const Text& path) {
+    return capability().OpenShareReadOnly(path, Receive());
   }
   std::uint32_t Write(const void* data, std::size_t size) {
     return capability().Write(get(), data, size);

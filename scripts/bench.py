@@ -32,6 +32,8 @@ TAG = "AFFILIATEID=1234&AFFILIATEIDFLAGS=77"
 FIRST_INSTALLER_CALL = re.compile(r"trace:msi:Msi\w+")
 # Both start-up runs carry the same tracing.
 TRACED = "-all,+msi"
+# The welcome page's caption in English, the language the prefix's user has.
+DIALOG_CAPTION = "Ombrix Kelvane 2012 Installation"
 
 
 class _Owner:
@@ -138,15 +140,9 @@ class Wine:
         with open(result_file) as f:
             return int(f.read().strip())
 
-    def seconds_to_exit(self, exe, *args):
-        env = dict(self.env, WINEDEBUG=TRACED)
-        start = time.monotonic()
-        subprocess.run(["wine", exe] + list(args), env=env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
-        return time.monotonic() - start
-
     def seconds_to_first_installer_call(self, exe, *args):
-        """From the start of `wine exe` to the first Msi* function traced."""
+        """From the start of `wine exe` to the first Msi* function traced;
+        the run is ended there (nothing after it is measured)."""
         env = dict(self.env, WINEDEBUG=TRACED)
         start = time.monotonic()
         proc = subprocess.Popen(["wine", exe] + list(args), env=env, stdin=subprocess.DEVNULL,
@@ -156,15 +152,65 @@ class Wine:
             if FIRST_INSTALLER_CALL.search(line.decode("utf-8", "replace")):
                 found = time.monotonic() - start
                 break
-        # Nothing after that call is measured: end the run and everything it started.
-        subprocess.run(["wineserver", "-k"], env=self.env)
+        proc.kill()
         proc.wait(timeout=60)
-        subprocess.run(["wineserver", "-p"], env=self.env, check=True)
-        # The system's own processes start again now, not in the next timed run.
-        self.run(os.path.join(TOOLS, "do_nothing.exe"))
         if found is None:
             raise RuntimeError("no Windows Installer call traced from " + exe)
         return found
+
+    def seconds_to_dialog_shown(self, exe, *args):
+        """From the start of `wine exe` to its dialog painted on screen, as
+        a watcher in the same desktop sees it; the run is ended there."""
+        watch = subprocess.Popen(["wine", os.path.join(TOOLS, "ombrix_window_watch.exe"),
+                                  DIALOG_CAPTION], env=self.env, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        if watch.stdout.readline().strip() != "watching":
+            raise RuntimeError("the window watcher did not start")
+        start = time.monotonic()
+        proc = subprocess.Popen(["wine", exe] + list(args), env=self.env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        shown = watch.stdout.readline().strip() == "shown"
+        elapsed = time.monotonic() - start
+        proc.kill()
+        proc.wait(timeout=60)
+        watch.wait(timeout=60)
+        if not shown:
+            raise RuntimeError("no dialog shown by " + exe)
+        return elapsed
+
+
+class WarmDesktop:
+    """The prefix's windows on an Xvfb display, in a virtual desktop that a
+    window keeps alive through the runs: Wine's desktop process ends a few
+    seconds after its last window, and a run that starts it again pays for
+    that."""
+
+    def __init__(self, wine):
+        self._wine = wine
+        self._display = bench.Display()
+
+    def __enter__(self):
+        self._display.__enter__()
+        wine = self._wine
+        subprocess.run(["wineserver", "-k"], env=wine.env, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=wine.env)
+        wine.prefix.use_display(self._display)
+        subprocess.run(["wineserver", "-w"], env=wine.env)
+        wine.env = wine.prefix.env()
+        subprocess.run(["wineserver", "-p"], env=wine.env, check=True)
+        self._keeper = subprocess.Popen(
+            ["wine", os.path.join(TOOLS, "ombrix_desktop_keeper.exe")], env=wine.env,
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(2):  # the desktop and the system's own processes start now
+            wine.run(os.path.join(TOOLS, "do_nothing.exe"))
+        return self
+
+    def __exit__(self, *exc):
+        self._keeper.kill()
+        self._keeper.wait(timeout=60)
+        self._display.__exit__(*exc)
+        return False
 
 
 # --- The figures -------------------------------------------------------------
@@ -238,7 +284,7 @@ def signed_untagged(base, size, name):
     with open(padded, "ab") as f:
         f.write(bytes(max(0, size - os.path.getsize(base) - 4096)))
     signed = os.path.join(WORK, name + "-signed.exe")
-    signing = os.path.join(BUILD, "signing")
+    signing = os.path.join(ROOT, ".signing")  # the checkout's test certificate
     subprocess.run(["osslsigncode", "sign", "-certs", os.path.join(signing, "test-cert.pem"),
                     "-key", os.path.join(signing, "test-key.pem"), "-h", "sha256",
                     "-in", padded, "-out", signed + ".tmp"], check=True,
@@ -327,27 +373,49 @@ def tag_reading(wine, runs):
              "1 MiB signed image", median_us(small_us), "", None)]
 
 
+def alternating(runs, *measures):
+    """Each measure once per round, in turn; the median of each in ms. A
+    first round is not counted: a program's first run in the prefix makes
+    its folders and keys."""
+    for measure in measures:
+        measure()
+    samples = [[] for _ in measures]
+    for _ in range(runs):
+        for sample, measure in zip(samples, measures):
+            sample.append(measure() * 1e6)
+    return [median_ms(sample) for sample in samples]
+
+
 def start_up(wine, runs):
     tagged = os.path.join(WORK, "OmbrixSetup-tagged.exe")
     subprocess.run([OMBRIX_TAG, "write", "--tag", TAG, bench.stub(), tagged], check=True)
-    nothing = os.path.join(TOOLS, "do_nothing.exe")
-    ours, theirs = [], []
-    for _ in range(runs):
-        ours.append(wine.seconds_to_first_installer_call(tagged, "/silent") * 1e6)
-        theirs.append(wine.seconds_to_exit(nothing) * 1e6)
-    return [("Start to first Msi* call (ms)", "stub /silent", median_ms(ours),
-             "do-nothing exe, start to exit", median_ms(theirs), "", None)]
+    floor = os.path.join(TOOLS, "ombrix_installer_floor.exe")
+    one_dialog = os.path.join(TOOLS, "ombrix_one_dialog.exe")
+    with WarmDesktop(wine):
+        first_call = alternating(
+            runs, lambda: wine.seconds_to_first_installer_call(tagged, "/silent"),
+            lambda: wine.seconds_to_first_installer_call(floor))
+        welcome = alternating(
+            runs, lambda: wine.seconds_to_dialog_shown(tagged),
+            lambda: wine.seconds_to_dialog_shown(one_dialog))
+    return [("Start to first Installer call (ms)", "stub /silent", first_call[0],
+             "imports, controls, msi.dll", first_call[1], "", None),
+            ("Start to welcome page (ms)", "stub, on screen", welcome[0],
+             "one dialog, same pictures", welcome[1], "", None)]
+
+
+FIGURES = {"extraction": extraction, "tag": tag_reading, "start-up": start_up}
 
 
 def table(rows, runs, note):
     lines = ["Ombrix stub benchmark under Wine (%s), medians of %d runs" % (
         subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip(),
         runs), note, ""]
-    header = "%-30s %-28s %10s   %-30s %10s %7s   %-22s %10s %7s" % (
+    header = "%-36s %-28s %10s   %-30s %10s %7s   %-22s %10s %7s" % (
         "figure", "ours", "", "peer", "", "ratio", "baseline", "", "ratio")
     lines += [header, "-" * len(header)]
     for figure, ours_name, ours, peer_name, peer, base_name, base in rows:
-        cells = "%-30s %-28s %10.1f   %-30s %10.1f %7.2f" % (
+        cells = "%-36s %-28s %10.1f   %-30s %10.1f %7.2f" % (
             figure, ours_name, ours, peer_name, peer, ours / peer)
         if base is not None:
             cells += "   %-22s %10.1f %7.2f" % (base_name, base, ours / base)
@@ -358,6 +426,8 @@ def table(rows, runs, note):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--only", choices=sorted(FIGURES), action="append",
+                        help="only these figures under Wine (repeatable), no stamping")
     parser.add_argument("--stamping-only", action="store_true",
                         help="only the tag tool's figures, which need no Wine")
     args = parser.parse_args()
@@ -367,12 +437,13 @@ def main():
         print(text, end="")
         return
     rows, note = sizes()
-    rows += stamping(args.runs)
+    if not args.only:
+        rows += stamping(args.runs)
     wine = Wine()
     try:
-        rows += extraction(wine, args.runs)
-        rows += tag_reading(wine, args.runs)
-        rows += start_up(wine, args.runs)
+        for name, figure in FIGURES.items():
+            if not args.only or name in args.only:
+                rows += figure(wine, args.runs)
     finally:
         wine.close()
     text = table(rows, args.runs, note)

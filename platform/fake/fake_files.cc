@@ -21,6 +21,58 @@ FakeFileSystem::FakeFileSystem() {
                           Text(u"C:\\Users\\Tester\\Downloads"), Text(u"C:\\windows")}) {
     AddDirectory(dir);
   }
+  // Users may create folders in the machine's application-data folder but
+  // not remove those of others; the system's own folders are closed to them.
+  SetAcl(u"C:\\ProgramData", {Owner::kSystem, false, true});
+  for (const Text& dir : {Text(u"C:"), Text(u"C:\\Users"), Text(u"C:\\windows")}) {
+    SetAcl(dir, {Owner::kSystem, false, false});
+  }
+}
+
+FakeFileSystem::Acl FakeFileSystem::AclOf(const Text& path) const {
+  auto it = acls_.find(Key(path));
+  return it == acls_.end() ? Acl{} : it->second;
+}
+
+void FakeFileSystem::SetMadeByStub(const Text& key) {
+  acls_[key] = {Owner::kAdministrators, UserMayChange(Parent(key)), false};
+}
+
+bool FakeFileSystem::UserMayAddTo(const Text& folder) const {
+  const Acl acl = AclOf(folder);
+  return acl.user_may_change || acl.user_may_add;
+}
+
+bool FakeFileSystem::UserMayRemove(const Text& key) const {
+  return UserMayChange(key) || UserMayChange(Parent(key));
+}
+
+std::uint32_t FakeFileSystem::SharingConflict(const Text& key, std::uint32_t access,
+                                              std::uint32_t share) const {
+  for (const auto& held : locked) {
+    if (Key(held) == key) return platform::error::kSharingViolation;
+  }
+  for (const auto& [handle, open] : handles_) {
+    if (open.key == key && ((access & ~open.share) != 0 || (open.access & ~share) != 0)) {
+      return platform::error::kSharingViolation;
+    }
+  }
+  // The folders the stub holds share reading and writing, not deletion.
+  if (held_directories_.count(key) != 0 && (access & kDelete) != 0) {
+    return platform::error::kSharingViolation;
+  }
+  return 0;
+}
+
+bool FakeFileSystem::OpenInside(const Text& key) const {
+  const Text prefix = key + u"\\";
+  auto inside = [&](const Text& other) { return Key(other).rfind(prefix, 0) == 0; };
+  for (const auto& [handle, open] : handles_) {
+    if (inside(open.key)) return true;
+  }
+  if (std::any_of(held_directories_.begin(), held_directories_.end(), inside)) return true;
+  return std::any_of(locked.begin(), locked.end(), inside) ||
+         std::any_of(kept_delete_on_close.begin(), kept_delete_on_close.end(), inside);
 }
 
 Text FakeFileSystem::Key(const Text& path) {
@@ -104,7 +156,7 @@ std::uint32_t FakeFileSystem::GetTempPath(std::uint32_t capacity, Text* path) {
 }
 
 std::uint32_t FakeFileSystem::GetTempFileName(const Text& dir, const Text& prefix, Text* path) {
-  if (fail_temp_file_name) return 0;
+  if (fail_temp_file_name || dir.size() > platform::file::kTempFileFolderLimit) return 0;
   Text name = dir;
   if (!name.empty() && name.back() != u'\\') name += u'\\';
   name += prefix.substr(0, 3);
@@ -116,6 +168,7 @@ std::uint32_t FakeFileSystem::GetTempFileName(const Text& dir, const Text& prefi
   std::uint32_t error = 0;
   if (!ParentWritable(Key(name), &error)) return 0;
   files_[Key(name)] = Entry{};
+  SetMadeByStub(Key(name));
   *path = name;
   return unique;
 }
@@ -159,32 +212,45 @@ std::uint32_t FakeFileSystem::ExpandEnvironmentStrings(const Text& text, std::ui
 std::uint32_t FakeFileSystem::CreateForWrite(const Text& path, platform::FileHandle* file) {
   *file = 0;
   const Text key = Key(path);
-  for (const auto& held : locked) {
-    if (Key(held) == key) return platform::error::kSharingViolation;
-  }
+  if (const std::uint32_t conflict = SharingConflict(key, kWrite, 0); conflict != 0)
+    return conflict;
   if (directories_.count(key)) return platform::error::kAccessDenied;
   std::uint32_t error = 0;
   if (!ParentWritable(key, &error)) return error;
+  // An overwritten file keeps its owner and DACL, as on Windows.
+  if (files_.count(key) == 0) SetMadeByStub(key);
   files_[key] = Entry{};
   *file = next_handle_++;
-  handles_[*file] = {key, true};
+  handles_[*file] = {key, kWrite, 0};
   return 0;
 }
 
-std::uint32_t FakeFileSystem::OpenForRead(const Text& path, platform::FileHandle* file) {
+std::uint32_t FakeFileSystem::Open(const Text& path, std::uint32_t access, std::uint32_t share,
+                                   platform::FileHandle* file) {
   *file = 0;
   const Text key = Key(path);
   if (files_.count(key) == 0)
     return directories_.count(Parent(key)) ? platform::error::kFileNotFound
                                            : platform::error::kPathNotFound;
+  if (const std::uint32_t conflict = SharingConflict(key, access, share); conflict != 0)
+    return conflict;
   *file = next_handle_++;
-  handles_[*file] = {key, false};
+  handles_[*file] = {key, access, share};
   return 0;
+}
+
+std::uint32_t FakeFileSystem::OpenForRead(const Text& path, platform::FileHandle* file) {
+  return Open(path, kRead, kAll, file);
+}
+
+std::uint32_t FakeFileSystem::OpenShareReadOnly(const Text& path, platform::FileHandle* file) {
+  return Open(path, kRead, kRead, file);
 }
 
 std::uint32_t FakeFileSystem::Write(platform::FileHandle file, const void* data, std::size_t size) {
   auto it = handles_.find(file);
-  if (it == handles_.end() || !it->second.write) return platform::error::kInvalidHandle;
+  if (it == handles_.end() || (it->second.access & kWrite) == 0)
+    return platform::error::kInvalidHandle;
   for (const auto& failing : failing_writes) {
     if (Key(failing) == it->second.key) return platform::error::kDiskFull;
   }
@@ -209,7 +275,13 @@ std::uint32_t FakeFileSystem::Read(platform::FileHandle file, void* data, std::s
   return 0;
 }
 
-void FakeFileSystem::Close(platform::FileHandle file) { handles_.erase(file); }
+void FakeFileSystem::Close(platform::FileHandle file) {
+  auto it = handles_.find(file);
+  if (it == handles_.end()) return;
+  const OpenFile closed = it->second;
+  handles_.erase(it);
+  if ((closed.access & kWrite) != 0 && after_written) after_written(closed.key);
+}
 
 bool FakeFileSystem::KeepOpenDeleteOnClose(const Text& path) {
   if (!FileExists(path)) return false;
@@ -219,10 +291,9 @@ bool FakeFileSystem::KeepOpenDeleteOnClose(const Text& path) {
 
 bool FakeFileSystem::DeleteFile(const Text& path) {
   const Text key = Key(path);
-  for (const auto& held : locked) {
-    if (Key(held) == key) return false;
-  }
-  if (files_.erase(key) == 0) return false;
+  if (files_.count(key) == 0 || SharingConflict(key, kDelete, kAll) != 0) return false;
+  files_.erase(key);
+  acls_.erase(key);
   deleted.push_back(path);
   return true;
 }
@@ -232,6 +303,7 @@ std::uint32_t FakeFileSystem::MakeDirectory(const Text& key) {
   std::uint32_t error = 0;
   if (!ParentWritable(key, &error)) return error;
   directories_[key] = platform::file::kAttributeDirectory;
+  SetMadeByStub(key);
   return 0;
 }
 
@@ -240,6 +312,8 @@ std::uint32_t FakeFileSystem::CreatePrivateDirectory(const Text& path, const Tex
   if (denied_private_directories.count(key) != 0) return platform::error::kAccessDenied;
   if (const std::uint32_t error = MakeDirectory(key); error != 0) return error;
   private_directories[key] = security;
+  acls_[key] = {Owner::kAdministrators, false, false};
+  held_directories_.insert(key);
   return 0;
 }
 
@@ -247,6 +321,8 @@ std::uint32_t FakeFileSystem::CreateAdminOnlyDirectory(const Text& path) {
   const Text key = Key(path);
   if (const std::uint32_t error = MakeDirectory(key); error != 0) return error;
   admin_only_.insert(key);
+  acls_[key] = {Owner::kAdministrators, false, false};
+  held_directories_.insert(key);
   return 0;
 }
 
@@ -254,10 +330,115 @@ std::uint32_t FakeFileSystem::ProtectAdminOnlyDirectory(const Text& path) {
   const Text key = Key(path);
   if (directories_.count(key) == 0)
     return files_.count(key) ? platform::error::kAccessDenied : platform::error::kFileNotFound;
-  for (const auto& dir : foreign_owned) {
-    if (Key(dir) == key) return platform::error::kAccessDenied;
+  Acl& acl = acls_[key] = AclOf(key);
+  if (acl.owner != Owner::kSystem && acl.owner != Owner::kAdministrators) {
+    if (refuse_ownership) return platform::error::kAccessDenied;
+    acl.owner = Owner::kAdministrators;
   }
+  acl.user_may_change = false;
+  acl.user_may_add = false;
   admin_only_.insert(key);
+  held_directories_.insert(key);
+  return 0;
+}
+
+std::uint32_t FakeFileSystem::UserKeepWriteDacHandle(const Text& path) {
+  const Text key = Key(path);
+  if (files_.count(key) == 0 && directories_.count(key) == 0) return platform::error::kFileNotFound;
+  const Acl acl = AclOf(key);
+  if (acl.owner != Owner::kUser && !acl.user_may_change) return platform::error::kAccessDenied;
+  write_dac_handles_.insert(key);
+  return 0;
+}
+
+std::uint32_t FakeFileSystem::UserGrantFullControl(const Text& path) {
+  const Text key = Key(path);
+  if (files_.count(key) == 0 && directories_.count(key) == 0) return platform::error::kFileNotFound;
+  Acl& acl = acls_[key] = AclOf(key);
+  if (acl.owner != Owner::kUser && !acl.user_may_change && write_dac_handles_.count(key) == 0) {
+    return platform::error::kAccessDenied;
+  }
+  acl.user_may_change = true;
+  admin_only_.erase(key);
+  // The new ACE is inheritable: Windows hands it on to what is inside.
+  const Text prefix = key + u"\\";
+  for (auto& [inner, inner_acl] : acls_) {
+    if (inner.rfind(prefix, 0) == 0) inner_acl.user_may_change = true;
+  }
+  return 0;
+}
+
+std::uint32_t FakeFileSystem::UserDelete(const Text& path) {
+  const Text key = Key(path);
+  if (directories_.count(key) != 0) return platform::error::kAccessDenied;
+  if (files_.count(key) == 0) return platform::error::kFileNotFound;
+  if (!UserMayRemove(key)) return platform::error::kAccessDenied;
+  if (const std::uint32_t conflict = SharingConflict(key, kDelete, kAll); conflict != 0)
+    return conflict;
+  files_.erase(key);
+  acls_.erase(key);
+  return 0;
+}
+
+std::uint32_t FakeFileSystem::UserRename(const Text& from, const Text& to) {
+  const Text source = Key(from);
+  const Text target = Key(to);
+  const bool folder = directories_.count(source) != 0;
+  if (!folder && files_.count(source) == 0) return platform::error::kFileNotFound;
+  if (files_.count(target) != 0 || directories_.count(target) != 0)
+    return platform::error::kAlreadyExists;
+  if (directories_.count(Parent(target)) == 0) return platform::error::kPathNotFound;
+  if (!UserMayRemove(source) || !UserMayAddTo(Parent(target)))
+    return platform::error::kAccessDenied;
+  if (const std::uint32_t conflict = SharingConflict(source, kDelete, kAll); conflict != 0)
+    return conflict;
+  // Windows refuses to rename a folder while anything inside it is open.
+  if (folder && OpenInside(source)) return platform::error::kAccessDenied;
+  auto move_keys = [&](auto& entries) {
+    auto moved = entries;
+    moved.clear();
+    for (auto& [key, value] : entries) {
+      const bool inside = key == source || key.rfind(source + u"\\", 0) == 0;
+      moved.emplace(inside ? target + key.substr(source.size()) : key, std::move(value));
+    }
+    entries = std::move(moved);
+  };
+  move_keys(files_);
+  move_keys(directories_);
+  move_keys(acls_);
+  std::set<Text> protected_folders;
+  for (const Text& key : admin_only_) {
+    const bool inside = key == source || key.rfind(source + u"\\", 0) == 0;
+    protected_folders.insert(inside ? target + key.substr(source.size()) : key);
+  }
+  admin_only_ = std::move(protected_folders);
+  return 0;
+}
+
+std::uint32_t FakeFileSystem::UserWrite(const Text& path, Bytes data) {
+  const Text key = Key(path);
+  if (directories_.count(key) != 0) return platform::error::kAccessDenied;
+  if (files_.count(key) != 0) {
+    if (!UserMayChange(key)) return platform::error::kAccessDenied;
+    if (const std::uint32_t conflict = SharingConflict(key, kWrite, kAll); conflict != 0)
+      return conflict;
+  } else {
+    if (directories_.count(Parent(key)) == 0) return platform::error::kPathNotFound;
+    if (!UserMayAddTo(Parent(key))) return platform::error::kAccessDenied;
+    acls_[key] = Acl{};
+  }
+  files_[key].data = std::move(data);
+  return 0;
+}
+
+std::uint32_t FakeFileSystem::UserCreateDirectory(const Text& path) {
+  const Text key = Key(path);
+  if (files_.count(key) != 0 || directories_.count(key) != 0)
+    return platform::error::kAlreadyExists;
+  if (directories_.count(Parent(key)) == 0) return platform::error::kPathNotFound;
+  if (!UserMayAddTo(Parent(key))) return platform::error::kAccessDenied;
+  directories_[key] = platform::file::kAttributeDirectory;
+  acls_[key] = Acl{};
   return 0;
 }
 

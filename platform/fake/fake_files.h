@@ -3,6 +3,7 @@
 // files and read-only views.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -49,9 +50,46 @@ class FakeFileSystem : public platform::FileSystem {
   // Writes to these files fail with ERROR_DISK_FULL after creating them.
   std::set<Text> failing_writes;
   std::set<Text> kept_delete_on_close;
-  // Folders whose owner another user is (ProtectAdminOnlyDirectory refuses them).
-  std::set<Text> foreign_owned;
   bool AdminOnly(const Text& directory) const { return admin_only_.count(Key(directory)) != 0; }
+
+  // Who owns a file or folder. What the stub makes belongs to the
+  // Administrators (its token is elevated), what the user's own programs make
+  // to the user.
+  enum class Owner { kSystem, kAdministrators, kUser, kOtherUser };
+  struct Acl {
+    Owner owner = Owner::kUser;
+    // The DACL lets the user's unelevated programs write the entry, delete
+    // or rename it and, for a folder, delete or rename what is inside.
+    bool user_may_change = true;
+    // A folder in which they may create entries but not remove others' (the
+    // machine's application-data folder).
+    bool user_may_add = false;
+  };
+  // Entries the test adds belong to the user, who may change them.
+  void SetAcl(const Text& path, Acl acl) { acls_[Key(path)] = acl; }
+  Acl AclOf(const Text& path) const;
+  // ProtectAdminOnlyDirectory cannot change owners (the privilege is missing).
+  bool refuse_ownership = false;
+
+  // The user's other programs, unelevated, acting beside the stub: each call
+  // is checked against owners, DACLs and open handles as Windows checks it
+  // and returns 0 or the Win32 error.
+  // Opens the entry with WRITE_DAC and keeps the handle: the right stays
+  // with the handle when the owner or the DACL changes later.
+  std::uint32_t UserKeepWriteDacHandle(const Text& path);
+  // Rewrites the entry's DACL to give the user full control: the owner's
+  // implicit WRITE_DAC, a DACL that grants it, or a kept handle.
+  std::uint32_t UserGrantFullControl(const Text& path);
+  // DeleteFileW (a folder gives ERROR_ACCESS_DENIED).
+  std::uint32_t UserDelete(const Text& path);
+  // MoveFileW of a file or a folder with everything inside.
+  std::uint32_t UserRename(const Text& from, const Text& to);
+  // Opens the file for writing (creating it if need be) and replaces its bytes.
+  std::uint32_t UserWrite(const Text& path, Bytes data);
+  std::uint32_t UserCreateDirectory(const Text& path);
+  // Called with the (lower-case) path when a handle open for writing closes:
+  // what other programs do right after the stub has written a file.
+  std::function<void(const Text& path)> after_written;
   // Every file DeleteFile removed, in order.
   std::vector<Text> deleted;
   // Private folders as created: lower-case path -> security descriptor.
@@ -75,6 +113,7 @@ class FakeFileSystem : public platform::FileSystem {
                                          Text* expanded) override;
   std::uint32_t CreateForWrite(const Text& path, platform::FileHandle* file) override;
   std::uint32_t OpenForRead(const Text& path, platform::FileHandle* file) override;
+  std::uint32_t OpenShareReadOnly(const Text& path, platform::FileHandle* file) override;
   std::uint32_t Write(platform::FileHandle file, const void* data, std::size_t size) override;
   std::uint32_t Read(platform::FileHandle file, void* data, std::size_t size,
                      std::size_t* read) override;
@@ -93,19 +132,40 @@ class FakeFileSystem : public platform::FileSystem {
   void Unmap(View* view) override;
 
  private:
+  // Access and sharing bits of an open handle.
+  enum : std::uint32_t { kRead = 1, kWrite = 2, kDelete = 4, kAll = 7 };
   struct OpenFile {
     Text key;
-    bool write;
+    std::uint32_t access;
+    std::uint32_t share;
     std::size_t position = 0;
   };
   static Text Key(const Text& path);
   static Text Parent(const Text& key);
   bool ParentWritable(const Text& key, std::uint32_t* error) const;
   std::uint32_t MakeDirectory(const Text& key);
+  // ERROR_SHARING_VIOLATION when an open of `key` for `access`, sharing
+  // `share`, meets a handle that does not share that access or whose own
+  // access `share` leaves out; else 0.
+  std::uint32_t SharingConflict(const Text& key, std::uint32_t access, std::uint32_t share) const;
+  // Some handle is open on an entry inside the folder `key`.
+  bool OpenInside(const Text& key) const;
+  std::uint32_t Open(const Text& path, std::uint32_t access, std::uint32_t share,
+                     platform::FileHandle* file);
+  // What the stub makes: the Administrators' own, with the parent's DACL.
+  void SetMadeByStub(const Text& key);
+  bool UserMayChange(const Text& key) const { return AclOf(key).user_may_change; }
+  bool UserMayAddTo(const Text& folder) const;
+  // DELETE on the entry, or FILE_DELETE_CHILD on its folder.
+  bool UserMayRemove(const Text& key) const;
 
   std::map<Text, Entry> files_;                // lower-case path -> file
   std::map<Text, std::uint32_t> directories_;  // lower-case path -> attributes
   std::set<Text> admin_only_;
+  std::map<Text, Acl> acls_;
+  std::set<Text> write_dac_handles_;
+  // Folders the stub created or protected, open without delete sharing.
+  std::set<Text> held_directories_;
   std::map<platform::FileHandle, OpenFile> handles_;
   std::map<std::uintptr_t, Bytes> mapped_;
   platform::FileHandle next_handle_ = 0x10;

@@ -28,8 +28,14 @@ std::uint32_t FakeInstaller::EnableLog(std::uint32_t mode, const Text& path,
 }
 
 std::uint32_t FakeInstaller::InstallProduct(const Text& package, const Text& properties) {
+  if (before_install) before_install(package);
   auto file = files_.GetFile(package);
   installs.push_back({package, file ? file->data : Bytes{}, properties, ui_level});
+  // Windows Installer reads the package sharing read only.
+  platform::FileHandle reader = 0;
+  if (files_.OpenShareReadOnly(package, &reader) != 0)
+    return platform::error::kInstallPackageOpenFailed;
+  files_.Close(reader);
   const Package* definition = PackageAt(package);
   if (definition == nullptr) return platform::error::kInstallPackageOpenFailed;
   if (definition->result == 0 || definition->result == platform::error::kSuccessRebootRequired ||

@@ -2,6 +2,7 @@
 // the file handed over), installed products, and a record of every call.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -59,6 +60,9 @@ class FakeInstaller : public platform::Installer {
   std::vector<ConfigureCall> configures;
   std::vector<LogSetting> logs;
   int ui_level = platform::msi::kUiLevelDefault;
+  // Called with the package's path as each MsiInstallProductW begins: what
+  // other programs do while the stub waits for the installation.
+  std::function<void(const Text& package)> before_install;
   bool fail_open_database = false;
 
   std::size_t OpenHandleCount() const { return handles_.size(); }

@@ -5,8 +5,8 @@
 #include <shlobj.h>
 #include <winternl.h>
 
-#include <vector>
-
+#include "platform/win32/administrators_sid.h"
+#include "platform/win32/token_privileges.h"
 #include "platform/win32/wide_text.h"
 
 namespace ombrix::platform::win32 {
@@ -49,34 +49,32 @@ Text WindowsFolder(UINT(WINAPI* query)(LPWSTR, UINT)) {
 // SYSTEM and the Administrators: full control; Users: read and execute
 // (FILE_GENERIC_READ | FILE_GENERIC_EXECUTE). Inherited by what is made
 // inside, nothing inherited from above.
-constexpr wchar_t kAdminOnlyDacl[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+constexpr char16_t kAdminOnlyDacl[] = u"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
 
 // The admin-only security descriptor, or null with the last error set.
 ScopedLocalMemory AdminOnlyDescriptor() {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kAdminOnlyDacl, SDDL_REVISION_1,
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(Wide(kAdminOnlyDacl), SDDL_REVISION_1,
                                                               &descriptor, nullptr)) {
     return ScopedLocalMemory(nullptr);
   }
   return ScopedLocalMemory(descriptor);
 }
 
-bool IsRunningUser(PSID sid) {
-  HANDLE raw = nullptr;
-  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw)) return false;
-  const ScopedHandle token(raw);
-  DWORD size = 0;
-  ::GetTokenInformation(raw, TokenUser, nullptr, 0, &size);
-  std::vector<BYTE> buffer(size);
-  if (size == 0 || !::GetTokenInformation(raw, TokenUser, buffer.data(), size, &size)) return false;
-  return ::EqualSid(sid, reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid) != FALSE;
-}
-
-// Owners that no one but an administrator can be; on Windows XP an
-// administrator's own folders belong to the administrator's account.
+// Owners that no one but an administrator can be. The running user is not
+// one of them: under UAC the user's unelevated programs carry the same SID,
+// and an owner may always rewrite the DACL.
 bool IsTrustedOwner(PSID sid) {
   return ::IsWellKnownSid(sid, WinLocalSystemSid) ||
-         ::IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || IsRunningUser(sid);
+         ::IsWellKnownSid(sid, WinBuiltinAdministratorsSid);
+}
+
+// Makes the Administrators the owner of the open object.
+DWORD GiveToAdministrators(HANDLE object) {
+  const ScopedSid administrators = AdministratorsSid();
+  if (!administrators.IsValid()) return ::GetLastError();
+  return ::SetSecurityInfo(object, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, administrators.get(),
+                           nullptr, nullptr, nullptr);
 }
 
 }  // namespace
@@ -96,6 +94,11 @@ std::uint32_t Win32FileSystem::GetTempPath(std::uint32_t capacity, Text* path) {
 }
 
 std::uint32_t Win32FileSystem::GetTempFileName(const Text& dir, const Text& prefix, Text* path) {
+  // Windows refuses a longer folder; Wine writes the name past the buffer.
+  if (dir.size() > file::kTempFileFolderLimit) {
+    ::SetLastError(ERROR_BUFFER_OVERFLOW);
+    return 0;
+  }
   Text buffer(MAX_PATH, u'\0');
   const UINT unique = ::GetTempFileNameW(Wide(dir), Wide(prefix), 0, WideBuffer(buffer));
   if (unique != 0) {
@@ -152,6 +155,12 @@ std::uint32_t Win32FileSystem::ExpandEnvironmentStrings(const Text& text, std::u
 
 std::uint32_t Win32FileSystem::CreateForWrite(const Text& path, FileHandle* file) {
   return Opened(::CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr),
+                file);
+}
+
+std::uint32_t Win32FileSystem::OpenShareReadOnly(const Text& path, FileHandle* file) {
+  return Opened(::CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr),
                 file);
 }
@@ -228,17 +237,19 @@ std::uint32_t Win32FileSystem::CreatePrivateDirectory(const Text& path, const Te
 bool Win32FileSystem::DeleteFile(const Text& path) { return ::DeleteFileW(Wide(path)) != FALSE; }
 
 std::uint32_t Win32FileSystem::CreateAdminOnlyDirectory(const Text& path) {
-  const ScopedLocalMemory descriptor = AdminOnlyDescriptor();
-  if (!descriptor.IsValid()) return ::GetLastError();
-  SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor.get(), FALSE};
-  return ::CreateDirectoryW(Wide(path), &attributes) ? ERROR_SUCCESS : ::GetLastError();
+  return CreatePrivateDirectory(path, kAdminOnlyDacl);
 }
 
 std::uint32_t Win32FileSystem::ProtectAdminOnlyDirectory(const Text& path) {
+  // With these the elevated token may take the folder and rewrite its DACL
+  // whatever the DACL says (the restore privilege counts for an open with
+  // backup semantics).
+  const ScopedPrivileges privileges({SE_TAKE_OWNERSHIP_NAME, SE_RESTORE_NAME});
   // The handle, not the path, is checked and changed: a folder swapped for a
-  // junction in between would otherwise hand its target our DACL.
-  const ScopedHandle folder(::CreateFileW(
-      Wide(path), READ_CONTROL | WRITE_DAC, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  // junction in between would otherwise hand its target our DACL. Without
+  // delete sharing, and kept, it also keeps the folder from being renamed.
+  ScopedHandle folder(::CreateFileW(
+      Wide(path), READ_CONTROL | WRITE_DAC | WRITE_OWNER, FILE_SHARE_READ | FILE_SHARE_WRITE,
       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!folder.IsValid()) return ::GetLastError();
   BY_HANDLE_FILE_INFORMATION information{};
@@ -253,7 +264,9 @@ std::uint32_t Win32FileSystem::ProtectAdminOnlyDirectory(const Text& path) {
                                        &owner, nullptr, nullptr, nullptr, &current);
   if (read != ERROR_SUCCESS) return read;
   const ScopedLocalMemory current_owner(current);
-  if (!IsTrustedOwner(owner)) return ERROR_ACCESS_DENIED;
+  if (!IsTrustedOwner(owner) && GiveToAdministrators(folder.get()) != ERROR_SUCCESS) {
+    return ERROR_ACCESS_DENIED;
+  }
 
   const ScopedLocalMemory descriptor = AdminOnlyDescriptor();
   if (!descriptor.IsValid()) return ::GetLastError();
@@ -263,9 +276,11 @@ std::uint32_t Win32FileSystem::ProtectAdminOnlyDirectory(const Text& path) {
   if (!::GetSecurityDescriptorDacl(descriptor.get(), &present, &dacl, &defaulted)) {
     return ::GetLastError();
   }
-  return ::SetSecurityInfo(folder.get(), SE_FILE_OBJECT,
-                           DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-                           nullptr, dacl, nullptr);
+  const DWORD protected_dacl = ::SetSecurityInfo(
+      folder.get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+      nullptr, nullptr, dacl, nullptr);
+  if (protected_dacl == ERROR_SUCCESS) kept_open_.push_back(std::move(folder));
+  return protected_dacl;
 }
 
 bool Win32FileSystem::SetFileAttributes(const Text& path, std::uint32_t attributes) {

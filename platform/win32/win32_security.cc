@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "platform/win32/administrators_sid.h"
 #include "platform/win32/scoped_handle.h"
+#include "platform/win32/token_privileges.h"
 #include "platform/win32/windows_api.h"
 
 namespace ombrix::platform::win32 {
@@ -12,27 +14,14 @@ namespace {
 // TOKEN_INFORMATION_CLASS value of TokenElevationType (Vista and later).
 constexpr int kTokenElevationType = 18;
 
-struct SidTraits {
-  using Handle = PSID;
-  static Handle Null() { return nullptr; }
-  static bool IsValid(Handle h) { return h != nullptr; }
-  static void Close(Handle h) { ::FreeSid(h); }
-};
-using ScopedSid = Scoped<SidTraits>;
-
 }  // namespace
 
 bool Win32Security::IsAdministratorEnabled() {
   HANDLE raw_token = nullptr;
   if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw_token)) return false;
   ScopedHandle token(raw_token);
-  SID_IDENTIFIER_AUTHORITY nt_authority = SECURITY_NT_AUTHORITY;
-  PSID raw_sid = nullptr;
-  if (!::AllocateAndInitializeSid(&nt_authority, 2, SECURITY_BUILTIN_DOMAIN_RID,
-                                  DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &raw_sid)) {
-    return false;
-  }
-  ScopedSid administrators(raw_sid);
+  const ScopedSid administrators = AdministratorsSid();
+  if (!administrators.IsValid()) return false;
   DWORD size = 0;
   ::GetTokenInformation(token.get(), TokenGroups, nullptr, 0, &size);
   if (size == 0) return false;
@@ -65,17 +54,8 @@ std::uint32_t Win32Security::TokenElevationKind() {
 }
 
 void Win32Security::RequestRestart() {
-  HANDLE raw_token = nullptr;
-  if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY,
-                         &raw_token)) {
-    ScopedHandle token(raw_token);
-    TOKEN_PRIVILEGES privileges = {};
-    privileges.PrivilegeCount = 1;
-    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-    ::LookupPrivilegeValueW(nullptr, L"SeShutdownPrivilege", &privileges.Privileges[0].Luid);
-    ::AdjustTokenPrivileges(token.get(), FALSE, &privileges, 0, nullptr, nullptr);
-    ::ExitWindowsEx(EWX_REBOOT, 0);
-  }
+  const ScopedPrivileges shutdown({SE_SHUTDOWN_NAME});
+  ::ExitWindowsEx(EWX_REBOOT, 0);
 }
 
 }  // namespace ombrix::platform::win32

@@ -51,7 +51,8 @@ TEST(TempFileNameTest, CreatesEmptyObmFile) {
   const Text second = TempFileName(run.ctx);
   EXPECT_NE(first, second);
   for (const Text& path : {first, second}) {
-    EXPECT_EQ(path.substr(0, kTemp.size() + 3), kTemp + u"OBM") << Utf8FromText(path);
+    EXPECT_EQ(path.substr(0, kTemp.size()), kTemp) << Utf8FromText(path);
+    EXPECT_EQ(path.substr(path.rfind(u'\\') + 1, 3), u"OBM") << Utf8FromText(path);
     EXPECT_EQ(path.substr(path.size() - 4), u".TMP");
     ASSERT_TRUE(run.fake.files.GetFile(path).has_value());
     EXPECT_TRUE(run.fake.files.GetFile(path)->data.empty());
@@ -60,19 +61,20 @@ TEST(TempFileNameTest, CreatesEmptyObmFile) {
 
 // An elevated run makes one folder of its own in the temporary folder, with
 // an access list for Administrators and SYSTEM only, and puts every
-// temporary file there; the name that gave way to the folder is not left.
+// temporary file there; nothing else is left in the temporary folder.
 TEST(TempFileNameTest, ElevatedRunKeepsItsFilesInItsOwnFolder) {
   FakeRun run;
+  run.fake.system.tick_count = 0x12345678;
   const Text first = TempFileName(run.ctx);
   const Text second = TempFileName(run.ctx);
-  const Text folder = kTemp + u"OBM1A2B.TMP\\";
+  const Text folder = kTemp + u"OB5678\\";
   EXPECT_EQ(run.ctx.TempFiles.PrivateFolder, folder);
   ASSERT_EQ(run.fake.files.private_directories.size(), 1u);
   const auto& [created, security] = *run.fake.files.private_directories.begin();
-  EXPECT_EQ(created, u"c:\\users\\tester\\appdata\\local\\temp\\obm1a2b.tmp");
+  EXPECT_EQ(created, u"c:\\users\\tester\\appdata\\local\\temp\\ob5678");
   EXPECT_EQ(security, u"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
-  EXPECT_EQ(first, folder + u"OBM1A2C.TMP");
-  EXPECT_EQ(second, folder + u"OBM1A2D.TMP");
+  EXPECT_EQ(first, folder + u"OBM1A2B.TMP");
+  EXPECT_EQ(second, folder + u"OBM1A2C.TMP");
   EXPECT_TRUE(run.fake.files.GetFile(first).has_value());
   EXPECT_TRUE(run.fake.files.FilesIn(kTemp).empty());
 }
@@ -86,30 +88,33 @@ TEST(TempFileNameTest, UnelevatedRunUsesTheTemporaryFolder) {
   EXPECT_TRUE(run.fake.files.private_directories.empty());
 }
 
-// A name someone took first (a folder there already, or one the system
-// refuses) is given up for the next one; when every attempt is spoiled the
-// run ends rather than fall back to the temporary folder itself.
+// A name someone took first (a folder or file there already, or one the
+// system refuses) is given up for the next number; when every attempt is
+// spoiled the run ends rather than fall back to the temporary folder itself.
 TEST(TempFileNameTest, TakenFolderNamesAreSkipped) {
   FakeRun run;
-  run.fake.files.AddDirectory(kTemp + u"OBM1A2B.TMP");
+  run.fake.system.tick_count = 0xFFFE;
+  run.fake.files.AddDirectory(kTemp + u"OBFFFE");
+  run.fake.files.AddFile(kTemp + u"OBFFFF", {});
   run.fake.files.denied_private_directories.insert(
-      u"c:\\users\\tester\\appdata\\local\\temp\\obm1a2c.tmp");
-  EXPECT_EQ(TempFileName(run.ctx), kTemp + u"OBM1A2D.TMP\\OBM1A2E.TMP");
+      u"c:\\users\\tester\\appdata\\local\\temp\\ob0000");
+  EXPECT_EQ(TempFileName(run.ctx), kTemp + u"OB0001\\OBM1A2B.TMP");
 
   FakeRun spoiled;
-  for (std::uint32_t unique = 0x1A2B; unique < 0x1A2B + 16; ++unique) {
-    Text name = u"c:\\users\\tester\\appdata\\local\\temp\\obm";
-    for (int shift = 12; shift >= 0; shift -= 4)
-      name += u"0123456789abcdef"[(unique >> shift) & 0xF];
-    spoiled.fake.files.denied_private_directories.insert(name + u".tmp");
+  spoiled.fake.system.tick_count = 0x4240;
+  for (char16_t digit : Text(u"0123456789abcdef")) {
+    spoiled.fake.files.denied_private_directories.insert(
+        Text(u"c:\\users\\tester\\appdata\\local\\temp\\ob424") + digit);
   }
   EXPECT_EQ(spoiled.ExitOf([&] { TempFileName(spoiled.ctx); }), exit_code::Fatal(kEFail));
   ASSERT_EQ(spoiled.fake.ui.boxes.size(), 1u);
-  EXPECT_EQ(spoiled.fake.ui.boxes[0].text.rfind(u"TempFileName1", 0), 0u);
+  EXPECT_EQ(spoiled.fake.ui.boxes[0].text.rfind(u"TempFileName2", 0), 0u);
   EXPECT_TRUE(spoiled.fake.files.private_directories.empty());
 }
 
-// Each way of not getting a temporary file ends the run with its own text and E_FAIL.
+// A temporary folder that cannot be had ends the run with "TempFileName1";
+// one in which nothing can be created, with "TempFileName2"; both E_FAIL,
+// with and without administrator rights.
 TEST(TempFileNameTest, FailuresAreFatal) {
   struct Case {
     const char* name;
@@ -119,25 +124,63 @@ TEST(TempFileNameTest, FailuresAreFatal) {
       {"no temp path", [](fake::FakeFileSystem& f) { f.fail_temp_path = true; }, u"TempFileName1"},
       {"temp path of 260 characters",
        [](fake::FakeFileSystem& f) { f.temp_path = u"C:\\" + Text(257, u'a'); }, u"TempFileName1"},
-      // With administrator rights the run's own folder cannot be named first.
       {"no unique name", [](fake::FakeFileSystem& f) { f.fail_temp_file_name = true; },
-       u"TempFileName1"},
+       u"TempFileName2"},
+      {"read-only temporary folder",
+       [](fake::FakeFileSystem& f) { f.read_only_directories.insert(f.temp_path); },
+       u"TempFileName2"},
+      {"missing temporary folder",
+       [](fake::FakeFileSystem& f) { f.temp_path = u"C:\\Users\\Tester\\Gone\\"; },
+       u"TempFileName2"},
   };
   for (const auto& c : cases) {
-    FakeRun run;
-    c.setup(run.fake.files);
-    EXPECT_EQ(run.ExitOf([&] { TempFileName(run.ctx); }), exit_code::Fatal(kEFail)) << c.name;
-    ASSERT_EQ(run.fake.ui.boxes.size(), 1u) << c.name;
-    EXPECT_EQ(run.fake.ui.boxes[0].text.rfind(c.context, 0), 0u) << c.name;
+    for (bool administrator : {true, false}) {
+      FakeRun run;
+      run.fake.security.administrator = administrator;
+      c.setup(run.fake.files);
+      EXPECT_EQ(run.ExitOf([&] { TempFileName(run.ctx); }), 16389u) << c.name;
+      ASSERT_EQ(run.fake.ui.boxes.size(), 1u) << c.name;
+      EXPECT_EQ(run.fake.ui.boxes[0].text.rfind(c.context, 0), 0u)
+          << c.name << " " << administrator << ": " << Utf8FromText(run.fake.ui.boxes[0].text);
+    }
   }
 }
 
-// A temporary path of exactly 259 characters (plus the terminator) still fits.
-TEST(TempFileNameTest, LongestPathThatFits) {
-  FakeRun run;
-  run.fake.files.temp_path = u"C:\\" + Text(255, u'a') + u"\\";
-  run.fake.files.AddDirectory(run.fake.files.temp_path);
-  EXPECT_EQ(run.ExitOf([&] { TempFileName(run.ctx); }), std::nullopt);
+// The platform takes a folder of at most 246 characters for its names; the
+// run's own folder adds seven. The longest temporary folder that works
+// gives a name within MAX_PATH, one character more ends the run with
+// "TempFileName2" and creates nothing.
+TEST(TempFileNameTest, LongTemporaryFolders) {
+  struct Case {
+    bool administrator;
+    std::size_t length;  // of the temporary folder, with its backslash
+    bool works;
+  } cases[] = {{true, 239, true},
+               {true, 240, false},
+               {false, 246, true},
+               {false, 247, false},
+               {false, 259, false}};
+  for (const auto& c : cases) {
+    FakeRun run;
+    run.fake.security.administrator = c.administrator;
+    run.fake.files.temp_path = u"C:\\" + Text(c.length - 4, u'a') + u"\\";
+    run.fake.files.AddDirectory(run.fake.files.temp_path);
+    Text path;
+    const auto exit = run.ExitOf([&] { path = TempFileName(run.ctx); });
+    const std::string what =
+        std::to_string(c.length) + (c.administrator ? " elevated" : " unelevated");
+    if (c.works) {
+      EXPECT_EQ(exit, std::nullopt) << what;
+      EXPECT_LT(path.size(), 260u) << what;
+      EXPECT_TRUE(run.fake.files.FileExists(path)) << what;
+    } else {
+      EXPECT_EQ(exit, 16389u) << what;
+      ASSERT_EQ(run.fake.ui.boxes.size(), 1u) << what;
+      EXPECT_EQ(run.fake.ui.boxes[0].text.rfind(u"TempFileName2", 0), 0u) << what;
+      EXPECT_TRUE(run.fake.files.private_directories.empty()) << what;
+      EXPECT_TRUE(run.fake.files.FilesIn(run.fake.files.temp_path).empty()) << what;
+    }
+  }
 }
 
 struct ResourceExportTest : testing::Test {
@@ -194,7 +237,8 @@ TEST_F(ResourceExportTest, UnwritableFile) {
 TEST_F(ResourceExportTest, ExportToTemporaryFile) {
   run.fake.resources.Add(u"OBLANGPACK_DE_DE", kPackage);
   const Text out = ResExportToFile(run.ctx, u"OBLANGPACK_DE_DE");
-  EXPECT_EQ(out.substr(0, kTemp.size() + 3), kTemp + u"OBM");
+  EXPECT_EQ(out.substr(0, kTemp.size()), kTemp);
+  EXPECT_EQ(out.substr(out.rfind(u'\\') + 1, 3), u"OBM");
   EXPECT_EQ(run.fake.files.GetFile(out)->data, kPackage);
 }
 
@@ -228,23 +272,35 @@ TEST_F(PackageCacheTest, FolderChoiceAndAttributes) {
 }
 
 // The cache folder admits no writer but SYSTEM and the Administrators, whether
-// made now or found in place; one found with another owner is not used.
+// made now or found in place. One found with another owner (the user's own,
+// another user's) gets the Administrators as its owner first: an owner may
+// always rewrite the DACL. One whose owner cannot be changed is not used.
 TEST_F(PackageCacheTest, FolderIsAdminOnly) {
+  using Owner = fake::FakeFileSystem::Owner;
   Text folder;
   EXPECT_EQ(PackageCacheFolder(run.ctx, false, &folder), 0);
   EXPECT_TRUE(run.fake.files.AdminOnly(kCommonCache));
+  EXPECT_EQ(run.fake.files.AclOf(kCommonCache).owner, Owner::kAdministrators);
 
-  run.fake.files.AddDirectory(kUserCache);
-  EXPECT_FALSE(run.fake.files.AdminOnly(kUserCache));
-  EXPECT_EQ(PackageCacheFolder(run.ctx, true, &folder), 0);
-  EXPECT_TRUE(run.fake.files.AdminOnly(kUserCache));
+  for (Owner found : {Owner::kUser, Owner::kOtherUser, Owner::kSystem}) {
+    FakeRun in_place;
+    in_place.fake.files.AddDirectory(kUserCache);
+    in_place.fake.files.SetAcl(kUserCache, {found, true, false});
+    EXPECT_EQ(PackageCacheFolder(in_place.ctx, true, &folder), 0);
+    EXPECT_TRUE(in_place.fake.files.AdminOnly(kUserCache));
+    const auto acl = in_place.fake.files.AclOf(kUserCache);
+    EXPECT_EQ(acl.owner, found == Owner::kSystem ? Owner::kSystem : Owner::kAdministrators);
+    EXPECT_FALSE(acl.user_may_change);
+    EXPECT_EQ(in_place.fake.files.UserGrantFullControl(kUserCache), 5u);
+  }
 
   FakeRun planted;
   planted.fake.resources.Add(u"MSI", kPackage);
   planted.fake.files.AddDirectory(kCommonCache);
-  planted.fake.files.foreign_owned.insert(kCommonCache);
+  planted.fake.files.refuse_ownership = true;
   EXPECT_EQ(static_cast<std::uint32_t>(PackageCacheFolder(planted.ctx, false, &folder)),
             0x80070005u);
+  EXPECT_EQ(planted.fake.files.AclOf(kCommonCache).owner, Owner::kUser);
   EXPECT_EQ(ExtractMsi(planted.ctx), kUserCache + settings::kCacheFileBaseName + u".msi");
 }
 
@@ -265,6 +321,26 @@ TEST_F(PackageCacheTest, FolderFailures) {
   run.fake.files.read_only_directories.insert(u"C:\\Users\\Tester\\AppData\\Roaming");
   EXPECT_EQ(static_cast<std::uint32_t>(PackageCacheFolder(run.ctx, true, &folder)), 0x80070005u);
   EXPECT_EQ(folder, u"untouched");
+}
+
+// The written file stays held sharing read only: others may read it but not
+// write or delete it. The run's second extraction gives up its own hold and
+// writes the same file again, not an alternate.
+TEST_F(PackageCacheTest, HeldUntilWrittenAgain) {
+  EXPECT_EQ(ExtractMsi(run.ctx), kCacheFile);
+  EXPECT_EQ(run.fake.files.OpenFileCount(), 1u);
+  platform::File reader(run.fake.files);
+  EXPECT_EQ(reader.OpenShareReadOnly(kCacheFile), 0u);
+  reader.Reset();
+  platform::File writer(run.fake.files);
+  EXPECT_EQ(writer.CreateForWrite(kCacheFile), kSharingViolation);
+  EXPECT_FALSE(run.fake.files.DeleteFile(kCacheFile));
+
+  EXPECT_EQ(ExtractMsi(run.ctx), kCacheFile);
+  EXPECT_EQ(run.fake.files.OpenFileCount(), 1u);
+  EXPECT_EQ(run.fake.files.FilesIn(kCommonCache).size(), 1u);
+  run.ctx.PackageCache.Hold.reset();
+  EXPECT_TRUE(run.fake.files.DeleteFile(kCacheFile));
 }
 
 // A first run writes the package as the base name and ".msi" in the machine-wide cache.

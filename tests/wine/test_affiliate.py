@@ -104,7 +104,7 @@ class AffiliateTagTest(unittest.TestCase):
         self.assertEqual(result.code, 0, result.output)
         result = self.prefix.run(tool, "read", self.prefix.windows_path(stamped))
         self.assertIn(GOOD_TAG + "\n", result.output)
-        cert = bench.artifact("signing", "test-cert.pem")
+        cert = os.environ["OMBRIX_SIGNING_CERT_FILE"]
         verify = subprocess.run(["osslsigncode", "verify", "-CAfile", cert, stamped],
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         self.assertEqual(verify.returncode, 0, verify.stdout)

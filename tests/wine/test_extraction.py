@@ -18,6 +18,7 @@ def setting(name):
     return match.group(1)
 
 
+BASE_RECORD = r"HKEY_LOCAL_MACHINE\Software\OmbrixTest\BasePackage"
 FILE_ATTRIBUTE_HIDDEN = 0x2
 FILE_ATTRIBUTE_SYSTEM = 0x4
 
@@ -105,6 +106,23 @@ class ExtractionTest(unittest.TestCase):
         stem = cache[:-len(".msi")]
         self.assertRegex(alternate, "^" + re.escape(stem) + r"_\d+\.msi$")
         self.assertEqual(self.read(alternate), self.with_package())
+
+    # From its write until the installation has returned the cache file is
+    # held sharing read only: deleting it, renaming it and opening it for
+    # writing fail with ERROR_SHARING_VIOLATION, while Windows Installer
+    # reads and installs it. Once the run has ended the file is free again.
+    def test_cache_file_held_while_installed(self):
+        code, text = self.probe_run("held-install")
+        self.assertEqual(code, 0)
+        deleted, renamed, written, installed = text.split()
+        self.assertEqual((deleted, renamed, written), ("32", "32", "32"))
+        self.assertEqual(installed, "0")
+        self.assertEqual(self.prefix.reg_get(BASE_RECORD, "OBTEST_PROPERTY"), "held")
+        folder = "C:\\ProgramData\\%s\\" % setting("kProductCode")
+        cache = self.prefix.linux_path(folder + setting("kCacheFileBaseName") + ".msi")
+        with open(cache, "rb") as f:
+            self.assertEqual(f.read(), self.with_package())
+        os.remove(cache)
 
     # A resource of length 0 is a failure: no file is written, and the export
     # of it ends the process with E_FAIL's exit code.

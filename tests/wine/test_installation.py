@@ -214,7 +214,7 @@ class ToolbarOfferTest(InstallationTest):
         for name in ("TEMP", "TMP"):
             self.prefix.reg_set(r"HKEY_CURRENT_USER\Environment", name, r"C:\Temp Folder")
         path = self.offered("/kez1")
-        self.assertTrue(path.lower().startswith(r"c:\temp folder\obm"), path)
+        self.assertRegex(path, r"(?i)^c:\\temp folder\\ob[0-9a-f]{4}\\obm[0-9a-f]{1,4}\.tmp\.exe$")
 
 
 class FailedInstallationTest(InstallationTest):

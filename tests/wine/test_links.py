@@ -36,7 +36,7 @@ def temp_files(p):
     files = []
     for name in os.listdir(temp):
         path = os.path.join(temp, name)
-        if os.path.isdir(path) and name.lower().startswith("obm"):
+        if os.path.isdir(path) and re.match(r"(?i)ob[0-9a-f]{4}$", name):
             files += [os.path.join(path, inner) for inner in os.listdir(path)]
         elif os.path.isfile(path):
             files.append(path)

@@ -33,7 +33,7 @@ class TempFolderTest(unittest.TestCase):
             first, second, folder_security, rename_error = f.read().splitlines()
 
         temp = p.windows_path(p.user_temp())
-        pattern = r"%s\\(OBM[0-9A-F]{1,4}\.TMP)\\OBM[0-9A-F]{1,4}\.TMP$" % re.escape(temp)
+        pattern = r"%s\\(OB[0-9A-F]{4})\\OBM[0-9A-F]{1,4}\.TMP$" % re.escape(temp)
         match = re.match(pattern, first, re.I)
         self.assertTrue(match, first)
         self.assertTrue(re.match(pattern, second, re.I), second)
@@ -50,6 +50,42 @@ class TempFolderTest(unittest.TestCase):
         self.assertIn("(A;OICI;FA;;;SY)", folder_security)
         self.assertEqual(os.stat(folder).st_mode & 0o007, 0, oct(os.stat(folder).st_mode))
         self.assertEqual(int(rename_error), ERROR_SHARING_VIOLATION)
+
+    # The platform names files only in folders of at most MAX_PATH - 14
+    # characters, and the run's own folder adds seven. With TEMP at 245
+    # characters the stub ends with the fatal report (E_FAIL's exit code
+    # 16389), not a page fault, and leaves nothing in the folder; the longest
+    # TEMP that leaves room (238 characters and the backslash GetTempPathW
+    # adds) works, one more character gives the fatal report.
+    def test_long_temporary_folder(self):
+        p = bench.Prefix(self)
+
+        def use_temp(length):
+            temp = "C:\\" + "t" * 120 + "\\" + "u" * (length - 124)
+            self.assertEqual(len(temp), length)
+            os.makedirs(p.linux_path(temp))
+            for name in ("TEMP", "TMP"):
+                p.reg_set("HKEY_CURRENT_USER\\Environment", name, temp)
+            return p.linux_path(temp)
+
+        folder = use_temp(245)
+        result = p.run(bench.stub(), "/silent")
+        self.assertEqual(result.code, 16389, result.output)
+        self.assertEqual(os.listdir(folder), [])
+
+        result_file = os.path.join(p.path, "temp-probe.txt")
+        probe = bench.artifact("tools", "temp_probe.exe")
+        for length, code in ((238, 0), (239, 16389)):
+            folder = use_temp(length)
+            result = p.run(probe, p.windows_path(result_file))
+            self.assertEqual(result.code, code, (length, result.output))
+            if code == 0:
+                with open(result_file, encoding="utf-8") as f:
+                    first = f.read().splitlines()[0]
+                self.assertLessEqual(len(first), 259)
+                self.assertTrue(os.path.isfile(p.linux_path(first)), first)
+            else:
+                self.assertEqual(os.listdir(folder), [])
 
 
 if __name__ == "__main__":

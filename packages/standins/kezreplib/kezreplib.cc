@@ -5,10 +5,10 @@
 // identifier and how often it was asked for in the database file it is given.
 #include <windows.h>
 
-#include <string>
-
 #include "sha256.h"
 
+// Plain C-style code with fixed buffers: the library links no C++ runtime, so
+// the stub carries a few kilobytes instead of the standard library.
 namespace {
 
 constexpr HRESULT kOk = 0;
@@ -16,43 +16,76 @@ constexpr HRESULT kFail = static_cast<HRESULT>(0x80004005);
 constexpr HRESULT kPointer = static_cast<HRESULT>(0x80004003);
 constexpr HRESULT kUnexpected = static_cast<HRESULT>(0x8000FFFF);
 
+// Longer than any path CreateFileW opens without the "\\?\" prefix.
+constexpr int kPathChars = 1024;
+// UTF-8 bytes of a product word or version, with its terminator.
+constexpr int kWordBytes = 256;
+constexpr int kIdChars = 32;
+
 struct LibraryState {
-  bool initialized = false;
-  std::wstring database_path;
-  std::string product_word;
-  std::string product_version;
-  std::wstring machine_id;
-  unsigned long calls = 0;
+  bool initialized;
+  wchar_t database_path[kPathChars];
+  char product_word[kWordBytes];
+  char product_version[kWordBytes];
+  wchar_t machine_id[kIdChars + 1];
+  unsigned long calls;
 };
 LibraryState g_state;
 
-// Upper-case hex of a 32-bit number, eight digits (as "vol" shows a serial).
-std::string HexText(DWORD value) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string text(8, '0');
-  for (int i = 7; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = kHex[value & 0xF];
-  return text;
+// Bytes appended to a fixed buffer; `fits` turns false once one did not fit.
+template <unsigned Capacity>
+struct Text {
+  char data[Capacity];
+  unsigned size = 0;
+  bool fits = true;
+
+  void Append(const char* text) {
+    for (; *text != '\0'; ++text) {
+      if (size == Capacity) {
+        fits = false;
+        return;
+      }
+      data[size++] = *text;
+    }
+  }
+};
+
+// The text in UTF-8 into out (kWordBytes with its terminator); "" for null.
+// False when it does not fit.
+bool Utf8(const wchar_t* text, char (&out)[kWordBytes]) {
+  out[0] = '\0';
+  if (text == nullptr || *text == L'\0') return true;
+  return WideCharToMultiByte(CP_UTF8, 0, text, -1, out, kWordBytes, nullptr, nullptr) > 0;
 }
 
-std::string Utf8(const wchar_t* text) {
-  if (text == nullptr || *text == L'\0') return std::string();
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return std::string();
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], size, nullptr, nullptr);
-  out.resize(static_cast<std::size_t>(size - 1));
-  return out;
+// Upper-case hex of a 32-bit number, eight digits (as "vol" shows a serial).
+void HexText(DWORD value, char (&out)[9]) {
+  static const char kHex[] = "0123456789ABCDEF";
+  for (int i = 7; i >= 0; --i, value >>= 4) out[i] = kHex[value & 0xF];
+  out[8] = '\0';
+}
+
+void DecimalText(unsigned long value, char (&out)[11]) {
+  char reversed[10];
+  int count = 0;
+  do {
+    reversed[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  for (int i = 0; i < count; ++i) out[i] = reversed[count - 1 - i];
+  out[count] = '\0';
 }
 
 // MachineGuid lives in the 64-bit view on 64-bit Windows; Windows 2000 knows
-// no view flags, so the plain open is the fallback.
-std::string MachineGuid() {
+// no view flags, so the plain open is the fallback. "" when absent.
+void MachineGuid(char (&out)[kWordBytes]) {
+  out[0] = '\0';
   HKEY key = nullptr;
   const wchar_t kPath[] = L"SOFTWARE\\Microsoft\\Cryptography";
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPath, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) !=
           ERROR_SUCCESS &&
       RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
-    return std::string();
+    return;
   }
   wchar_t value[64] = {};
   DWORD type = 0;
@@ -60,52 +93,56 @@ std::string MachineGuid() {
   const LONG result =
       RegQueryValueExW(key, L"MachineGuid", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
   RegCloseKey(key);
-  if (result != ERROR_SUCCESS || type != REG_SZ) return std::string();
-  return Utf8(value);
+  if (result == ERROR_SUCCESS && type == REG_SZ && !Utf8(value, out)) out[0] = '\0';
 }
 
-std::string SystemVolumeSerial() {
+void SystemVolumeSerial(char (&out)[9]) {
+  out[0] = '\0';
   wchar_t windows[MAX_PATH + 1] = {};
   const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
-  if (length < 3 || length > MAX_PATH || windows[1] != L':') return std::string();
+  if (length < 3 || length > MAX_PATH || windows[1] != L':') return;
   const wchar_t root[] = {windows[0], L':', L'\\', L'\0'};
   DWORD serial = 0;
-  if (!GetVolumeInformationW(root, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) {
-    return std::string();
+  if (GetVolumeInformationW(root, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) {
+    HexText(serial, out);
   }
-  return HexText(serial);
 }
 
-std::string ComputerName() {
+void ComputerName(char (&out)[kWordBytes]) {
+  out[0] = '\0';
   wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
   DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
-  if (!GetComputerNameW(name, &size)) return std::string();
-  return Utf8(name);
+  if (GetComputerNameW(name, &size) && !Utf8(name, out)) out[0] = '\0';
 }
 
 // The hex text of the first 16 bytes of SHA-256 over
-// "kezreplib/1\n" MachineGuid "\n" serial "\n" computer name; empty when the
+// "kezreplib/1\n" MachineGuid "\n" serial "\n" computer name; false when the
 // system gave none of the three.
-std::wstring ComputeMachineId() {
-  const std::string guid = MachineGuid();
-  const std::string serial = SystemVolumeSerial();
-  const std::string computer = ComputerName();
-  if (guid.empty() && serial.empty() && computer.empty()) return std::wstring();
-  const std::string input = "kezreplib/1\n" + guid + "\n" + serial + "\n" + computer;
-  const auto digest = kezreplib::Sha256(input.data(), input.size());
+bool ComputeMachineId(wchar_t (&id)[kIdChars + 1]) {
+  char guid[kWordBytes];
+  char serial[9];
+  char computer[kWordBytes];
+  MachineGuid(guid);
+  SystemVolumeSerial(serial);
+  ComputerName(computer);
+  if (guid[0] == '\0' && serial[0] == '\0' && computer[0] == '\0') return false;
+  const char* const parts[] = {"kezreplib/1\n", guid, "\n", serial, "\n", computer};
+  Text<16 + 2 * kWordBytes + 9> input;
+  for (const char* part : parts) input.Append(part);
+  const auto digest = kezreplib::Sha256(input.data, input.size);
   static const wchar_t kHex[] = L"0123456789abcdef";
-  std::wstring id;
-  for (std::size_t i = 0; i < 16; ++i) {
-    id += kHex[digest[i] >> 4];
-    id += kHex[digest[i] & 0xF];
+  for (int i = 0; i < kIdChars / 2; ++i) {
+    id[2 * i] = kHex[digest[i] >> 4];
+    id[2 * i + 1] = kHex[digest[i] & 0xF];
   }
-  return id;
+  id[kIdChars] = L'\0';
+  return true;
 }
 
 // The call count a database file already holds ("calls=N" line); 0 for a new,
 // empty file.
-bool ReadCallCount(const std::wstring& path, unsigned long* calls) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+bool ReadCallCount(const wchar_t* path, unsigned long* calls) {
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   char buffer[512] = {};
@@ -114,29 +151,49 @@ bool ReadCallCount(const std::wstring& path, unsigned long* calls) {
   CloseHandle(file);
   if (!ok) return false;
   *calls = 0;
-  const std::string content(buffer, read);
-  const std::size_t at = content.find("calls=");
-  if (at == std::string::npos) return true;
-  for (std::size_t i = at + 6; i < content.size() && content[i] >= '0' && content[i] <= '9'; ++i) {
-    *calls = *calls * 10 + static_cast<unsigned long>(content[i] - '0');
+  static const char kKey[] = "calls=";
+  constexpr DWORD kKeyLength = sizeof(kKey) - 1;
+  for (DWORD at = 0; at + kKeyLength <= read; ++at) {
+    DWORD matched = 0;
+    while (matched < kKeyLength && buffer[at + matched] == kKey[matched]) ++matched;
+    if (matched < kKeyLength) continue;
+    for (DWORD i = at + kKeyLength; i < read && buffer[i] >= '0' && buffer[i] <= '9'; ++i) {
+      *calls = *calls * 10 + static_cast<unsigned long>(buffer[i] - '0');
+    }
+    break;
   }
   return true;
 }
 
 bool WriteDatabase(const LibraryState& state) {
-  if (state.database_path.empty()) return true;
-  HANDLE file = CreateFileW(state.database_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (state.database_path[0] == L'\0') return true;
+  char id[kIdChars + 1];
+  for (int i = 0; i <= kIdChars; ++i) id[i] = static_cast<char>(state.machine_id[i]);
+  char calls[11];
+  DecimalText(state.calls, calls);
+  const char* const parts[] = {"[kezreplib]\r\nmachine-id=",
+                               id,
+                               "\r\nproduct=",
+                               state.product_word,
+                               "\r\nversion=",
+                               state.product_version,
+                               "\r\ncalls=",
+                               calls,
+                               "\r\n"};
+  Text<64 + 2 * kWordBytes + kIdChars> content;
+  for (const char* part : parts) content.Append(part);
+  if (!content.fits) return false;
+  // Rewritten in place and cut to length rather than emptied first: a
+  // file emptied and written again is flushed to disk when closed on some
+  // file systems (ext4 under Wine: tens of milliseconds on a busy disk).
+  HANDLE file = CreateFileW(state.database_path, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  std::string content = "[kezreplib]\r\nmachine-id=";
-  for (wchar_t c : state.machine_id) content += static_cast<char>(c);
-  content += "\r\nproduct=" + state.product_word + "\r\nversion=" + state.product_version +
-             "\r\ncalls=" + std::to_string(state.calls) + "\r\n";
   DWORD written = 0;
   const BOOL ok =
-      WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+      WriteFile(file, content.data, content.size, &written, nullptr) && SetEndOfFile(file);
   CloseHandle(file);
-  return ok && written == content.size();
+  return ok && written == content.size;
 }
 
 }  // namespace
@@ -151,18 +208,21 @@ HRESULT __stdcall KezRLInitialization(const wchar_t* database_path, const wchar_
                                       void* reserved2, void* reserved3, void* reserved4,
                                       void* reserved5) {
   if (reserved1 || reserved2 || reserved3 || reserved4 || reserved5) return E_INVALIDARG;
-  LibraryState state;
-  state.database_path = database_path != nullptr ? database_path : L"";
-  state.product_word = Utf8(product_word);
-  state.product_version = Utf8(product_version);
-  state.machine_id = ComputeMachineId();
-  if (state.machine_id.empty()) return kFail;
-  if (!state.database_path.empty() &&
+  LibraryState state = {};
+  const wchar_t* path = database_path != nullptr ? database_path : L"";
+  const int length = lstrlenW(path);
+  if (length >= kPathChars) return kFail;  // no file of that name opens
+  lstrcpynW(state.database_path, path, kPathChars);
+  if (!Utf8(product_word, state.product_word) || !Utf8(product_version, state.product_version)) {
+    return E_INVALIDARG;
+  }
+  if (!ComputeMachineId(state.machine_id)) return kFail;
+  if (state.database_path[0] != L'\0' &&
       (!ReadCallCount(state.database_path, &state.calls) || !WriteDatabase(state))) {
     return kFail;
   }
   state.initialized = true;
-  g_state = std::move(state);
+  g_state = state;
   return kOk;
 }
 
@@ -173,7 +233,7 @@ HRESULT __stdcall KezRLGetMachineId(const wchar_t** machine_id) {
   if (!g_state.initialized) return kUnexpected;
   ++g_state.calls;
   if (!WriteDatabase(g_state)) return kFail;
-  *machine_id = g_state.machine_id.c_str();
+  *machine_id = g_state.machine_id;
   return kOk;
 }
 

@@ -1,7 +1,5 @@
 #include "sha256.h"
 
-#include <vector>
-
 namespace kezreplib {
 
 namespace {
@@ -60,16 +58,19 @@ void Compress(std::uint32_t state[8], const std::uint8_t block[64]) {
 std::array<std::uint8_t, 32> Sha256(const void* data, std::size_t size) {
   std::uint32_t state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-  // The message, a 0x80 byte, zeros up to 56 mod 64, and the bit length.
-  std::vector<std::uint8_t> message(static_cast<const std::uint8_t*>(data),
-                                    static_cast<const std::uint8_t*>(data) + size);
-  message.push_back(0x80);
-  while (message.size() % 64 != 56) message.push_back(0);
+  // The message's whole blocks, then its tail, a 0x80 byte, zeros up to 56
+  // mod 64 and the bit length, in one or two more blocks.
+  const std::uint8_t* bytes = static_cast<const std::uint8_t*>(data);
+  const std::size_t whole = size - size % 64;
+  for (std::size_t offset = 0; offset < whole; offset += 64) Compress(state, bytes + offset);
+  std::uint8_t tail[128] = {};
+  const std::size_t rest = size - whole;
+  for (std::size_t i = 0; i < rest; ++i) tail[i] = bytes[whole + i];
+  tail[rest] = 0x80;
+  const std::size_t tail_size = rest < 56 ? 64 : 128;
   const std::uint64_t bits = static_cast<std::uint64_t>(size) * 8;
-  for (int i = 7; i >= 0; --i) message.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
-  for (std::size_t offset = 0; offset < message.size(); offset += 64) {
-    Compress(state, message.data() + offset);
-  }
+  for (int i = 0; i < 8; ++i) tail[tail_size - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  for (std::size_t offset = 0; offset < tail_size; offset += 64) Compress(state, tail + offset);
   std::array<std::uint8_t, 32> digest;
   for (int i = 0; i < 8; ++i) {
     for (int k = 0; k < 4; ++k)

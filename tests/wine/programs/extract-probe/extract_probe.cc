@@ -6,6 +6,11 @@
 //   write NAME PATH    WriteResourceToFile: its result, in hexadecimal
 //   attributes PATH    GetFileAttributesW of PATH, in hexadecimal
 //   hold PATH SECONDS  keeps PATH open without sharing, writes "held", waits
+//   held-install       ExtractMsi, then, while the run holds the cache file,
+//                      tries to delete, rename and open it for writing, and
+//                      installs it at UI level "none" with OBTEST_PROPERTY=held:
+//                      the three Win32 errors and the Windows Installer
+//                      result, in decimal
 // A fatal report ends the process with its exit code and writes nothing.
 #include "platform/win32/windows_api.h"
 
@@ -14,6 +19,7 @@
 #include <vector>
 
 #include "core/context.h"
+#include "core/numbers.h"
 #include "core/resource_export.h"
 #include "install/package_cache.h"
 #include "platform/win32/scoped_handle.h"
@@ -26,8 +32,28 @@
 namespace {
 
 using ombrix::Text;
+using ombrix::platform::win32::Wide;
 using ombrix::probe::Hex;
 using ombrix::probe::WriteResult;
+
+DWORD ErrorOf(BOOL succeeded) { return succeeded ? ERROR_SUCCESS : ::GetLastError(); }
+
+Text HeldInstall(ombrix::Context& ctx) {
+  const Text package = ombrix::ExtractMsi(ctx);
+  const DWORD deleted = ErrorOf(::DeleteFileW(Wide(package)));
+  const DWORD renamed = ErrorOf(::MoveFileW(Wide(package), Wide(package + u".moved")));
+  const ombrix::platform::win32::ScopedHandle writer(::CreateFileW(
+      Wide(package), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const DWORD written = writer.IsValid() ? ERROR_SUCCESS : ::GetLastError();
+  std::uint32_t installed;
+  {
+    ombrix::platform::ScopedInternalUi level(ctx.os.installer, ombrix::platform::msi::kUiLevelNone);
+    installed = ctx.os.installer.InstallProduct(package, u"OBTEST_PROPERTY=held");
+  }
+  return ombrix::DecimalText(deleted) + u" " + ombrix::DecimalText(renamed) + u" " +
+         ombrix::DecimalText(written) + u" " + ombrix::DecimalText(installed);
+}
 
 }  // namespace
 
@@ -40,6 +66,8 @@ int ombrix::probe::Run(ombrix::platform::win32::Win32Platform& platform, int, wc
   Text result;
   if (command == u"extract") {
     result = ombrix::ExtractMsi(ctx);
+  } else if (command == u"held-install") {
+    result = HeldInstall(ctx);
   } else if (command == u"export" && args.size() == 4) {
     result = ombrix::ResExportToFile(ctx, args[3]);
   } else if (command == u"write" && args.size() == 5) {

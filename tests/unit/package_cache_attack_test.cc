@@ -1,0 +1,238 @@
+// The elevated run's base package against the user's other programs: what
+// they can try between the package's write and its installation, on a fake
+// file system that checks owners, DACLs and open handles as Windows does.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "core/numbers.h"
+#include "install/installer_run.h"
+#include "install/package_cache.h"
+#include "ombrix/build_settings.h"
+#include "platform/fake/fake_util.h"
+#include "stub_test_support.h"
+
+namespace ombrix {
+namespace {
+
+using fake::FakeFileSystem;
+using Owner = FakeFileSystem::Owner;
+
+constexpr char16_t kSession1[] = u"SOFTWARE\\Ombrix\\Kelvane\\SIDData\\1";
+constexpr char16_t kForeignProduct[] = u"{0BADC0DE-0000-4000-8000-000000000000}";
+constexpr std::uint32_t kAccessDenied = 5;
+constexpr std::uint32_t kSharingViolation = 32;
+
+const Bytes kBase = {'b', 'a', 's', 'e'};
+const Bytes kGerman = {'d', 'e'};
+const Bytes kForeign = {'e', 'v', 'i', 'l'};
+const Text kRoaming = u"C:\\Users\\Tester\\AppData\\Roaming";
+const Text kCommonCache = Text(u"C:\\ProgramData\\") + settings::kProductCode;
+const Text kUserCache = kRoaming + u"\\" + settings::kProductCode;
+const Text kFileName = Text(u"\\") + settings::kCacheFileBaseName + u".msi";
+
+fake::FakeInstaller::Package Package(const Text& code) {
+  fake::FakeInstaller::Package package;
+  package.product_code = code;
+  package.version = u"12.0.1042.7";
+  return package;
+}
+
+// An unattended installation with one language pack, and a package of the
+// attacker's that Windows Installer would install just as well.
+struct Machine : test::FakeRun {
+  Machine() {
+    fake.resources.Add(u"MSI", kBase);
+    fake.resources.Add(u"OBLANGPACK_DE_DE", kGerman);
+    fake.files.AddFile(fake.files.module_file_name, {'M', 'Z'});
+    fake.registry.CreateKeyForTest(platform::RegRoot::LocalMachine, kSession1);
+    fake.installer.DefinePackage(kBase, Package(settings::kProductCode));
+    fake.installer.DefinePackage(kGerman, Package(settings::kLanguagePackProductCodes[1]));
+    fake.installer.DefinePackage(kForeign, Package(kForeignProduct));
+    ctx.Options.Silent = u"1";
+    ctx.Toolbar.ToolbarMode = 4;
+    ctx.Installed.Action = kActionNotInstalled;
+  }
+  // The packages Windows Installer was handed, by path and bytes.
+  std::vector<std::pair<Text, Bytes>> Installed() const {
+    std::vector<std::pair<Text, Bytes>> installed;
+    for (const auto& call : fake.installer.installs) {
+      installed.emplace_back(call.package_path, call.package_bytes);
+    }
+    return installed;
+  }
+};
+
+// One move of the attacker: its Win32 result.
+using Move = std::function<std::uint32_t(FakeFileSystem&)>;
+
+Move GrantFullControl(const Text& path) {
+  return [path](FakeFileSystem& f) { return f.UserGrantFullControl(path); };
+}
+Move Delete(const Text& path) {
+  return [path](FakeFileSystem& f) { return f.UserDelete(path); };
+}
+Move Rename(const Text& from, const Text& to) {
+  return [from, to](FakeFileSystem& f) { return f.UserRename(from, to); };
+}
+Move Replace(const Text& path) {
+  return [path](FakeFileSystem& f) { return f.UserWrite(path, kForeign); };
+}
+
+void PlantFolderWithDacHandle(FakeFileSystem& f, const Text& folder) {
+  ASSERT_EQ(f.UserCreateDirectory(folder), 0u);
+  ASSERT_EQ(f.UserKeepWriteDacHandle(folder), 0u);
+  ASSERT_EQ(f.UserWrite(folder + kFileName, kForeign), 0u);
+}
+
+void PlantFileAtCommonFolder(FakeFileSystem& f) {
+  ASSERT_EQ(f.UserWrite(kCommonCache, kForeign), 0u);
+}
+
+// Each move is made while the stub waits for Windows Installer, after the
+// package was written and before the base package is installed, and is
+// refused; the installation then takes the stub's own bytes from the cache.
+TEST(PackageCacheAttackTest, EveryMoveIsRefused) {
+  struct Step {
+    const char* what;
+    Move move;
+    std::uint32_t error;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(FakeFileSystem&)> plant;
+    Text cache;  // the folder the package is installed from
+    std::vector<Step> steps;
+  } cases[] = {
+      {"the cache folder made by the stub",
+       [](FakeFileSystem&) {},
+       kCommonCache,
+       {{"delete the package", Delete(kCommonCache + kFileName), kAccessDenied},
+        {"write into it", Replace(kCommonCache + kFileName), kAccessDenied},
+        {"rename the folder", Rename(kCommonCache, kCommonCache + u".old"), kAccessDenied},
+        {"rewrite the folder's DACL", GrantFullControl(kCommonCache), kAccessDenied}}},
+      {"a cache folder the user made before the run",
+       [](FakeFileSystem& f) { ASSERT_EQ(f.UserCreateDirectory(kCommonCache), 0u); },
+       kCommonCache,
+       {{"rewrite its DACL as its owner", GrantFullControl(kCommonCache), kAccessDenied},
+        {"then delete the package", Delete(kCommonCache + kFileName), kAccessDenied},
+        {"or replace it", Replace(kCommonCache + kFileName), kAccessDenied}}},
+      {"a planted cache folder with a WRITE_DAC handle kept from before the run",
+       [](FakeFileSystem& f) { PlantFolderWithDacHandle(f, kCommonCache); },
+       kCommonCache,
+       {{"rewrite its DACL through the handle", GrantFullControl(kCommonCache), 0},
+        {"then delete the package", Delete(kCommonCache + kFileName), kSharingViolation},
+        {"write into it", Replace(kCommonCache + kFileName), kSharingViolation},
+        {"rename it", Rename(kCommonCache + kFileName, kCommonCache + u"\\old.msi"),
+         kSharingViolation},
+        {"rename the folder", Rename(kCommonCache, kCommonCache + u".old"), kSharingViolation}}},
+      {"a file at the cache folder's name, forcing the user's folder",
+       [](FakeFileSystem& f) { PlantFileAtCommonFolder(f); },
+       kUserCache,
+       {{"rename the user's cache folder", Rename(kUserCache, kRoaming + u"\\old"),
+         kSharingViolation},
+        {"rename the roaming folder above it", Rename(kRoaming, kRoaming + u".old"), kAccessDenied},
+        {"delete the package", Delete(kUserCache + kFileName), kAccessDenied},
+        {"write into it", Replace(kUserCache + kFileName), kAccessDenied},
+        {"rewrite the folder's DACL", GrantFullControl(kUserCache), kAccessDenied}}},
+      {"the user's cache folder planted too, with a kept WRITE_DAC handle",
+       [](FakeFileSystem& f) {
+         PlantFileAtCommonFolder(f);
+         PlantFolderWithDacHandle(f, kUserCache);
+       },
+       kUserCache,
+       {{"rewrite its DACL through the handle", GrantFullControl(kUserCache), 0},
+        {"then delete the package", Delete(kUserCache + kFileName), kSharingViolation},
+        {"write into it", Replace(kUserCache + kFileName), kSharingViolation},
+        {"rename it", Rename(kUserCache + kFileName, kUserCache + u"\\old.msi"), kSharingViolation},
+        {"rename the folder", Rename(kUserCache, kRoaming + u"\\old"), kSharingViolation},
+        {"rename the roaming folder", Rename(kRoaming, kRoaming + u".old"), kAccessDenied}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine run;
+    c.plant(run.fake.files);
+    bool attacked = false;
+    run.fake.installer.before_install = [&](const Text&) {
+      if (std::exchange(attacked, true)) return;
+      for (const Step& step : c.steps) {
+        EXPECT_EQ(step.move(run.fake.files), step.error) << step.what;
+      }
+    };
+    EXPECT_EQ(run.ExitOf([&] { RunInstaller(run.ctx); }), std::nullopt);
+    EXPECT_TRUE(attacked);
+    ASSERT_EQ(run.fake.installer.installs.size(), 2u);
+    EXPECT_EQ(run.Installed().back(), std::make_pair(c.cache + kFileName, kBase));
+    EXPECT_EQ(run.fake.installer.products.count(kForeignProduct), 0u);
+    EXPECT_TRUE(run.fake.installer.products.count(settings::kProductCode));
+  }
+}
+
+// The rules the table relies on: where the user may change a folder, its
+// files can be written, deleted and the folder renamed; a reader that
+// shares everything still pins the folders above it; a folder the stub
+// holds (made or protected for the cache) cannot be renamed.
+TEST(PackageCacheAttackTest, WhatTheUserMayDoWithoutHolds) {
+  Machine run;
+  FakeFileSystem& f = run.fake.files;
+  const Text own = kRoaming + u"\\own";
+  const Text moved = kRoaming + u"\\moved";
+  ASSERT_EQ(f.UserCreateDirectory(own), 0u);
+  ASSERT_EQ(f.UserWrite(own + kFileName, kBase), 0u);
+  EXPECT_EQ(f.UserWrite(own + kFileName, kForeign), 0u);
+  EXPECT_EQ(f.UserRename(own, moved), 0u);
+  EXPECT_TRUE(f.FileExists(moved + kFileName));
+  platform::File reader(f);
+  ASSERT_EQ(reader.OpenForRead(moved + kFileName), 0u);
+  EXPECT_EQ(f.UserRename(moved, own), kAccessDenied);
+  EXPECT_EQ(f.UserRename(kRoaming, kRoaming + u".old"), kAccessDenied);
+  EXPECT_EQ(f.UserWrite(moved + kFileName, kBase), 0u);
+  EXPECT_EQ(f.UserDelete(moved + kFileName), 0u);
+  reader.Reset();
+  EXPECT_EQ(f.UserRename(moved, own), 0u);
+
+  PlantFolderWithDacHandle(f, kUserCache);
+  Text folder;
+  ASSERT_EQ(PackageCacheFolder(run.ctx, true, &folder), 0);
+  ASSERT_EQ(f.UserGrantFullControl(kUserCache), 0u);
+  EXPECT_EQ(f.UserDelete(kUserCache + kFileName), 0u);
+  EXPECT_EQ(f.UserRename(kUserCache, moved), kSharingViolation);
+}
+
+// A file swapped for the attacker's between the write and the hold, through
+// a DACL handle kept from before the run, is read back, found foreign and
+// given up for the next name; swapped every time, the run ends with the
+// fatal report and installs nothing.
+TEST(PackageCacheAttackTest, FileSwappedBeforeTheHoldIsGivenUp) {
+  for (bool every_time : {false, true}) {
+    SCOPED_TRACE(every_time ? "every write swapped" : "the first write swapped");
+    Machine run;
+    PlantFolderWithDacHandle(run.fake.files, kCommonCache);
+    int swaps = 0;
+    run.fake.files.after_written = [&](const Text& path) {
+      if (path.rfind(fake::Folded(kCommonCache), 0) != 0) return;
+      if (!every_time && swaps > 0) return;
+      ++swaps;
+      ASSERT_EQ(run.fake.files.UserGrantFullControl(kCommonCache), 0u);
+      ASSERT_EQ(run.fake.files.UserDelete(path), 0u);
+      ASSERT_EQ(run.fake.files.UserWrite(path, kForeign), 0u);
+    };
+    const auto exit = run.ExitOf([&] { RunInstaller(run.ctx); });
+    if (every_time) {
+      EXPECT_EQ(exit, kAccessDenied);
+      EXPECT_EQ(swaps, 101);
+      EXPECT_TRUE(run.fake.installer.installs.empty());
+    } else {
+      EXPECT_EQ(exit, std::nullopt);
+      const Text alternate = kCommonCache + u"\\" + settings::kCacheFileBaseName + u"_" +
+                             DecimalText(run.fake.system.tick_count) + u".msi";
+      EXPECT_EQ(run.Installed().back(), std::make_pair(alternate, kBase));
+      EXPECT_EQ(run.fake.installer.products.count(kForeignProduct), 0u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ombrix
