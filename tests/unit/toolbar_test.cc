@@ -43,20 +43,33 @@ TEST_F(ToolbarOfferTest, ModeDecisions) {
     std::uint32_t outcome;
     bool offered;
   } cases[] = {
-      {"/kez0 over TB_ID 1", 4, kNothing, 1336039871, 4, 0, false},
-      {"variant 1 asked", 1, kNothing, 1336039872, 1, 0, true},
-      {"variant 2 asked", 2, kNothing, 1336039872, 2, 0, true},
-      {"TB_ID 0 offers", 0, kNothing, 1336039872, 0, 0, true},
-      {"TB_ID 7 offers", 7, kNothing, 1336039872, 7, 0, true},
-      {"undecided, remainder 0", 3, kNothing, 1336039872, 4, 0, false},
-      {"undecided, remainder 1", 3, kNothing, 1336039873, 2, 0, true},
-      {"undecided, remainder 2", 3, kNothing, 1336039874, 1, 0, true},
-      {"present and enabled", 1, kPresentEnabled, 1336039872, 4, 4, false},
-      {"present through its type library", 2, kTypeLibOnly, 1336039872, 4, 4, false},
-      {"present but disabled", 1, kPresentDisabled, 1336039872, 1, 0, true},
-      {"XP SP2", 1, kXpSp2, 1336039872, 4, 0, false},
-      {"XP SP3", 1, kXpSp3, 1336039872, 1, 0, true},
-      {"a server", 2, kServer, 1336039872, 4, 0, false},
+      {"/kez0 over TB_ID 1", kToolbarDeclined, kNothing, 1336039871, kToolbarDeclined,
+       kToolbarOutcomeNone, false},
+      {"variant 1 asked", kToolbarFirstVariant, kNothing, 1336039872, kToolbarFirstVariant,
+       kToolbarOutcomeNone, true},
+      {"variant 2 asked", kToolbarSecondVariant, kNothing, 1336039872, kToolbarSecondVariant,
+       kToolbarOutcomeNone, true},
+      {"TB_ID 0 offers", kToolbarNoOffer, kNothing, 1336039872, kToolbarNoOffer,
+       kToolbarOutcomeNone, true},
+      {"TB_ID 7 offers", 7, kNothing, 1336039872, 7, kToolbarOutcomeNone, true},
+      {"undecided, remainder 0", kToolbarUndecided, kNothing, 1336039872, kToolbarDeclined,
+       kToolbarOutcomeNone, false},
+      {"undecided, remainder 1", kToolbarUndecided, kNothing, 1336039873, kToolbarSecondVariant,
+       kToolbarOutcomeNone, true},
+      {"undecided, remainder 2", kToolbarUndecided, kNothing, 1336039874, kToolbarFirstVariant,
+       kToolbarOutcomeNone, true},
+      {"present and enabled", kToolbarFirstVariant, kPresentEnabled, 1336039872, kToolbarDeclined,
+       kToolbarOutcomePresent, false},
+      {"present through its type library", kToolbarSecondVariant, kTypeLibOnly, 1336039872,
+       kToolbarDeclined, kToolbarOutcomePresent, false},
+      {"present but disabled", kToolbarFirstVariant, kPresentDisabled, 1336039872,
+       kToolbarFirstVariant, kToolbarOutcomeNone, true},
+      {"XP SP2", kToolbarFirstVariant, kXpSp2, 1336039872, kToolbarDeclined, kToolbarOutcomeNone,
+       false},
+      {"XP SP3", kToolbarFirstVariant, kXpSp3, 1336039872, kToolbarFirstVariant,
+       kToolbarOutcomeNone, true},
+      {"a server", kToolbarSecondVariant, kServer, 1336039872, kToolbarDeclined,
+       kToolbarOutcomeNone, false},
   };
   for (const auto& c : cases) {
     test::FakeRun run;
@@ -219,17 +232,18 @@ TEST_F(InstallTest, NoteLogPiece) {
     std::uint32_t dialog;
     std::uint32_t outcome;
   } cases[] = {
-      {u"Action 1:2:3: OB_ProgressDlg. Dialog created", 60, 0},
-      {u"Action 1:2:3: OB_AppSettingsDlg.", 50, 0},
-      {u"Action start 1:2:3: KEZ_Install_nohomepage.", 0, 2},
-      {u"Action start 1:2:3: KEZ_only_homepage.\r\n", 0, 1},
-      {u"Action 1:2:3: OB_ExitDialog", 0, 0},      // no full stop
-      {u"Action 1:2:3:OB_ExitDialog.", 0, 0},      // no ": "
-      {u"Action 1:2:3: ob_exitdialog.", 0, 0},     // names are exact
-      {u"Action 1:2:3: OB_ExitDialogX.", 0, 0},    // outside the table
-      {u"Property(S): X = OB_ExitDialog.", 0, 0},  // the name is "X = OB_ExitDialog"
-      {u"Info: KEZ_Install_homepage. OB_ExitDialog.", 0, 3},
-      {u"", 0, 0},
+      {u"Action 1:2:3: OB_ProgressDlg. Dialog created", 60, kToolbarOutcomeNone},
+      {u"Action 1:2:3: OB_AppSettingsDlg.", 50, kToolbarOutcomeNone},
+      {u"Action start 1:2:3: KEZ_Install_nohomepage.", 0, kToolbarOutcomeWithoutHomepage},
+      {u"Action start 1:2:3: KEZ_only_homepage.\r\n", 0, kToolbarOutcomeOnlyHomepage},
+      {u"Action 1:2:3: OB_ExitDialog", 0, kToolbarOutcomeNone},    // no full stop
+      {u"Action 1:2:3:OB_ExitDialog.", 0, kToolbarOutcomeNone},    // no ": "
+      {u"Action 1:2:3: ob_exitdialog.", 0, kToolbarOutcomeNone},   // names are exact
+      {u"Action 1:2:3: OB_ExitDialogX.", 0, kToolbarOutcomeNone},  // outside the table
+      {u"Property(S): X = OB_ExitDialog.", 0,
+       kToolbarOutcomeNone},  // the name is "X = OB_ExitDialog"
+      {u"Info: KEZ_Install_homepage. OB_ExitDialog.", 0, kToolbarOutcomeWithHomepage},
+      {u"", 0, kToolbarOutcomeNone},
   };
   for (const auto& c : cases) {
     ctx.Toolbar = {};
