@@ -9,7 +9,6 @@
 namespace ombrix::fake {
 
 namespace {
-constexpr std::uint32_t kErrorDiskFull = 112;
 constexpr std::uint32_t kPage = 4096;
 }  // namespace
 
@@ -253,7 +252,7 @@ std::uint32_t FakeFileSystem::Write(platform::FileHandle file, const void* data,
   if (it == handles_.end() || (it->second.access & kWrite) == 0)
     return platform::error::kInvalidHandle;
   for (const auto& failing : failing_writes) {
-    if (Key(failing) == it->second.key) return kErrorDiskFull;
+    if (Key(failing) == it->second.key) return platform::error::kDiskFull;
   }
   auto& bytes = files_[it->second.key].data;
   const auto* begin = static_cast<const std::uint8_t*>(data);
