@@ -152,6 +152,17 @@ Image HeadersInsideTheTag() {
   return image;
 }
 
+// The tag's text N bytes past the end of the file but inside its last page.
+Image TagRunningPastTheEnd(const std::string& text, std::uint16_t beyond) {
+  Image image = SignedImage(5, TagContent{text});
+  const std::size_t header = kCertificateTableOffset + 24;
+  const std::size_t length = text.size() + beyond;
+  image[header + 4] = static_cast<std::uint8_t>(length >> 8);
+  image[header + 5] = static_cast<std::uint8_t>(length);
+  image.resize(header + 6 + text.size());
+  return Resealed(image);
+}
+
 // Layouts that stamping could not grow without breaking something or that a
 // loader would see differently: refused with the reason, nothing written.
 TEST(TagStampTest, RefusesHostileLayouts) {
@@ -176,6 +187,11 @@ TEST(TagStampTest, RefusesHostileLayouts) {
   PutLe32(empty_section_at_table, 0x178 + 20, 0x1000);
   Image trailing = good;
   trailing.resize(good.size() + 8, 0);
+  // 24 + 6 + 34 bytes: the entry ends with the text, whose N claims 20 more.
+  const std::string fills_the_entry = "AFFILIATEID=17&AFFILIATEIDFLAGS=.8";
+  const Image past_the_end = TagRunningPastTheEnd(fills_the_entry, 20);
+  Image past_the_end_binary = past_the_end;
+  past_the_end_binary[past_the_end.size() - 3] = 0x01;
   struct Case {
     const char* name;
     Image image;
@@ -202,6 +218,9 @@ TEST(TagStampTest, RefusesHostileLayouts) {
        "in.exe: malformed earlier tag after the signature"},
       {"binary after the magic", binary_after_magic,
        "in.exe: malformed earlier tag after the signature"},
+      {"earlier tag runs past the end", past_the_end, ""},
+      {"binary tag running past the end", past_the_end_binary,
+       "in.exe: malformed earlier tag after the signature"},
       {"not PKCS#7", Patched(good, kCertificateTableOffset + 6, {1, 0}),
        "in.exe: the certificate entry is not a PKCS#7 signature"},
       {"short-form DER", Patched(good, kCertificateTableOffset + 9, {0x81}),
@@ -220,18 +239,10 @@ TEST(TagStampTest, RefusesHostileLayouts) {
     Image stamped;
     EXPECT_EQ(Stamp(c.image, kGoodTag, &stamped), c.problem) << c.name;
     EXPECT_EQ(stamped.empty(), !c.problem.empty()) << c.name;
+    if (c.problem.empty()) {
+      EXPECT_EQ(Read(stamped).text, kGoodTag) << c.name;
+    }
   }
-}
-
-// The tag's text N bytes past the end of the file but inside its last page.
-Image TagRunningPastTheEnd(const std::string& text, std::uint16_t beyond) {
-  Image image = SignedImage(5, TagContent{text});
-  const std::size_t header = kCertificateTableOffset + 24;
-  const std::size_t length = text.size() + beyond;
-  image[header + 4] = static_cast<std::uint8_t>(length >> 8);
-  image[header + 5] = static_cast<std::uint8_t>(length);
-  image.resize(header + 6 + text.size());
-  return Resealed(image);
 }
 
 // What `read` tells apart, each with its own verdict, as the stub would read.

@@ -257,6 +257,11 @@ reads() {  # file, exit code, stdout, stderr part
 }
 reads a.exe 0 "$tag_a" ""
 reads past-end.exe 0 "AFFILIATEID=7&AFFILIATEIDFLAGS=.8" "19 bytes after a zero byte"
+# The same kind of earlier tag in an entry of whole 8-byte units is replaced.
+stamp_raw signed.exe past-end-8.exe "b'AFFILIATEID=17&AFFILIATEIDFLAGS=.8' + b'\\0' * 20" 20
+"$tool" write --tag "$tag_a" past-end-8.exe restamped.exe ||
+  fail "write over an earlier tag running past the end failed"
+reads restamped.exe 0 "$tag_a" ""
 reads zero.exe 0 "AFFILIATEID=7&AFFILIATEIDFLAGS=.8" "4 bytes after a zero byte"
 reads escape.exe 8 'AFFILIATEID=7\x1B[2J&AFFILIATEIDFLAGS=.8\xFF' "Bad AID-Config"
 reads rejected.exe 8 "AFFILIATEID=7" "the stub would reject this tag at start: Bad AID-Config"

@@ -51,9 +51,11 @@ std::string CheckSlack(const Image& entry, std::uint32_t blob_end, std::uint32_t
     return AllZero(entry, tag_offset, end) ? "" : "unknown data after the signature";
   }
   const std::size_t text_at = tag_offset + tag::kTagHeaderSize;
-  const std::size_t text_end = text_at + (entry[tag_offset + 4] << 8 | entry[tag_offset + 5]);
-  const bool text_like =
-      text_end <= end && std::none_of(entry.begin() + text_at, entry.begin() + text_end,
+  // A length that runs past the end of the file is what the stub reads from
+  // the zero-filled rest of the page; the text present is replaced anyway.
+  const std::size_t text_end =
+      std::min(end, text_at + (entry[tag_offset + 4] << 8 | entry[tag_offset + 5]));
+  const bool text_like = std::none_of(entry.begin() + text_at, entry.begin() + text_end,
                                       [](std::uint8_t b) { return b < 0x20 || b == 0x7F; });
   if (text_like && AllZero(entry, text_end, end)) return "";
   return "malformed earlier tag after the signature";
