@@ -310,14 +310,32 @@ def seconds_of(command):
     return time.perf_counter() - start
 
 
-def peak_rss_mib(command):
-    """The peak resident set of one run of the command, as GNU time reports
-    it: a child forked from this script would count the script's own pages."""
+def timed_run(command, env=None):
+    """Wall seconds and peak resident set (MiB) of one run of the command,
+    which must succeed, as GNU time reports them: a child forked from this
+    script would count the script's own pages."""
     report = os.path.join(WORK, "peak-rss.txt")
-    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + command, check=True,
-                   stdout=subprocess.DEVNULL)
+    subprocess.run(["/usr/bin/time", "-f", "%e %M", "-o", report] + command, check=True,
+                   stdout=subprocess.DEVNULL, env=env)
     with open(report) as f:
-        return int(f.read().split()[-1]) / 1024.0  # KiB
+        seconds, kib = f.read().split()[-2:]
+    return float(seconds), int(kib) / 1024.0
+
+
+def peak_rss_mib(command):
+    return timed_run(command)[1]
+
+
+_large_stub = []
+
+
+def large_stub():
+    """The signed 1 GiB stub, made once for every figure that stamps it;
+    main removes it at the end."""
+    if not _large_stub:
+        _large_stub.append(signed_untagged(os.path.join(TOOLS, "do_nothing.exe"), GIB,
+                                           "stamp-1gib"))
+    return _large_stub[0]
 
 
 def stamping(runs):
@@ -346,14 +364,41 @@ def stamping(runs):
     stamped = os.path.join(WORK, "stamp-one.exe")
     rss_64 = peak_rss_mib([OMBRIX_TAG, "write", "--tag", TAG, stub, stamped])
     os.unlink(stub)
-    large = signed_untagged(base, GIB, "stamp-1gib")
-    rss_1g = peak_rss_mib([OMBRIX_TAG, "write", "--tag", TAG, large, stamped])
-    os.unlink(large)
+    rss_1g = peak_rss_mib([OMBRIX_TAG, "write", "--tag", TAG, large_stub(), stamped])
     os.unlink(stamped)
     return [("Stamp 100 x 64 MiB (ms)", "ombrix-tag write --batch", median_ms(batch_s),
              "cp of the 100 copies", median_ms(cp_s), "", None),
             ("Peak RSS of a stamp (MiB)", "1 GiB signed stub", rss_1g,
              "64 MiB signed stub", rss_64, "", None)]
+
+
+def windows_stamping(wine, runs):
+    """The Windows build stamping the 1 GiB stub under Wine, beside the Linux
+    build on the same stub: time and peak memory, each run's copy read back
+    with its tag. Wine's own memory is the do-nothing program's."""
+    tool = os.path.join(TOOLS, "ombrix-tag.exe")
+    large = large_stub()
+    stamped = os.path.join(WORK, "stamp-windows.exe")
+    windows_s, linux_s, windows_mib = [], [], []
+    for _ in range(runs):
+        seconds, mib = timed_run(["wine", tool, "write", "--tag", TAG,
+                                  wine.prefix.windows_path(large),
+                                  wine.prefix.windows_path(stamped)], env=wine.env)
+        read = subprocess.run([OMBRIX_TAG, "read", stamped], capture_output=True, text=True)
+        if read.returncode != 0 or read.stdout != TAG + "\n":
+            raise RuntimeError("the Windows build's copy reads %r (%d), not the tag" % (
+                read.stdout, read.returncode))
+        windows_s.append(seconds)
+        windows_mib.append(mib)
+        linux_s.append(timed_run([OMBRIX_TAG, "write", "--tag", TAG, large,
+                                  stamped])[0])
+    os.unlink(stamped)
+    wine_mib = timed_run(["wine", os.path.join(TOOLS, "do_nothing.exe")], env=wine.env)[1]
+    return [("Stamp 1 GiB signed stub (ms)", "ombrix-tag.exe under Wine",
+             statistics.median(windows_s) * 1000, "ombrix-tag on Linux",
+             statistics.median(linux_s) * 1000, "", None),
+            ("Peak RSS of a 1 GiB stamp (MiB)", "ombrix-tag.exe under Wine", max(windows_mib),
+             "do_nothing.exe under Wine", wine_mib, "", None)]
 
 
 def tag_reading(wine, runs):
@@ -404,7 +449,8 @@ def start_up(wine, runs):
              "one dialog, same pictures", welcome[1], "", None)]
 
 
-FIGURES = {"extraction": extraction, "tag": tag_reading, "start-up": start_up}
+FIGURES = {"extraction": extraction, "tag": tag_reading, "start-up": start_up,
+           "stamp-windows": windows_stamping}
 
 
 def table(rows, runs, note):
@@ -446,6 +492,8 @@ def main():
                 rows += figure(wine, args.runs)
     finally:
         wine.close()
+        for path in _large_stub:
+            os.unlink(path)
     text = table(rows, args.runs, note)
     with open(os.path.join(BUILD, "bench.txt"), "w") as f:
         f.write(text)
