@@ -24,6 +24,7 @@ class Win32FileSystem final : public FileSystem {
   std::uint32_t CreateForWrite(const Text& path, FileHandle* file) override;
   std::uint32_t OpenForRead(const Text& path, FileHandle* file) override;
   std::uint32_t OpenShareReadOnly(const Text& path, FileHandle* file) override;
+  std::uint32_t CheckFinalPath(FileHandle file, const Text& path) override;
   std::uint32_t Write(FileHandle file, const void* data, std::size_t size) override;
   std::uint32_t Read(FileHandle file, void* data, std::size_t size, std::size_t* read) override;
   void Close(FileHandle file) override;
