@@ -14,11 +14,10 @@ namespace ombrix {
 namespace {
 
 constexpr std::uint32_t kModulePathCapacity = 1024;
-constexpr std::int32_t kMalformedTagCode = -1;
 
 // Reads the executable's tag as property text; on failure shows the warning
 // of the step that failed.
-bool ReadOwnTag(Context& ctx, Text* property_text) {
+bool ReadOwnTag(const Context& ctx, Text* property_text) {
   const Text path = ctx.os.files.ModuleFileName(kModulePathCapacity);
   if (path.empty()) {
     ShowNoAidConfigWarning(ctx, u"extract_aidconfig0", Text());
@@ -45,7 +44,7 @@ bool ReadOwnTag(Context& ctx, Text* property_text) {
 
 }  // namespace
 
-void ShowNoAidConfigWarning(Context& ctx, const Text& caption, const Text& file_name) {
+void ShowNoAidConfigWarning(const Context& ctx, const Text& caption, const Text& file_name) {
   const std::uint32_t last_error = ctx.os.process.LastError();
   const Text text = u"No AID Config found. Using default values.\r\nGetLastError(): " +
                     DecimalText(last_error) + u"\r\nFileName: " + file_name;

@@ -1,20 +1,25 @@
 // Start-up reading of the affiliate tag of the running executable.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/text.h"
 
 namespace ombrix {
 
 struct Context;
 
+// The code of the fatal report for a malformed tag.
+inline constexpr std::int32_t kMalformedTagCode = -1;
+
 // Fills ctx.Affiliate and, when the tag names TB_ID, the toolbar mode from the
 // executable's own tag. Without a readable tag it shows the warning of the
 // failed step and keeps the defaults; a malformed tag ends the process through
-// ReportFatal with code -1.
+// ReportFatal with kMalformedTagCode.
 void extract_aidconfig(Context& ctx);
 
 // The warning box for a missing tag: the thread's last error (taken first,
 // before anything can change it) and the file name, under the step's caption.
-void ShowNoAidConfigWarning(Context& ctx, const Text& caption, const Text& file_name);
+void ShowNoAidConfigWarning(const Context& ctx, const Text& caption, const Text& file_name);
 
 }  // namespace ombrix

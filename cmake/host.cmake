@@ -21,14 +21,8 @@ target_link_libraries(ombrix_unit_tests PRIVATE ombrix_fake_platform GTest::gtes
 ombrix_warnings(ombrix_unit_tests)
 gtest_discover_tests(ombrix_unit_tests DISCOVERY_TIMEOUT 60)
 
-# The tag tool (both builds share its folder), then host tools and further
-# host-only parts, each folder with its own CMakeLists.txt.
+# The tag tool (both builds share its folder).
 add_subdirectory(${PROJECT_SOURCE_DIR}/tools/ombrix-tag ${CMAKE_BINARY_DIR}/tools/ombrix-tag)
-file(GLOB OMBRIX_HOST_SUBDIRS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/host/*/CMakeLists.txt)
-foreach(_file IN LISTS OMBRIX_HOST_SUBDIRS)
-  get_filename_component(_dir ${_file} DIRECTORY)
-  add_subdirectory(${_dir})
-endforeach()
 if(OMBRIX_FUZZ)
   add_subdirectory(tests/fuzz)
 endif()

@@ -10,9 +10,9 @@ struct Context;
 
 // Attaches to the parent's console and writes a line feed to it; false when
 // there is no console to write to.
-bool AttachParentConsole(Context& ctx);
+bool AttachParentConsole(const Context& ctx);
 // Detaches and presses Enter once, so the waiting command prompt shows again.
-void ReleaseParentConsole(Context& ctx);
-void WriteConsole(Context& ctx, const Text& text);
+void ReleaseParentConsole(const Context& ctx);
+void WriteConsole(const Context& ctx, const Text& text);
 
 }  // namespace ombrix

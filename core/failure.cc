@@ -1,6 +1,7 @@
 #include "core/failure.h"
 
 #include "core/context.h"
+#include "core/exit_codes.h"
 #include "core/numbers.h"
 
 namespace ombrix {
@@ -10,12 +11,12 @@ std::int32_t FoldWin32Error(std::int32_t error) {
   return static_cast<std::int32_t>(0x80070000u | (static_cast<std::uint32_t>(error) & 0xFFFFu));
 }
 
-void ReportFatal(Context& ctx, std::int32_t code, TextView context) {
-  const std::uint32_t low = static_cast<std::uint32_t>(code) & 0xFFFFu;
+void ReportFatal(const Context& ctx, std::int32_t code, TextView context) {
+  const std::uint32_t exit = exit_code::Fatal(code);
   Text text(context);
-  if (code != 0) text += SystemMessageText(ctx.os.system, low);
+  if (code != 0) text += SystemMessageText(ctx.os.system, exit);
   ctx.os.ui.MessageBox(0, text, Text(), platform::mb::kIconError | platform::mb::kOk);
-  ctx.os.process.Exit(low);
+  ctx.os.process.Exit(exit);
 }
 
 Text SystemMessageText(platform::System& system, std::uint32_t number) {

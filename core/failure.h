@@ -21,7 +21,7 @@ std::int32_t FoldWin32Error(std::int32_t error);
 // context text followed directly by the system message of code & 0xFFFF (the
 // message only when the code is not 0), then ends the process with exit code
 // code & 0xFFFF.
-[[noreturn]] void ReportFatal(Context& ctx, std::int32_t code, TextView context);
+[[noreturn]] void ReportFatal(const Context& ctx, std::int32_t code, TextView context);
 
 // The system's message for the number as delivered, or its decimal digits
 // when the system has none.

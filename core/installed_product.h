@@ -17,9 +17,13 @@ enum ConfigureAction : std::int32_t {
   kActionSameVersion = 7,
 };
 
+// The product generations by major version.
+inline constexpr std::uint32_t kMajor2010 = 9;
+inline constexpr std::uint32_t kMajor2011 = 10;
+
 struct InstalledProduct {
   std::int32_t Action = kActionUndecided;
-  // 9: the 2010 generation, 10: the 2011 generation.
+  // kMajor2010, kMajor2011, this one's or another.
   std::uint32_t InstalledMajorVersion = 0;
   // The product's own code unless the copy was found under another one.
   Text InstalledProductCode;

@@ -6,7 +6,7 @@
 
 namespace ombrix {
 
-std::int32_t WriteResourceToFile(Context& ctx, const Text& path, const Text& name) {
+std::int32_t WriteResourceToFile(const Context& ctx, const Text& path, const Text& name) {
   platform::ResourceData resource;
   const std::uint32_t lookup = ctx.os.resources.FindRcData(name, &resource);
   if (lookup != 0) return FoldWin32Error(static_cast<std::int32_t>(lookup));
@@ -18,7 +18,7 @@ std::int32_t WriteResourceToFile(Context& ctx, const Text& path, const Text& nam
     return FoldWin32Error(static_cast<std::int32_t>(error));
   }
   const std::uint32_t error = file.Write(resource.data, resource.size);
-  file.Close();
+  file.Reset();
   if (error == 0) return 0;
   ctx.os.files.DeleteFile(path);
   return FoldWin32Error(static_cast<std::int32_t>(error));

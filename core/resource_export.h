@@ -19,7 +19,7 @@ inline constexpr std::int32_t kResourceUnavailable = kEFail;
 // the folded Win32 error, or kResourceUnavailable when the resource is
 // missing or empty and the platform gave no error. A failed write leaves no
 // file behind. Never reports.
-std::int32_t WriteResourceToFile(Context& ctx, const Text& path, const Text& name);
+std::int32_t WriteResourceToFile(const Context& ctx, const Text& path, const Text& name);
 
 // Writes the resource to a new temporary file and returns its path. Ends the
 // process through ReportFatal ("ResExportToFile") on any failure.

@@ -3,12 +3,13 @@
 #include "core/context.h"
 #include "core/failure.h"
 #include "core/text_edits.h"
+#include "platform/files.h"
 
 namespace ombrix {
 
 namespace {
-// MAX_PATH: GetTempPathW answers with more than this when its path does not fit.
-constexpr std::uint32_t kTempPathCapacity = 260;
+// GetTempPathW answers with more than this when its path does not fit.
+constexpr std::uint32_t kTempPathCapacity = platform::file::kMaxPath;
 // The platform keeps only the first three characters.
 constexpr char16_t kPrefix[] = u"OBMSI";
 // The run's own folder is "OB" and four hexadecimal digits: with its
@@ -19,7 +20,7 @@ constexpr std::size_t kPrivateFolderLength = 7;
 // Names another program of the user has taken in the meantime are skipped.
 constexpr int kPrivateFolderAttempts = 16;
 
-Text UserTempFolder(Context& ctx) {
+Text UserTempFolder(const Context& ctx) {
   Text folder;
   const std::uint32_t length = ctx.os.files.GetTempPath(kTempPathCapacity, &folder);
   if (length == 0 || length > kTempPathCapacity) ReportFatal(ctx, kEFail, u"TempFileName1");

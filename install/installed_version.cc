@@ -2,8 +2,10 @@
 
 #include "core/context.h"
 #include "core/failure.h"
+#include "core/installed_product.h"
 #include "install/registry_string.h"
 #include "ombrix/build_settings.h"
+#include "platform/error_codes.h"
 
 namespace ombrix {
 
@@ -12,9 +14,9 @@ namespace {
 constexpr std::uint32_t kVersionCapacity = 32;
 constexpr char16_t kCompatibilityKey[] = u"Software\\Ombrix\\Setup\\Compatibility\\1";
 // The 2010 product generation is the oldest that counts as an earlier generation.
-constexpr std::uint16_t kOldestEarlierGeneration = 9;
+constexpr std::uint16_t kOldestEarlierGeneration = kMajor2010;
 
-std::uint32_t QueryVersionString(Context& ctx, const Text& code, Text* version) {
+std::uint32_t QueryVersionString(const Context& ctx, const Text& code, Text* version) {
   return ctx.os.installer.GetProductInfo(code, u"VersionString", kVersionCapacity, version);
 }
 
@@ -74,7 +76,7 @@ std::uint32_t QueryInstalledVersion(Context& ctx, const Text& product_code, Text
   // A copy found under the first fallback code is installed even when the
   // second code is unknown: otherwise it would be neither removed nor upgraded.
   if (first_found &&
-      (result == platform::msi::kUnknownProduct || result == platform::msi::kUnknownProperty)) {
+      (result == platform::error::kUnknownProduct || result == platform::error::kUnknownProperty)) {
     return 0;
   }
   return result;
@@ -128,7 +130,7 @@ std::int32_t GetRequiredMsiConfigureAction(Context& ctx, const Text& product_cod
     *action = DecideConfigureAction(installed, version);
     return 0;
   }
-  if (result == platform::msi::kUnknownProduct || result == platform::msi::kUnknownProperty) {
+  if (result == platform::error::kUnknownProduct || result == platform::error::kUnknownProperty) {
     *action = kActionNotInstalled;
     return 0;
   }

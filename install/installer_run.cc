@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/context.h"
+#include "core/exit_codes.h"
 #include "core/failure.h"
 #include "core/installed_product.h"
 #include "core/temp_files.h"
@@ -12,6 +13,7 @@
 #include "install/toolbar_record.h"
 #include "links/pages.h"
 #include "links/session_records.h"
+#include "platform/error_codes.h"
 #include "prepare/removal.h"
 #include "ui/language_packs.h"
 
@@ -20,16 +22,16 @@ namespace ombrix {
 namespace {
 
 namespace msi = platform::msi;
+namespace error = platform::error;
 
 constexpr char16_t kUnattendedTag[] = u"silent";
 constexpr char16_t kWarningCaption[] = u"Ombrix Kelvane";
 // The 2010 product generation: the oldest whose upgrade has its own page, and
 // the one the base package must be told about.
-constexpr std::uint32_t kGeneration2010 = 9;
 
 bool FailsWithoutBox(std::uint32_t result) {
-  return result == msi::kUserExit || result == msi::kInstallFailure ||
-         result == msi::kInstallSuspend;
+  return result == error::kInstallUserExit || result == error::kInstallFailure ||
+         result == error::kInstallSuspend;
 }
 
 struct LanguageSelection {
@@ -43,16 +45,16 @@ LanguageSelection SelectLanguage(Context& ctx) {
   }
   LanguageChoice choice = ChooseLanguage(ctx, ctx.Installed.Action);
   if (choice.PackFile == kAbortMarker) {
-    OpenInstallHelpPage(ctx, ctx.Installed.Action, msi::kUserExit, choice.Tag, Text());
-    ctx.os.process.Exit(0);
+    OpenInstallHelpPage(ctx, ctx.Installed.Action, error::kInstallUserExit, choice.Tag, Text());
+    ctx.os.process.Exit(exit_code::kDone);
   }
   return {choice.Tag, {choice.PackFile}};
 }
 
 // Installs the packs in order at UI level "none", stopping at the first failure.
-std::uint32_t InstallLanguagePacks(Context& ctx, const std::vector<Text>& files,
+std::uint32_t InstallLanguagePacks(const Context& ctx, const std::vector<Text>& files,
                                    const Text& properties) {
-  std::uint32_t result = msi::kSuccess;
+  std::uint32_t result = error::kSuccess;
   for (const Text& file : files) {
     platform::ScopedInternalUi level(ctx.os.installer, msi::kUiLevelNone);
     result = ctx.os.installer.InstallProduct(file, properties);
@@ -75,7 +77,9 @@ Text StartBasePackageLog(Context& ctx) {
 
 // Pages open only for a user who may be watching: not in silent runs, not
 // on machines being prepared.
-bool OpensPages(Context& ctx) { return ctx.Options.Silent.empty() && !PreinstallModeSet(ctx); }
+bool OpensPages(const Context& ctx) {
+  return ctx.Options.Silent.empty() && !PreinstallModeSet(ctx);
+}
 
 void ReportFailure(Context& ctx, std::uint32_t result, const Text& language_tag) {
   RemoveLanguagePacks(ctx, msi::kUiLevelBasic);
@@ -85,7 +89,7 @@ void ReportFailure(Context& ctx, std::uint32_t result, const Text& language_tag)
   }
   if (!OpensPages(ctx)) return;
   const std::int32_t action = ctx.Installed.Action;
-  if (ctx.Installed.InstalledMajorVersion >= kGeneration2010 && result == msi::kUserExit &&
+  if (ctx.Installed.InstalledMajorVersion >= kMajor2010 && result == error::kInstallUserExit &&
       action == kActionEarlierGeneration) {
     OpenUpgradeCancelPage(ctx, true);
   } else {
@@ -96,8 +100,8 @@ void ReportFailure(Context& ctx, std::uint32_t result, const Text& language_tag)
 }  // namespace
 
 bool IsInstallSuccess(std::uint32_t result) {
-  return result == msi::kSuccess || result == msi::kRebootInitiated ||
-         result == msi::kRebootRequired;
+  return result == error::kSuccess || result == error::kSuccessRebootInitiated ||
+         result == error::kSuccessRebootRequired;
 }
 
 Text BasePropertyPrefix(const Context& ctx, const Text& language_tag) {
@@ -105,7 +109,7 @@ Text BasePropertyPrefix(const Context& ctx, const Text& language_tag) {
          UserDefinedInstallText(ctx);
 }
 
-BasePackageUi BasePackageUiFor(Context& ctx) {
+BasePackageUi BasePackageUiFor(const Context& ctx) {
   const SetupOptions& options = ctx.Options;
   if (!options.Silent.empty() || !options.NoUi.empty()) return {msi::kUiLevelNone, u" FASTOEM=1"};
   if (!options.ReducedUi.empty() || PreinstallModeSet(ctx)) return {msi::kUiLevelBasic, Text()};
@@ -139,7 +143,7 @@ void RunInstaller(Context& ctx) {
     const BasePackageUi ui = BasePackageUiFor(ctx);
     platform::ScopedInternalUi level(ctx.os.installer, ui.level);
     base_properties += ui.properties;
-    if (ctx.Installed.InstalledMajorVersion == kGeneration2010) base_properties += u" OBUPGRADE=9";
+    if (ctx.Installed.InstalledMajorVersion == kMajor2010) base_properties += u" OBUPGRADE=9";
     const Text log_path = StartBasePackageLog(ctx);
     if (IsInstallSuccess(result)) {
       MarkCurrentSession(ctx);
@@ -150,13 +154,13 @@ void RunInstaller(Context& ctx) {
     succeeded = IsInstallSuccess(result);
     if (!succeeded) {
       ReportFailure(ctx, result, language.tag);
-    } else if (result == msi::kSuccess && OpensPages(ctx)) {
-      OpenInstallHelpPage(ctx, ctx.Installed.Action, msi::kSuccess, Text(), Text());
+    } else if (result == error::kSuccess && OpensPages(ctx)) {
+      OpenInstallHelpPage(ctx, ctx.Installed.Action, error::kSuccess, Text(), Text());
     }
   }
   if (!succeeded) {
     ClearCurrentSession(ctx);
-    ctx.os.process.Exit(0);
+    ctx.os.process.Exit(exit_code::kDone);
   }
   if (!toolbar_path.empty()) ctx.os.files.DeleteFile(toolbar_path);
 }

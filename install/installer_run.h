@@ -25,7 +25,7 @@ struct BasePackageUi {
 };
 
 // The base package's UI level for the run mode.
-BasePackageUi BasePackageUiFor(Context& ctx);
+BasePackageUi BasePackageUiFor(const Context& ctx);
 
 // Installs the product for ctx.Installed.Action. Returns after a successful
 // installation; ends the process with exit code 0 after a cancelled welcome

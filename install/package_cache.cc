@@ -64,7 +64,7 @@ EmbeddedPackage BasePackage() {
   return {u"MSI", settings::kCacheFileBaseName, settings::kProductVersionText};
 }
 
-std::int32_t PackageCacheFolder(Context& ctx, bool users_folder, Text* folder) {
+std::int32_t PackageCacheFolder(const Context& ctx, bool users_folder, Text* folder) {
   Text base;
   const std::int32_t found = ctx.os.files.GetFolderPath(
       users_folder ? platform::file::kCsidlAppData : platform::file::kCsidlCommonAppData, &base);

@@ -25,7 +25,7 @@ EmbeddedPackage BasePackage();
 // The cache folder under the machine's (false) or the user's roaming (true)
 // application-data folder, created if need be and marked hidden and system.
 // Returns 0 and the folder with its final backslash, or a negative code.
-std::int32_t PackageCacheFolder(Context& ctx, bool users_folder, Text* folder);
+std::int32_t PackageCacheFolder(const Context& ctx, bool users_folder, Text* folder);
 
 // Writes the package into the cache, falling back to the user's folder and,
 // when the cache file cannot be written (held open by another process, say),

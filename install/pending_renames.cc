@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/context.h"
+#include "platform/error_codes.h"
 
 namespace ombrix {
 
@@ -16,7 +17,7 @@ char16_t FoldedChar(char16_t c) {
 }
 
 // The FileName column of every File row, as long names, in row order.
-std::vector<Text> PackageFileNames(Context& ctx, const Text& package_path) {
+std::vector<Text> PackageFileNames(const Context& ctx, const Text& package_path) {
   std::vector<Text> names;
   platform::Installer& msi = ctx.os.installer;
   platform::MsiObject database(msi);
@@ -30,7 +31,8 @@ std::vector<Text> PackageFileNames(Context& ctx, const Text& package_path) {
   while (msi.ViewFetch(view.get(), record.Receive()) == 0) {
     std::uint32_t length = 0;
     char16_t none = 0;
-    if (msi.RecordGetString(record.get(), 1, &none, &length) != platform::msi::kMoreData) continue;
+    if (msi.RecordGetString(record.get(), 1, &none, &length) != platform::error::kMoreData)
+      continue;
     std::vector<char16_t> buffer(static_cast<std::size_t>(length) + 1, u'\0');
     std::uint32_t size = length + 1;
     if (msi.RecordGetString(record.get(), 1, buffer.data(), &size) != 0) continue;
@@ -39,7 +41,7 @@ std::vector<Text> PackageFileNames(Context& ctx, const Text& package_path) {
   return names;
 }
 
-std::vector<Text> PendingEntries(Context& ctx) {
+std::vector<Text> PendingEntries(const Context& ctx) {
   platform::RegKey key(ctx.os.registry);
   if (key.Open(platform::RegRoot::LocalMachine, kSessionManagerKey, platform::reg::kRead) != 0) {
     return {};
@@ -91,7 +93,7 @@ bool PendingEntryConcernsFile(TextView entry, TextView file_name) {
   return true;
 }
 
-bool PackageFilePendingRename(Context& ctx, const Text& package_path) {
+bool PackageFilePendingRename(const Context& ctx, const Text& package_path) {
   // Relative log paths given on the command line name files in the Windows
   // directory from here on.
   const Text windows = ctx.os.files.WindowsDirectory();

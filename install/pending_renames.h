@@ -27,6 +27,6 @@ bool PendingEntryConcernsFile(TextView entry, TextView file_name);
 // True when "PendingFileRenameOperations" names a file of the package at
 // `package_path`. Makes the Windows directory the current directory on the
 // way. Every failure answers false.
-bool PackageFilePendingRename(Context& ctx, const Text& package_path);
+bool PackageFilePendingRename(const Context& ctx, const Text& package_path);
 
 }  // namespace ombrix

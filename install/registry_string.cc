@@ -7,7 +7,7 @@
 
 namespace ombrix {
 
-bool ReadRegistryString(Context& ctx, const Text& sub_key, const Text& name, Text* value) {
+bool ReadRegistryString(const Context& ctx, const Text& sub_key, const Text& name, Text* value) {
   platform::RegKey key(ctx.os.registry);
   if (key.Open(platform::RegRoot::LocalMachine, sub_key, platform::reg::kRead) != 0) return false;
   std::uint32_t type = 0;

@@ -11,6 +11,6 @@ struct Context;
 // view), up to its first null or the end of its data, whichever comes first.
 // False ("Registry Value not found") when the key or value is missing, the
 // value has any other type (REG_EXPAND_SZ included) or a query fails.
-bool ReadRegistryString(Context& ctx, const Text& sub_key, const Text& name, Text* value);
+bool ReadRegistryString(const Context& ctx, const Text& sub_key, const Text& name, Text* value);
 
 }  // namespace ombrix

@@ -46,7 +46,7 @@ bool IsGuidText(const Text& text) {
 // The identifier an earlier generation left in its subkey: the subkey's
 // default value names the value that holds it.
 bool EarlierGenerationId(const RegKey& setup, Text* id) {
-  RegKey generation(setup.registry());
+  RegKey generation(setup.capability());
   if (generation.OpenSub(setup, kGeneration2011, platform::reg::kRead) != 0 &&
       generation.OpenSub(setup, kGeneration2010, platform::reg::kRead) != 0) {
     return false;
@@ -61,7 +61,7 @@ bool EarlierGenerationId(const RegKey& setup, Text* id) {
 
 }  // namespace
 
-void EnsureSetupId(Context& ctx) {
+void EnsureSetupId(const Context& ctx) {
   const Text path = WithTrailingBackslash(u"Software\\Ombrix\\Setup");
   RegKey setup(ctx.os.registry);
   if (setup.Open(RegRoot::LocalMachine, path, platform::reg::kRead) != 0) {
@@ -92,7 +92,7 @@ void EnsureSetupId(Context& ctx) {
   if (const auto guid = ctx.os.system.CreateGuid()) setup.SetString(Text(), GuidText(*guid));
 }
 
-bool PreinstallModeSet(Context& ctx) {
+bool PreinstallModeSet(const Context& ctx) {
   RegKey key(ctx.os.registry);
   if (key.Open(RegRoot::LocalMachine, u"Software\\Ombrix",
                platform::reg::kRead | platform::reg::kWow64_32Key) != 0 &&

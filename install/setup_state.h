@@ -14,11 +14,11 @@ struct Context;
 // missing, the 2010) generation's identifier and deletes both subkeys, else
 // writes a new one. Without a machine-wide key it creates one, or the user's
 // when that fails. Every failure is silent.
-void EnsureSetupId(Context& ctx);
+void EnsureSetupId(const Context& ctx);
 
 // True when "Software\Ombrix" holds "PreinstallMode" as the 32-bit number 1,
 // looking in the 32-bit registry view first, then in the 64-bit one.
-bool PreinstallModeSet(Context& ctx);
+bool PreinstallModeSet(const Context& ctx);
 
 // "USERDEFINST=" with 1 or 0 for the custom-installation choice, a blank and
 // the affiliate property text.

@@ -4,6 +4,7 @@
 #include "core/failure.h"
 #include "core/resource_export.h"
 #include "core/temp_files.h"
+#include "core/toolbar_state.h"
 #include "ombrix/build_settings.h"
 #include "ui/language_table.h"
 
@@ -14,16 +15,10 @@ namespace {
 using platform::RegKey;
 using platform::RegRoot;
 
-constexpr std::int32_t kModeNoOffer = 0;
-constexpr std::int32_t kModeFirstVariant = 1;
-constexpr std::int32_t kModeSecondVariant = 2;
-constexpr std::int32_t kModeUndecided = 3;
-constexpr std::int32_t kModeDeclined = 4;
-constexpr std::uint32_t kOutcomePresent = 4;
 // The add-on's "Flags" value when the browser has it disabled.
 constexpr std::uint32_t kAddOnDisabled = 1;
 
-bool ToolbarRegistered(Context& ctx) {
+bool ToolbarRegistered(const Context& ctx) {
   RegKey toolbars(ctx.os.registry);
   if (toolbars.Open(RegRoot::LocalMachine, u"SOFTWARE\\Microsoft\\Internet Explorer\\Toolbar",
                     platform::reg::kRead) == 0) {
@@ -35,7 +30,7 @@ bool ToolbarRegistered(Context& ctx) {
                            platform::reg::kRead) == 0;
 }
 
-bool AddOnDisabled(Context& ctx) {
+bool AddOnDisabled(const Context& ctx) {
   RegKey settings_key(ctx.os.registry);
   if (settings_key.Open(RegRoot::CurrentUser,
                         Text(u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ext\\Settings\\") +
@@ -62,9 +57,9 @@ Text PropertyValue(const Text& value) {
 
 }  // namespace
 
-bool IsToolbarPresent(Context& ctx) { return ToolbarRegistered(ctx) && !AddOnDisabled(ctx); }
+bool IsToolbarPresent(const Context& ctx) { return ToolbarRegistered(ctx) && !AddOnDisabled(ctx); }
 
-bool IsToolbarSystemSupported(Context& ctx) {
+bool IsToolbarSystemSupported(const Context& ctx) {
   platform::OsVersion version;
   if (!ctx.os.system.GetVersionEx(&version)) {
     const std::uint32_t error = ctx.os.process.LastError();
@@ -79,10 +74,10 @@ bool IsToolbarSystemSupported(Context& ctx) {
 Text PrepareToolbarOffer(Context& ctx) {
   ToolbarState& toolbar = ctx.Toolbar;
   if (IsToolbarPresent(ctx)) {
-    toolbar.ToolbarMode = kModeDeclined;
-    toolbar.ToolbarOutcome = kOutcomePresent;
+    toolbar.ToolbarMode = kToolbarDeclined;
+    toolbar.ToolbarOutcome = kToolbarOutcomePresent;
   } else if (!IsToolbarSystemSupported(ctx)) {
-    toolbar.ToolbarMode = kModeDeclined;
+    toolbar.ToolbarMode = kToolbarDeclined;
   }
 
   const Text placeholder = TempFileName(ctx);
@@ -92,23 +87,23 @@ Text PrepareToolbarOffer(Context& ctx) {
   // that reserved the name goes too.
   if (WriteResourceToFile(ctx, path, u"KEZ_TOOLBAR") < 0) {
     ctx.os.files.DeleteFile(placeholder);
-    toolbar.ToolbarMode = kModeNoOffer;
+    toolbar.ToolbarMode = kToolbarNoOffer;
     path.clear();
   }
-  if (toolbar.ToolbarMode == kModeUndecided) {
+  if (toolbar.ToolbarMode == kToolbarUndecided) {
     switch (ctx.os.system.UnixTime() % 3) {
       case 1:
-        toolbar.ToolbarMode = kModeSecondVariant;
+        toolbar.ToolbarMode = kToolbarSecondVariant;
         break;
       case 2:
-        toolbar.ToolbarMode = kModeFirstVariant;
+        toolbar.ToolbarMode = kToolbarFirstVariant;
         break;
       default:
-        toolbar.ToolbarMode = kModeDeclined;
+        toolbar.ToolbarMode = kToolbarDeclined;
         break;
     }
   }
-  if (toolbar.ToolbarMode == kModeDeclined && !path.empty()) {
+  if (toolbar.ToolbarMode == kToolbarDeclined && !path.empty()) {
     ctx.os.files.DeleteFile(path);
     path.clear();
   }
@@ -119,7 +114,7 @@ Text ToolbarProperties(const Context& ctx, const Text& toolbar_path, const Text&
   if (toolbar_path.empty()) return u" SHOW_KEZ=0";
   Text properties = u" SHOW_KEZ=1 KEZ_COMMAND=" + PropertyValue(toolbar_path) + u" KEZ_LANG=" +
                     Text(ShortLanguageCode(language_tag));
-  if (ctx.Toolbar.ToolbarMode == kModeFirstVariant) {
+  if (ctx.Toolbar.ToolbarMode == kToolbarFirstVariant) {
     properties += u" PROP_KEZ1=1 PROP_KEZ2=1 KEZ_SOURCE=tt014";
   } else {
     properties += u" KEZ_SOURCE=tt015";

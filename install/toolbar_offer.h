@@ -10,11 +10,11 @@ struct Context;
 
 // True when the toolbar is registered with Internet Explorer (its toolbar
 // value or its type library) and not disabled as an add-on.
-bool IsToolbarPresent(Context& ctx);
+bool IsToolbarPresent(const Context& ctx);
 
 // False on Windows XP below Service Pack 3 and on every server product. Ends
 // the process ("extract_kez:GetVersionEx") when the version cannot be read.
-bool IsToolbarSystemSupported(Context& ctx);
+bool IsToolbarSystemSupported(const Context& ctx);
 
 // Settles ctx.Toolbar.ToolbarMode and writes the toolbar installer to a
 // temporary ".exe". Returns its path, or an empty text when no offer is made.

@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/numbers.h"
+#include "core/toolbar_state.h"
 #include "links/session_records.h"
 
 namespace ombrix {
@@ -18,9 +19,9 @@ constexpr NamedCode kDialogs[] = {
     {u"OB_AppSettingsDlg", 50},      {u"OB_ProgressDlg", 60}, {u"OB_ExitDialog", 70},
 };
 constexpr NamedCode kToolbarOutcomes[] = {
-    {u"KEZ_Install_homepage", 3},
-    {u"KEZ_Install_nohomepage", 2},
-    {u"KEZ_only_homepage", 1},
+    {u"KEZ_Install_homepage", kToolbarOutcomeWithHomepage},
+    {u"KEZ_Install_nohomepage", kToolbarOutcomeWithoutHomepage},
+    {u"KEZ_only_homepage", kToolbarOutcomeOnlyHomepage},
 };
 constexpr std::size_t kBlockSize = 4096;
 

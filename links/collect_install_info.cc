@@ -12,6 +12,8 @@
 #include "links/machine_id_library.h"
 #include "links/system_facts.h"
 #include "ombrix/build_settings.h"
+#include "platform/error_codes.h"
+#include "platform/files.h"
 
 namespace ombrix {
 
@@ -26,8 +28,7 @@ constexpr char16_t kSetupKey[] = u"Software\\Ombrix\\Setup\\";
 constexpr char16_t kSessionDataKey[] = u"Software\\Ombrix\\Kelvane\\SIDData\\";
 constexpr std::uint32_t kReadSet = reg::kRead | reg::kSetValue;
 constexpr std::uint32_t kReadSetCreate = reg::kRead | reg::kSetValue | reg::kCreateSubKey;
-constexpr std::uint32_t kMaxPath = 260;
-constexpr std::uint32_t kFileNotFound = 2;
+using platform::file::kMaxPath;
 // The fixed buffer the identifier texts are read into, and the copy they are
 // parsed from (64 characters and a null).
 constexpr std::uint32_t kIdentifierBufferBytes = 128;
@@ -283,7 +284,7 @@ void CollectAllSessionTexts(Collection& c) {
   Text joined;
   Text name;
   for (std::uint32_t index = 0;
-       c.ctx.os.registry.EnumKey(sessions.GetUnsafe(), index, kMaxPath, &name) == 0; ++index) {
+       c.ctx.os.registry.EnumKey(sessions.get(), index, kMaxPath, &name) == 0; ++index) {
     RegKey session(c.ctx.os.registry);
     if (session.Open(RegRoot::LocalMachine, kSessionDataKey + name, reg::kAllAccess) != 0) {
       continue;
@@ -294,7 +295,7 @@ void CollectAllSessionTexts(Collection& c) {
     Text text;
     if (status == 0 && session.ReadString(u"x-sid", &text)) {
       joined += text + u"|";
-    } else if (status == kFileNotFound && name.find(u"obk2011aid") != Text::npos) {
+    } else if (status == platform::error::kFileNotFound && name.find(u"obk2011aid") != Text::npos) {
       joined += name + u"|";
     }
   }

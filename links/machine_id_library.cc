@@ -1,19 +1,18 @@
 #include "links/machine_id_library.h"
 
 #include "core/context.h"
+#include "platform/files.h"
 
 namespace ombrix {
 
 namespace {
 
-constexpr std::uint32_t kMaxPath = 260;
-
 // A new empty file in the temporary folder for the library's own records;
 // empty when none can be made (the library then gets the empty text).
 Text CreateDatabaseFile(platform::FileSystem& files) {
   Text folder;
-  const std::uint32_t length = files.GetTempPath(kMaxPath, &folder);
-  if (length == 0 || length > kMaxPath) return Text();
+  const std::uint32_t length = files.GetTempPath(platform::file::kMaxPath, &folder);
+  if (length == 0 || length > platform::file::kMaxPath) return Text();
   Text path;
   if (files.GetTempFileName(folder, u"repdb", &path) == 0) return Text();
   return path;

@@ -1,6 +1,7 @@
 #include "links/pages.h"
 
 #include "core/context.h"
+#include "core/installed_product.h"
 #include "core/numbers.h"
 #include "core/text_edits.h"
 #include "links/collect_install_info.h"
@@ -14,7 +15,7 @@ namespace ombrix {
 namespace {
 
 // The first installed generation that has the cancelled-upgrade page.
-constexpr std::uint32_t kFirstGenerationWithUpgradePage = 9;
+constexpr std::uint32_t kFirstGenerationWithUpgradePage = kMajor2010;
 
 Text WebInstallerValue(const SetupOptions& options) {
   if (!options.WebInstaller) return u"0";
@@ -55,7 +56,7 @@ bool OpenUpgradeCancelPage(Context& ctx, bool with_version) {
   return true;
 }
 
-void OpenInBrowser(Context& ctx, const Text& link, bool quoted) {
+void OpenInBrowser(const Context& ctx, const Text& link, bool quoted) {
   platform::Shell& shell = ctx.os.shell;
   if (shell.ShellExecute(0, u"open", link, Text(), Text(), platform::shell::kShowNormal) >
       platform::shell::kExecuteFailureLimit) {

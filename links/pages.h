@@ -23,6 +23,6 @@ bool OpenUpgradeCancelPage(Context& ctx, bool with_version);
 
 // Hands the link to the default browser; when that fails, to the shell's file
 // manager, with the link in quotation marks when `quoted`.
-void OpenInBrowser(Context& ctx, const Text& link, bool quoted);
+void OpenInBrowser(const Context& ctx, const Text& link, bool quoted);
 
 }  // namespace ombrix

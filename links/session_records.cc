@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/numbers.h"
+#include "platform/files.h"
 
 namespace ombrix {
 
@@ -13,7 +14,6 @@ using platform::RegRoot;
 constexpr char16_t kProductKey[] = u"SOFTWARE\\Ombrix\\Kelvane\\";
 constexpr std::uint32_t kCreateAccess =
     platform::reg::kRead | platform::reg::kSetValue | platform::reg::kCreateSubKey;
-constexpr std::uint32_t kModulePathCapacity = 260;
 
 Text TwoDigits(std::uint16_t value) {
   Text digits = DecimalText(value);
@@ -26,7 +26,7 @@ Text SessionDataKey(const Context& ctx) {
   return Text(kProductKey) + u"SIDData\\" + ctx.Affiliate.AffiliateId;
 }
 
-Text ProductVersionKey(Context& ctx) {
+Text ProductVersionKey(const Context& ctx) {
   const auto version = ctx.os.system.ModuleFileVersion();
   if (!version) return kProductKey;
   return Text(kProductKey) + DecimalText(version->first >> 16) + u".0";
@@ -37,9 +37,9 @@ Text SessionTimeText(const platform::SystemTime& time) {
          TwoDigits(time.hour) + u":" + TwoDigits(time.minute) + u":" + TwoDigits(time.second);
 }
 
-void RecordSession(Context& ctx) {
+void RecordSession(const Context& ctx) {
   Text download;
-  const Text module = ctx.os.files.ModuleFileName(kModulePathCapacity);
+  const Text module = ctx.os.files.ModuleFileName(platform::file::kMaxPath);
   if (!module.empty()) {
     if (const auto written = ctx.os.files.LastWriteTime(module)) {
       download = SessionTimeText(*written);
@@ -56,13 +56,13 @@ void RecordSession(Context& ctx) {
                static_cast<std::uint32_t>(LeadingInteger(ctx.Affiliate.AffiliateIdFlags)));
 }
 
-void MarkCurrentSession(Context& ctx) {
+void MarkCurrentSession(const Context& ctx) {
   RegKey key(ctx.os.registry);
   if (key.Create(RegRoot::LocalMachine, ProductVersionKey(ctx), kCreateAccess) != 0) return;
   key.SetString(u"CurSID", ctx.Affiliate.AffiliateId);
 }
 
-void ClearCurrentSession(Context& ctx) {
+void ClearCurrentSession(const Context& ctx) {
   RegKey key(ctx.os.registry);
   if (key.Open(RegRoot::LocalMachine, ProductVersionKey(ctx), platform::reg::kAllAccess) != 0) {
     return;

@@ -15,19 +15,19 @@ Text SessionDataKey(const Context& ctx);
 
 // "SOFTWARE\Ombrix\Kelvane\" with the running executable's major file version
 // and ".0" ("...\12.0"), or the bare key when it has no version resource.
-Text ProductVersionKey(Context& ctx);
+Text ProductVersionKey(const Context& ctx);
 
 // "2012-03-05 09:04:07": the year unpadded, everything else two digits.
 Text SessionTimeText(const platform::SystemTime& time);
 
 // Writes "SID", "Install", "Download" and "Flags" into the session's key
 // under HKEY_LOCAL_MACHINE; without rights nothing is written.
-void RecordSession(Context& ctx);
+void RecordSession(const Context& ctx);
 
 // Sets "CurSID" to the affiliate id in the product's versioned key.
-void MarkCurrentSession(Context& ctx);
+void MarkCurrentSession(const Context& ctx);
 
 // Deletes "CurSID" from the product's versioned key.
-void ClearCurrentSession(Context& ctx);
+void ClearCurrentSession(const Context& ctx);
 
 }  // namespace ombrix

@@ -18,7 +18,7 @@ constexpr int kSmStarter = 88;
 
 }  // namespace
 
-std::optional<Text> LocaleTag(Context& ctx, std::uint32_t lcid) {
+std::optional<Text> LocaleTag(const Context& ctx, std::uint32_t lcid) {
   const auto language =
       ctx.os.system.GetLocaleInfo(lcid, platform::sys::kLocaleIso639LangName, kLocaleNameCapacity);
   if (!language) return std::nullopt;
@@ -28,7 +28,7 @@ std::optional<Text> LocaleTag(Context& ctx, std::uint32_t lcid) {
   return *language + u"-" + *country;
 }
 
-Text UserCountryCode(Context& ctx) {
+Text UserCountryCode(const Context& ctx) {
   const auto nation = ctx.os.system.GetUserGeoNation();
   if (!nation || *nation == kGeoIdNotAvailable) return Text();
   return ctx.os.system.GetGeoIso2(*nation, kGeoNameCapacity).value_or(Text());
@@ -40,7 +40,7 @@ Text FileVersionText(std::uint32_t most_significant, std::uint32_t least_signifi
          DecimalText(least_significant & 0xFFFF);
 }
 
-std::uint32_t LegacyEditionNumber(Context& ctx, const platform::OsVersion& version) {
+std::uint32_t LegacyEditionNumber(const Context& ctx, const platform::OsVersion& version) {
   if (version.product_type != platform::sys::kNtWorkstation) return 0;
   std::uint32_t edition = 4;
   if (version.suite_mask & kSuitePersonal) {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
 
+#include "platform/owner.h"
 #include "platform/system.h"
 
 namespace ombrix::platform {
@@ -32,7 +32,6 @@ class Com {
   // Calls the method in the object's vtable slot `slot` (counting from 0,
   // IUnknown's three first) that takes nothing besides the object.
   virtual std::int32_t CallNoArgumentMethod(ComPointer object, std::uint32_t slot) = 0;
-  // IUnknown::Release.
   virtual void Release(ComPointer object) = 0;
 };
 
@@ -52,25 +51,7 @@ class ScopedComApartment {
   std::int32_t result_;
 };
 
-// Owns an interface pointer from Com and releases it on every path.
-class ComObject {
- public:
-  explicit ComObject(Com& com) : com_(com) {}
-  ComObject(const ComObject&) = delete;
-  ComObject& operator=(const ComObject&) = delete;
-  ~ComObject() { Reset(); }
-  ComPointer* Receive() {
-    Reset();
-    return &object_;
-  }
-  ComPointer get() const { return object_; }
-  void Reset() {
-    if (object_ != 0) com_.Release(std::exchange(object_, 0));
-  }
-
- private:
-  Com& com_;
-  ComPointer object_ = 0;
-};
+// Owns an interface pointer from Com.
+using ComObject = Owner<Com, ComPointer, &Com::Release>;
 
 }  // namespace ombrix::platform

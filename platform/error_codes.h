@@ -1,18 +1,42 @@
-// The Win32 error numbers that the logic and the fakes share, with their
-// Windows values.
+// The Win32 and Windows Installer error numbers that the logic and the fakes
+// use, each named once, with its Windows name and value.
 #pragma once
 
 #include <cstdint>
 
 namespace ombrix::platform::error {
 
-inline constexpr std::uint32_t kFileNotFound = 2;
-inline constexpr std::uint32_t kPathNotFound = 3;
-inline constexpr std::uint32_t kAccessDenied = 5;
-inline constexpr std::uint32_t kInvalidHandle = 6;
-inline constexpr std::uint32_t kSharingViolation = 32;
-inline constexpr std::uint32_t kAlreadyExists = 183;
-inline constexpr std::uint32_t kMoreData = 234;
-inline constexpr std::uint32_t kNoMoreItems = 259;
+inline constexpr std::uint32_t kSuccess = 0;                   // ERROR_SUCCESS
+inline constexpr std::uint32_t kFileNotFound = 2;              // ERROR_FILE_NOT_FOUND
+inline constexpr std::uint32_t kPathNotFound = 3;              // ERROR_PATH_NOT_FOUND
+inline constexpr std::uint32_t kAccessDenied = 5;              // ERROR_ACCESS_DENIED
+inline constexpr std::uint32_t kInvalidHandle = 6;             // ERROR_INVALID_HANDLE
+inline constexpr std::uint32_t kSharingViolation = 32;         // ERROR_SHARING_VIOLATION
+inline constexpr std::uint32_t kOpenFailed = 110;              // ERROR_OPEN_FAILED
+inline constexpr std::uint32_t kDiskFull = 112;                // ERROR_DISK_FULL
+inline constexpr std::uint32_t kInvalidName = 123;             // ERROR_INVALID_NAME
+inline constexpr std::uint32_t kDirNotEmpty = 145;             // ERROR_DIR_NOT_EMPTY
+inline constexpr std::uint32_t kAlreadyExists = 183;           // ERROR_ALREADY_EXISTS
+inline constexpr std::uint32_t kMoreData = 234;                // ERROR_MORE_DATA
+inline constexpr std::uint32_t kNoMoreItems = 259;             // ERROR_NO_MORE_ITEMS
+inline constexpr std::uint32_t kInvalidServiceControl = 1052;  // ERROR_INVALID_SERVICE_CONTROL
+inline constexpr std::uint32_t kServiceAlreadyRunning = 1056;  // ERROR_SERVICE_ALREADY_RUNNING
+inline constexpr std::uint32_t kServiceDoesNotExist = 1060;    // ERROR_SERVICE_DOES_NOT_EXIST
+inline constexpr std::uint32_t kServiceCannotAcceptControl =
+    1061;                                                 // ERROR_SERVICE_CANNOT_ACCEPT_CTRL
+inline constexpr std::uint32_t kServiceNotActive = 1062;  // ERROR_SERVICE_NOT_ACTIVE
+inline constexpr std::uint32_t kCancelled = 1223;         // ERROR_CANCELLED
+inline constexpr std::uint32_t kInstallUserExit = 1602;   // ERROR_INSTALL_USEREXIT
+inline constexpr std::uint32_t kInstallFailure = 1603;    // ERROR_INSTALL_FAILURE
+inline constexpr std::uint32_t kInstallSuspend = 1604;    // ERROR_INSTALL_SUSPEND
+inline constexpr std::uint32_t kUnknownProduct = 1605;    // ERROR_UNKNOWN_PRODUCT
+inline constexpr std::uint32_t kUnknownProperty = 1608;   // ERROR_UNKNOWN_PROPERTY
+inline constexpr std::uint32_t kBadQuerySyntax = 1615;    // ERROR_BAD_QUERY_SYNTAX
+inline constexpr std::uint32_t kInstallPackageOpenFailed =
+    1619;                                                       // ERROR_INSTALL_PACKAGE_OPEN_FAILED
+inline constexpr std::uint32_t kFunctionFailed = 1627;          // ERROR_FUNCTION_FAILED
+inline constexpr std::uint32_t kSuccessRebootInitiated = 1641;  // ERROR_SUCCESS_REBOOT_INITIATED
+inline constexpr std::uint32_t kResourceNameNotFound = 1814;    // ERROR_RESOURCE_NAME_NOT_FOUND
+inline constexpr std::uint32_t kSuccessRebootRequired = 3010;   // ERROR_SUCCESS_REBOOT_REQUIRED
 
 }  // namespace ombrix::platform::error

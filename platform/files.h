@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <utility>
 
+#include "platform/owner.h"
 #include "platform/system.h"
 #include "platform/text.h"
 
@@ -15,6 +15,8 @@ namespace ombrix::platform {
 using FileHandle = std::uintptr_t;
 
 namespace file {
+// MAX_PATH: the longest path the classic calls take, terminator included.
+inline constexpr std::uint32_t kMaxPath = 260;
 inline constexpr std::uint32_t kAttributeHidden = 0x2;
 inline constexpr std::uint32_t kAttributeSystem = 0x4;
 inline constexpr std::uint32_t kAttributeDirectory = 0x10;
@@ -122,43 +124,28 @@ class FileSystem {
 };
 
 // Owns an open file handle.
-class File {
+class File : public Owner<FileSystem, FileHandle, &FileSystem::Close> {
  public:
-  explicit File(FileSystem& files) : files_(&files) {}
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  File(File&& other) noexcept : files_(other.files_), handle_(std::exchange(other.handle_, 0)) {}
-  ~File() { Close(); }
+  using Owner::Owner;
 
   [[nodiscard]] std::uint32_t CreateForWrite(const Text& path) {
-    Close();
-    return files_->CreateForWrite(path, &handle_);
+    return capability().CreateForWrite(path, Receive());
   }
   [[nodiscard]] std::uint32_t OpenForRead(const Text& path) {
-    Close();
-    return files_->OpenForRead(path, &handle_);
+    return capability().OpenForRead(path, Receive());
   }
   [[nodiscard]] std::uint32_t OpenShareReadOnly(const Text& path) {
-    Close();
-    return files_->OpenShareReadOnly(path, &handle_);
+    return capability().OpenShareReadOnly(path, Receive());
   }
   [[nodiscard]] std::uint32_t CheckFinalPath(const Text& path) {
-    return files_->CheckFinalPath(handle_, path);
+    return capability().CheckFinalPath(get(), path);
   }
   std::uint32_t Write(const void* data, std::size_t size) {
-    return files_->Write(handle_, data, size);
+    return capability().Write(get(), data, size);
   }
   std::uint32_t Read(void* data, std::size_t size, std::size_t* read) {
-    return files_->Read(handle_, data, size, read);
+    return capability().Read(get(), data, size, read);
   }
-  bool IsOpen() const { return handle_ != 0; }
-  void Close() {
-    if (handle_ != 0) files_->Close(std::exchange(handle_, 0));
-  }
-
- private:
-  FileSystem* files_;
-  FileHandle handle_ = 0;
 };
 
 }  // namespace ombrix::platform

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
 
+#include "platform/owner.h"
 #include "platform/text.h"
 
 namespace ombrix::platform {
@@ -26,16 +26,6 @@ inline constexpr int kStateUnknown = -1;
 inline constexpr int kStateAbsent = 2;
 inline constexpr int kStateDefault = 5;
 inline constexpr int kInstallLevelDefault = 0;
-inline constexpr std::uint32_t kSuccess = 0;
-inline constexpr std::uint32_t kMoreData = 234;
-inline constexpr std::uint32_t kNoMoreItems = 259;
-inline constexpr std::uint32_t kUserExit = 1602;
-inline constexpr std::uint32_t kInstallFailure = 1603;
-inline constexpr std::uint32_t kInstallSuspend = 1604;
-inline constexpr std::uint32_t kUnknownProduct = 1605;
-inline constexpr std::uint32_t kUnknownProperty = 1608;
-inline constexpr std::uint32_t kRebootInitiated = 1641;
-inline constexpr std::uint32_t kRebootRequired = 3010;
 }  // namespace msi
 
 class Installer {
@@ -70,25 +60,7 @@ class Installer {
 };
 
 // Owns a Windows Installer handle.
-class MsiObject {
- public:
-  explicit MsiObject(Installer& installer) : installer_(&installer) {}
-  MsiObject(const MsiObject&) = delete;
-  MsiObject& operator=(const MsiObject&) = delete;
-  ~MsiObject() { Close(); }
-  MsiHandle* Receive() {
-    Close();
-    return &handle_;
-  }
-  MsiHandle get() const { return handle_; }
-  void Close() {
-    if (handle_ != 0) installer_->CloseHandle(std::exchange(handle_, 0));
-  }
-
- private:
-  Installer* installer_;
-  MsiHandle handle_ = 0;
-};
+using MsiObject = Owner<Installer, MsiHandle, &Installer::CloseHandle>;
 
 // Sets the process-wide UI level and restores the previous one on every path.
 class ScopedInternalUi {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/owner.h"
 #include "platform/text.h"
 
 namespace ombrix::platform {
@@ -37,27 +38,17 @@ class MachineIdModule {
   virtual void CallDestroy(ExportAddress entry) = 0;
 };
 
-// Owns a loaded module and frees it on every path.
-class LoadedModule {
+// Owns a loaded module.
+class LoadedModule : public Owner<MachineIdModule, ModuleHandle, &MachineIdModule::Free> {
  public:
-  explicit LoadedModule(MachineIdModule& modules) : modules_(modules) {}
-  LoadedModule(const LoadedModule&) = delete;
-  LoadedModule& operator=(const LoadedModule&) = delete;
-  ~LoadedModule() {
-    if (handle_ != 0) modules_.Free(handle_);
-  }
+  using Owner::Owner;
 
   // False when LoadLibraryW fails.
   bool Load(const Text& path) {
-    if (handle_ != 0) modules_.Free(handle_);
-    handle_ = modules_.Load(path);
-    return handle_ != 0;
+    *Receive() = capability().Load(path);
+    return IsSet();
   }
-  ExportAddress Export(const char* name) const { return modules_.Export(handle_, name); }
-
- private:
-  MachineIdModule& modules_;
-  ModuleHandle handle_ = 0;
+  ExportAddress Export(const char* name) const { return capability().Export(get(), name); }
 };
 
 }  // namespace ombrix::platform

@@ -5,32 +5,25 @@
 namespace ombrix::platform {
 
 std::uint32_t RegKey::Open(RegRoot root, const Text& path, std::uint32_t access) {
-  Close();
-  return registry_->OpenKey(root, path, access, &handle_);
+  return capability().OpenKey(root, path, access, Receive());
 }
 
 std::uint32_t RegKey::Create(RegRoot root, const Text& path, std::uint32_t access) {
-  Close();
-  return registry_->CreateKey(root, path, access, &handle_);
+  return capability().CreateKey(root, path, access, Receive());
 }
 
 std::uint32_t RegKey::OpenSub(const RegKey& parent, const Text& path, std::uint32_t access) {
-  Close();
-  return registry_->OpenSubKey(parent.handle_, path, access, &handle_);
-}
-
-void RegKey::Close() {
-  if (handle_ != 0) registry_->CloseKey(std::exchange(handle_, 0));
+  return capability().OpenSubKey(parent.get(), path, access, Receive());
 }
 
 std::uint32_t RegKey::Query(const Text& name, std::uint32_t* type, std::uint8_t* data,
                             std::uint32_t* size) const {
-  return registry_->QueryValue(handle_, name, type, data, size);
+  return capability().QueryValue(get(), name, type, data, size);
 }
 
 std::uint32_t RegKey::Set(const Text& name, std::uint32_t type, const std::uint8_t* data,
                           std::uint32_t size) const {
-  return registry_->SetValue(handle_, name, type, data, size);
+  return capability().SetValue(get(), name, type, data, size);
 }
 
 std::uint32_t RegKey::SetString(const Text& name, const Text& value) const {
@@ -46,11 +39,11 @@ std::uint32_t RegKey::SetDword(const Text& name, std::uint32_t value) const {
 }
 
 std::uint32_t RegKey::DeleteValue(const Text& name) const {
-  return registry_->DeleteValue(handle_, name);
+  return capability().DeleteValue(get(), name);
 }
 
 std::uint32_t RegKey::DeleteSubKey(const Text& subkey) const {
-  return registry_->DeleteKey(handle_, subkey);
+  return capability().DeleteKey(get(), subkey);
 }
 
 bool RegKey::ReadString(const Text& name, Text* value) const {

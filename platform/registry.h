@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
 
+#include "platform/owner.h"
 #include "platform/text.h"
 
 namespace ombrix::platform {
@@ -61,33 +61,14 @@ class Registry {
   virtual void CloseKey(RegHandle key) = 0;
 };
 
-// Owns an open key and closes it on every path.
-class RegKey {
+// Owns an open key, with the calls on it.
+class RegKey : public Owner<Registry, RegHandle, &Registry::CloseKey> {
  public:
-  RegKey() = default;
-  explicit RegKey(Registry& registry) : registry_(&registry) {}
-  RegKey(const RegKey&) = delete;
-  RegKey& operator=(const RegKey&) = delete;
-  RegKey(RegKey&& other) noexcept
-      : registry_(other.registry_), handle_(std::exchange(other.handle_, 0)) {}
-  RegKey& operator=(RegKey&& other) noexcept {
-    if (this != &other) {
-      Close();
-      registry_ = other.registry_;
-      handle_ = std::exchange(other.handle_, 0);
-    }
-    return *this;
-  }
-  ~RegKey() { Close(); }
+  using Owner::Owner;
 
   [[nodiscard]] std::uint32_t Open(RegRoot root, const Text& path, std::uint32_t access);
   [[nodiscard]] std::uint32_t Create(RegRoot root, const Text& path, std::uint32_t access);
   [[nodiscard]] std::uint32_t OpenSub(const RegKey& parent, const Text& path, std::uint32_t access);
-
-  bool IsOpen() const { return handle_ != 0; }
-  RegHandle GetUnsafe() const { return handle_; }
-  Registry& registry() const { return *registry_; }
-  void Close();
 
   // Plain forwards to the Registry with this key.
   std::uint32_t Query(const Text& name, std::uint32_t* type, std::uint8_t* data,
@@ -105,10 +86,6 @@ class RegKey {
   // stored value lacks one. Any other type, an empty value or a failing query
   // gives false.
   bool ReadString(const Text& name, Text* value) const;
-
- private:
-  Registry* registry_ = nullptr;
-  RegHandle handle_ = 0;
 };
 
 }  // namespace ombrix::platform

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
 
+#include "platform/owner.h"
 #include "platform/text.h"
 
 namespace ombrix::platform {
@@ -22,10 +22,6 @@ inline constexpr std::uint32_t kStopped = 1;
 inline constexpr std::uint32_t kStartPending = 2;
 inline constexpr std::uint32_t kStopPending = 3;
 inline constexpr std::uint32_t kRunning = 4;
-inline constexpr std::uint32_t kErrorAccessDenied = 5;
-inline constexpr std::uint32_t kErrorInvalidName = 123;
-inline constexpr std::uint32_t kErrorServiceDoesNotExist = 1060;
-inline constexpr std::uint32_t kErrorServiceNotActive = 1062;
 }  // namespace svc
 
 // The fields of SERVICE_STATUS / SERVICE_STATUS_PROCESS the stub reads.
@@ -40,7 +36,6 @@ class Services {
 
   // OpenSCManagerW(NULL, NULL, access): the local machine's active database.
   virtual std::uint32_t OpenManager(std::uint32_t access, ServiceHandle* manager) = 0;
-  // OpenServiceW.
   virtual std::uint32_t OpenService(ServiceHandle manager, const Text& name, std::uint32_t access,
                                     ServiceHandle* service) = 0;
   // ControlService; *status is what the call returned, also when it failed.
@@ -54,31 +49,18 @@ class Services {
   virtual void Close(ServiceHandle handle) = 0;
 };
 
-// Owns a manager or service handle and closes it on every path.
-class ScHandle {
+// Owns a manager or service handle.
+class ScHandle : public Owner<Services, ServiceHandle, &Services::Close> {
  public:
-  explicit ScHandle(Services& services) : services_(services) {}
-  ScHandle(const ScHandle&) = delete;
-  ScHandle& operator=(const ScHandle&) = delete;
-  ~ScHandle() { Close(); }
+  using Owner::Owner;
 
   [[nodiscard]] std::uint32_t OpenManager(std::uint32_t access) {
-    Close();
-    return services_.OpenManager(access, &handle_);
+    return capability().OpenManager(access, Receive());
   }
   [[nodiscard]] std::uint32_t OpenService(const ScHandle& manager, const Text& name,
                                           std::uint32_t access) {
-    Close();
-    return services_.OpenService(manager.handle_, name, access, &handle_);
+    return capability().OpenService(manager.get(), name, access, Receive());
   }
-  ServiceHandle GetUnsafe() const { return handle_; }
-  void Close() {
-    if (handle_ != 0) services_.Close(std::exchange(handle_, 0));
-  }
-
- private:
-  Services& services_;
-  ServiceHandle handle_ = 0;
 };
 
 }  // namespace ombrix::platform

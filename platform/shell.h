@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
 
+#include "platform/owner.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -71,39 +71,7 @@ class Shell {
   virtual bool CreateProcessWithToken(KernelHandle token, const Text& command_line) = 0;
 };
 
-// Owns a process or token handle and closes it on every path.
-class KernelObject {
- public:
-  KernelObject() = default;
-  explicit KernelObject(Shell& shell) : shell_(&shell) {}
-  KernelObject(Shell& shell, KernelHandle handle) : shell_(&shell), handle_(handle) {}
-  KernelObject(const KernelObject&) = delete;
-  KernelObject& operator=(const KernelObject&) = delete;
-  KernelObject(KernelObject&& other) noexcept
-      : shell_(other.shell_), handle_(std::exchange(other.handle_, 0)) {}
-  KernelObject& operator=(KernelObject&& other) noexcept {
-    if (this != &other) {
-      Close();
-      shell_ = other.shell_;
-      handle_ = std::exchange(other.handle_, 0);
-    }
-    return *this;
-  }
-  ~KernelObject() { Close(); }
-
-  KernelHandle* Receive() {
-    Close();
-    return &handle_;
-  }
-  KernelHandle GetUnsafe() const { return handle_; }
-  bool IsSet() const { return handle_ != 0; }
-  void Close() {
-    if (handle_ != 0) shell_->CloseHandle(std::exchange(handle_, 0));
-  }
-
- private:
-  Shell* shell_ = nullptr;
-  KernelHandle handle_ = 0;
-};
+// Owns a process or token handle.
+using KernelObject = Owner<Shell, KernelHandle, &Shell::CloseHandle>;
 
 }  // namespace ombrix::platform

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <utility>
 
+#include "platform/owner.h"
 #include "platform/text.h"
 
 namespace ombrix::platform {
@@ -72,29 +72,10 @@ class TaskScheduler {
   // IRegisteredTask::get_LastRunTime: an OLE automation date, 0 before any run.
   virtual std::int32_t GetLastRunTime(TaskObject registered, double* time) = 0;
 
-  // IUnknown::Release.
   virtual void Release(TaskObject object) = 0;
 };
 
-// Owns a scheduler interface and releases it on every path.
-class TaskRef {
- public:
-  explicit TaskRef(TaskScheduler& scheduler) : scheduler_(scheduler) {}
-  TaskRef(const TaskRef&) = delete;
-  TaskRef& operator=(const TaskRef&) = delete;
-  ~TaskRef() { Reset(); }
-  TaskObject* Receive() {
-    Reset();
-    return &object_;
-  }
-  TaskObject get() const { return object_; }
-  void Reset() {
-    if (object_ != 0) scheduler_.Release(std::exchange(object_, 0));
-  }
-
- private:
-  TaskScheduler& scheduler_;
-  TaskObject object_ = 0;
-};
+// Owns a scheduler interface.
+using TaskRef = Owner<TaskScheduler, TaskObject, &TaskScheduler::Release>;
 
 }  // namespace ombrix::platform

@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/failure.h"
+#include "core/installed_product.h"
 #include "core/text_edits.h"
 #include "install/registry_string.h"
 #include "platform/shell.h"
@@ -14,13 +15,13 @@ constexpr char16_t kUninstallKey[] = u"SOFTWARE\\Microsoft\\Windows\\CurrentVers
 constexpr char16_t kHelperName[] = u"OBInstallHelper.exe";
 constexpr std::uint32_t kHelperPollMs = 10;
 // Copies before the 2011 generation have no helper that answers.
-constexpr std::uint32_t kFirstGenerationWithHelper = 10;
+constexpr std::uint32_t kFirstGenerationWithHelper = kMajor2011;
 
 enum class HelperRun { kNoFolder, kNotStarted, kEnded };
 
 // Runs the installed copy's helper with the option and waits for its end;
 // *exit_code is 0 when it could not be read.
-HelperRun RunHelper(Context& ctx, const Text& option, std::uint32_t* exit_code) {
+HelperRun RunHelper(const Context& ctx, const Text& option, std::uint32_t* exit_code) {
   *exit_code = 0;
   Text folder;
   if (GetInstallLocation(ctx, ctx.Installed.InstalledProductCode, &folder) != 0) {
@@ -36,7 +37,7 @@ HelperRun RunHelper(Context& ctx, const Text& option, std::uint32_t* exit_code) 
   std::uint32_t code = 0;
   for (;;) {
     std::uint32_t value = 0;
-    if (ctx.os.shell.GetExitCode(process.GetUnsafe(), &value)) {
+    if (ctx.os.shell.GetExitCode(process.get(), &value)) {
       code = value;
       if (code != platform::shell::kStillActive) break;
     }
@@ -49,12 +50,12 @@ HelperRun RunHelper(Context& ctx, const Text& option, std::uint32_t* exit_code) 
 
 }  // namespace
 
-bool CloseProductApps(Context& ctx) {
+bool CloseProductApps(const Context& ctx) {
   std::uint32_t ignored = 0;
   return RunHelper(ctx, u"--close-obkapps", &ignored) != HelperRun::kNotStarted;
 }
 
-UninstallAnswer RunUninstallHelper(Context& ctx) {
+UninstallAnswer RunUninstallHelper(const Context& ctx) {
   if (ctx.Installed.InstalledMajorVersion < kFirstGenerationWithHelper) return kUninstallAsk;
   std::uint32_t code = 0;
   if (RunHelper(ctx, u"--uninstall-nocturo", &code) != HelperRun::kEnded) return kUninstallAsk;
@@ -63,7 +64,7 @@ UninstallAnswer RunUninstallHelper(Context& ctx) {
   return kUninstallAsk;
 }
 
-std::int32_t GetInstallLocation(Context& ctx, const Text& product_code, Text* folder) {
+std::int32_t GetInstallLocation(const Context& ctx, const Text& product_code, Text* folder) {
   Text name;
   if (!ReadRegistryString(ctx, kUninstallKey + product_code, u"displayName", &name) ||
       !ReadRegistryString(ctx, kUninstallKey + name, u"InstallLocation", folder)) {

@@ -20,14 +20,14 @@ enum UninstallAnswer : int {
 // Asks the helper to close the product's applications and waits, without a
 // limit, for it to end. False only when the helper could not be started; a
 // copy without a known folder counts as done.
-bool CloseProductApps(Context& ctx);
+bool CloseProductApps(const Context& ctx);
 
 // Lets the helper of a 2011 or later copy confirm a removal the user started.
-UninstallAnswer RunUninstallHelper(Context& ctx);
+UninstallAnswer RunUninstallHelper(const Context& ctx);
 
 // The installed copy's folder: the "InstallLocation" of the Uninstall entry
 // that the product code's entry names in "displayName". 0, or E_FAIL when
 // either value is missing or not REG_SZ.
-std::int32_t GetInstallLocation(Context& ctx, const Text& product_code, Text* folder);
+std::int32_t GetInstallLocation(const Context& ctx, const Text& product_code, Text* folder);
 
 }  // namespace ombrix

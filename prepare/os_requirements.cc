@@ -1,6 +1,7 @@
 #include "prepare/os_requirements.h"
 
 #include "core/context.h"
+#include "core/exit_codes.h"
 #include "links/collect_install_info.h"
 #include "links/encodings.h"
 #include "links/install_info.h"
@@ -16,7 +17,7 @@ constexpr char16_t kWindowClass[] = u"hiddenwindow";
 constexpr char16_t kProductWord[] = u"OBK2012";
 constexpr std::uint32_t kStringCapacity = 1024;
 
-Text String(Context& ctx, std::uint32_t id) {
+Text String(const Context& ctx, std::uint32_t id) {
   return ctx.os.resources.LoadString(id, kStringCapacity);
 }
 
@@ -36,7 +37,7 @@ void CheckOsRequirements(Context& ctx) {
   ctx.Prepare.OsRequirementFailure = OsRequirementFailureFor(version);
   if (ctx.Prepare.OsRequirementFailure == kOsRequirementsMet) return;
   ShowOsRequirementsMessage(ctx);
-  ctx.os.process.Exit(0);
+  ctx.os.process.Exit(exit_code::kDone);
 }
 
 void ShowOsRequirementsMessage(Context& ctx) {

@@ -12,7 +12,7 @@ namespace {
 constexpr std::uint32_t kRemovalNoticeSlot = 36;
 }  // namespace
 
-bool CallProductComObject(Context& ctx) {
+bool CallProductComObject(const Context& ctx) {
   platform::Guid clsid;
   platform::Guid iid;
   if (!ParseGuid(settings::kProductComClsid, &clsid) ||

@@ -8,6 +8,6 @@ struct Context;
 
 // Creates the product's object and calls its argument-less method. True when
 // both succeeded; callers go on either way.
-bool CallProductComObject(Context& ctx);
+bool CallProductComObject(const Context& ctx);
 
 }  // namespace ombrix

@@ -4,6 +4,7 @@
 #include "core/installed_product.h"
 #include "install/installer_run.h"
 #include "links/pages.h"
+#include "platform/error_codes.h"
 #include "platform/installer.h"
 #include "platform/registry.h"
 #include "prepare/install_helper.h"
@@ -23,7 +24,7 @@ constexpr std::uint32_t kSetupKeyAccess = platform::reg::kRead | platform::reg::
 constexpr int kSameVersionQuestion = 2;
 
 // Tells the installed product that the stub, not the user, removes it.
-void MarkAutomaticRemoval(Context& ctx) {
+void MarkAutomaticRemoval(const Context& ctx) {
   platform::RegKey setup(ctx.os.registry);
   if (setup.Create(platform::RegRoot::CurrentUser, kSetupKey, kSetupKeyAccess) != 0) return;
   setup.SetString(u"AutoUninst", u"1");
@@ -65,7 +66,8 @@ void RemoveInstalledVersion(Context& ctx, std::int32_t action, bool automatic) {
   if (IsInstallSuccess(result)) {
     RemoveLanguagePacks(ctx, platform::msi::kUiLevelBasic);
   } else {
-    if (automatic && action == kActionEarlierGeneration && result == platform::msi::kUserExit) {
+    if (automatic && action == kActionEarlierGeneration &&
+        result == platform::error::kInstallUserExit) {
       OpenUpgradeCancelPage(ctx, false);
     }
     // The installed copy stays; its service should run again.

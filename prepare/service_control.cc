@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/context.h"
+#include "platform/error_codes.h"
 #include "platform/services.h"
 
 namespace ombrix {
@@ -14,7 +15,7 @@ constexpr std::uint32_t kStopLimitMs = 30000;
 
 // Polls a service that reported stop pending. Returns the last state read;
 // *last_error receives the error of a failing query.
-std::uint32_t AwaitStop(Context& ctx, platform::ServiceHandle service, std::uint32_t start,
+std::uint32_t AwaitStop(const Context& ctx, platform::ServiceHandle service, std::uint32_t start,
                         platform::ServiceStatus status, std::uint32_t* last_error) {
   while (status.current_state == platform::svc::kStopPending) {
     ctx.os.system.Sleep(std::max(status.wait_hint, kMinimumPollMs));
@@ -31,7 +32,7 @@ std::uint32_t AwaitStop(Context& ctx, platform::ServiceHandle service, std::uint
 
 }  // namespace
 
-bool StopProductService(Context& ctx) {
+bool StopProductService(const Context& ctx) {
   platform::Services& services = ctx.os.services;
   platform::ScHandle manager(services);
   if (manager.OpenManager(platform::svc::kManagerAllAccess) != 0) return false;
@@ -39,8 +40,7 @@ bool StopProductService(Context& ctx) {
   if (const std::uint32_t error = service.OpenService(
           manager, Text(kProductServiceName), platform::svc::kStop | platform::svc::kQueryStatus);
       error != 0) {
-    return error == platform::svc::kErrorServiceDoesNotExist ||
-           error == platform::svc::kErrorInvalidName;
+    return error == platform::error::kServiceDoesNotExist || error == platform::error::kInvalidName;
   }
 
   const std::uint32_t start = ctx.os.system.GetTickCount();
@@ -48,24 +48,22 @@ bool StopProductService(Context& ctx) {
   bool stopped = false;
   platform::ServiceStatus status;
   if (const std::uint32_t error =
-          services.Control(service.GetUnsafe(), platform::svc::kControlStop, &status);
+          services.Control(service.get(), platform::svc::kControlStop, &status);
       error != 0) {
     last_error = error;
   } else if (status.current_state == platform::svc::kStopped) {
     stopped = true;
-  } else if (const std::uint32_t query = services.QueryStatus(service.GetUnsafe(), &status);
-             query != 0) {
+  } else if (const std::uint32_t query = services.QueryStatus(service.get(), &status); query != 0) {
     last_error = query;
   } else {
-    stopped =
-        AwaitStop(ctx, service.GetUnsafe(), start, status, &last_error) == platform::svc::kStopped;
+    stopped = AwaitStop(ctx, service.get(), start, status, &last_error) == platform::svc::kStopped;
   }
   // The service was not running at all.
-  if (last_error == platform::svc::kErrorServiceNotActive) stopped = true;
+  if (last_error == platform::error::kServiceNotActive) stopped = true;
   return stopped;
 }
 
-bool StartProductService(Context& ctx) {
+bool StartProductService(const Context& ctx) {
   platform::ScHandle manager(ctx.os.services);
   if (manager.OpenManager(platform::svc::kManagerAllAccess) != 0) return false;
   platform::ScHandle service(ctx.os.services);
@@ -73,7 +71,7 @@ bool StartProductService(Context& ctx) {
                           platform::svc::kStart | platform::svc::kQueryStatus) != 0) {
     return false;
   }
-  return ctx.os.services.Start(service.GetUnsafe()) == 0;
+  return ctx.os.services.Start(service.get()) == 0;
 }
 
 }  // namespace ombrix

@@ -14,10 +14,10 @@ inline constexpr TextView kProductServiceName = u"Ombrix.KelvaneSvc";
 // Asks the service to stop and waits for it, polling no faster than every
 // 500 ms and giving up after the first poll past 30 s. True when it is
 // stopped, was not running or is not installed.
-bool StopProductService(Context& ctx);
+bool StopProductService(const Context& ctx);
 
 // True when the Service Control Manager accepted the start request; the
 // service is not waited for.
-bool StartProductService(Context& ctx);
+bool StartProductService(const Context& ctx);
 
 }  // namespace ombrix

@@ -1,6 +1,7 @@
 #include "prepare/shell_restart.h"
 
 #include "core/context.h"
+#include "platform/files.h"
 #include "platform/registry.h"
 #include "prepare/shell_task.h"
 
@@ -11,7 +12,7 @@ namespace {
 constexpr char16_t kShellWindowClass[] = u"Progman";
 constexpr char16_t kSafeBootOptionKey[] = u"system\\currentcontrolset\\control\\safeboot\\option";
 constexpr char16_t kSafeBootKey[] = u"system\\currentcontrolset\\control\\safeboot";
-constexpr std::uint32_t kShellNameCapacity = 260;
+constexpr std::uint32_t kShellNameCapacity = platform::file::kMaxPath;
 
 Text FoldedAscii(TextView text) {
   Text out(text);
@@ -23,14 +24,14 @@ Text FoldedAscii(TextView text) {
 
 // In safe mode with an alternate shell ("Safe Mode with Command Prompt") the
 // registry names it; otherwise system.ini does.
-Text ConfiguredShellName(Context& ctx) {
+Text ConfiguredShellName(const Context& ctx) {
   Text name;
   platform::RegKey option(ctx.os.registry);
   if (option.Open(platform::RegRoot::LocalMachine, kSafeBootOptionKey, platform::reg::kRead) == 0) {
     std::uint8_t bytes[4] = {};
     std::uint32_t size = sizeof(bytes);
     option.Query(u"UseAlternateShell", nullptr, bytes, &size);
-    option.Close();
+    option.Reset();
     const std::uint32_t use_alternate = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
                                         (static_cast<std::uint32_t>(bytes[3]) << 24);
     platform::RegKey safe_boot(ctx.os.registry);
@@ -55,12 +56,12 @@ Text ConfiguredShellName(Context& ctx) {
   return name;
 }
 
-bool ShellWindowExists(Context& ctx) {
+bool ShellWindowExists(const Context& ctx) {
   const platform::WindowId window = ctx.os.shell.FindWindow(kShellWindowClass);
   return window != 0 && ctx.os.shell.IsWindow(window);
 }
 
-bool StartShellIfMissing(Context& ctx) {
+bool StartShellIfMissing(const Context& ctx) {
   const Text shell_name = FoldedAscii(ConfiguredShellName(ctx));
   // Another shell is never started in Explorer's place.
   if (shell_name != u"explorer" && shell_name != u"explorer.exe") return false;
@@ -91,21 +92,21 @@ void CaptureDesktopToken(Context& ctx) {
       shell, shell.OpenProcess(platform::shell::kProcessQueryInformation, process_id));
   if (!process.IsSet()) return;
   platform::KernelObject token(
-      shell, shell.OpenProcessToken(process.GetUnsafe(), platform::shell::kTokenDuplicate));
+      shell, shell.OpenProcessToken(process.get(), platform::shell::kTokenDuplicate));
   if (!token.IsSet()) return;
   ctx.Prepare.DesktopToken =
-      platform::KernelObject(shell, shell.DuplicatePrimaryToken(token.GetUnsafe()));
+      platform::KernelObject(shell, shell.DuplicatePrimaryToken(token.get()));
 }
 
 bool RestartShellIfMissing(Context& ctx) {
   const bool started = StartShellIfMissing(ctx);
-  ctx.Prepare.DesktopToken.Close();
+  ctx.Prepare.DesktopToken.Reset();
   return started;
 }
 
-bool StartAsDesktopUser(Context& ctx, const Text& path) {
+bool StartAsDesktopUser(const Context& ctx, const Text& path) {
   if (!ctx.Prepare.DesktopToken.IsSet()) return false;
-  return ctx.os.shell.CreateProcessWithToken(ctx.Prepare.DesktopToken.GetUnsafe(), path);
+  return ctx.os.shell.CreateProcessWithToken(ctx.Prepare.DesktopToken.get(), path);
 }
 
 }  // namespace ombrix

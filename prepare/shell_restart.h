@@ -20,6 +20,6 @@ bool RestartShellIfMissing(Context& ctx);
 
 // Starts the program with the captured desktop token; false without a token
 // or when the system cannot do it.
-bool StartAsDesktopUser(Context& ctx, const Text& path);
+bool StartAsDesktopUser(const Context& ctx, const Text& path);
 
 }  // namespace ombrix

@@ -51,7 +51,7 @@ void DescribeTask(TaskScheduler& ts, TaskObject definition) {
 
 // True when the registration trigger exists; *end_set when its end boundary
 // was accepted.
-bool AddRegistrationTrigger(Context& ctx, TaskObject definition, bool* end_set) {
+bool AddRegistrationTrigger(const Context& ctx, TaskObject definition, bool* end_set) {
   TaskScheduler& ts = ctx.os.scheduler;
   *end_set = false;
   TaskRef triggers(ts);
@@ -96,7 +96,7 @@ bool RunWithoutElevation(TaskScheduler& ts, TaskObject definition) {
 
 // Gives a task that cannot delete itself up to five seconds to start before
 // it is deleted.
-void AwaitFirstRun(Context& ctx, TaskObject registered) {
+void AwaitFirstRun(const Context& ctx, TaskObject registered) {
   std::uint32_t start = ctx.os.system.GetTickCount();
   double last_run = 0;
   while (ctx.os.scheduler.GetLastRunTime(registered, &last_run) >= 0 && last_run == 0) {
@@ -151,7 +151,7 @@ Text ShellTaskEndBoundary(const platform::SystemTime& now) {
   return text;
 }
 
-std::optional<Text> SessionUserName(Context& ctx) {
+std::optional<Text> SessionUserName(const Context& ctx) {
   Text domain;
   Text user;
   if (!ctx.os.sessions.QueryCurrentSession(platform::wts::kDomainName, &domain) ||
@@ -162,7 +162,7 @@ std::optional<Text> SessionUserName(Context& ctx) {
   return domain + u"\\" + user;
 }
 
-bool ScheduleShellStart(Context& ctx, const Text& path) {
+bool ScheduleShellStart(const Context& ctx, const Text& path) {
   platform::ScopedComApartment apartment(ctx.os.com);
   if (apartment.result() < 0) return false;
   TaskScheduler& ts = ctx.os.scheduler;

@@ -15,11 +15,11 @@ struct Context;
 // Registers the task (replacing a leftover one) and sets the start off by its
 // registration trigger, or by a direct run when the trigger cannot be made.
 // True when the task was registered and started.
-bool ScheduleShellStart(Context& ctx, const Text& path);
+bool ScheduleShellStart(const Context& ctx, const Text& path);
 
 // "domain\user" of the current session; nullopt when a name cannot be read or
 // the two together reach 272 characters.
-std::optional<Text> SessionUserName(Context& ctx);
+std::optional<Text> SessionUserName(const Context& ctx);
 
 // The trigger's end boundary: the UTC time 60 seconds after `now`, as
 // "YYYY-MM-DDThh:mm:ssZ".

@@ -1,7 +1,10 @@
 #include "stub/elevation.h"
 
 #include "core/context.h"
+#include "core/exit_codes.h"
 #include "links/pages.h"
+#include "platform/error_codes.h"
+#include "platform/files.h"
 #include "stub/relaunch_parameters.h"
 #include "stub/rights.h"
 #include "ui/message_boxes.h"
@@ -12,10 +15,6 @@ namespace ombrix {
 namespace {
 
 constexpr std::int32_t kHelpAction = 1;
-constexpr std::uint32_t kInstallCancelledByUser = 1602;  // ERROR_INSTALL_USEREXIT
-constexpr std::uint32_t kErrorCancelled = 1223;          // the prompt was declined
-constexpr std::uint32_t kProgramPathCapacity = 260;
-constexpr int kRetry = 4;
 constexpr char16_t kRunAs[] = u"runas";
 
 // Reasons the help page is given.
@@ -24,14 +23,14 @@ constexpr char16_t kReasonNoticeRefused[] = u"wi";
 constexpr char16_t kReasonElevationDeclined[] = u"uac";
 
 [[noreturn]] void GiveUp(Context& ctx, const char16_t* reason) {
-  OpenInstallHelpPage(ctx, kHelpAction, kInstallCancelledByUser, ctx.Languages.DialogLanguage,
-                      reason);
-  ctx.os.process.Exit(0);
+  OpenInstallHelpPage(ctx, kHelpAction, platform::error::kInstallUserExit,
+                      ctx.Languages.DialogLanguage, reason);
+  ctx.os.process.Exit(exit_code::kDone);
 }
 
 [[noreturn]] void RelaunchElevated(Context& ctx) {
   const Text parameters = RelaunchParameters(ctx.Arguments);
-  const Text program = ctx.os.files.ModuleFileName(kProgramPathCapacity);
+  const Text program = ctx.os.files.ModuleFileName(platform::file::kMaxPath);
   // The last input event then belongs to this process, which lets the
   // elevation prompt come to the front instead of waiting in the taskbar.
   ctx.os.ui.SendMouseMove();
@@ -39,10 +38,11 @@ constexpr char16_t kReasonElevationDeclined[] = u"uac";
     std::uint32_t error = 0;
     if (ctx.os.shell.ShellExecuteEx(kRunAs, program, parameters, platform::shell::kShowNormal,
                                     &error)) {
-      ctx.os.process.Exit(0);
+      ctx.os.process.Exit(exit_code::kDone);
     }
-    if (error != kErrorCancelled) ctx.os.process.Exit(0);
-    if (ShowUacRetryDialog(ctx) != kRetry) GiveUp(ctx, kReasonElevationDeclined);
+    // Anything but a declined prompt ends the run as a started relaunch does.
+    if (error != platform::error::kCancelled) ctx.os.process.Exit(exit_code::kDone);
+    if (ShowUacRetryDialog(ctx) != platform::mb::kIdRetry) GiveUp(ctx, kReasonElevationDeclined);
   }
 }
 

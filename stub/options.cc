@@ -2,7 +2,9 @@
 
 #include "core/console.h"
 #include "core/context.h"
+#include "core/exit_codes.h"
 #include "core/failure.h"
+#include "core/toolbar_state.h"
 #include "ui/language_packs.h"
 
 namespace ombrix {
@@ -35,17 +37,17 @@ Text CollectProperties(const std::vector<Text>& args, std::size_t i) {
 }
 
 // The value of "/cid" or "/cidflags", whatever its first character.
-const Text& RequiredValueAfter(Context& ctx, const std::vector<Text>& args, std::size_t i,
+const Text& RequiredValueAfter(const Context& ctx, const std::vector<Text>& args, std::size_t i,
                                const char16_t* fatal_text) {
   if (i + 1 >= args.size()) ReportFatal(ctx, kEFail, fatal_text);
   return args[i + 1];
 }
 
-void UnknownOption(Context& ctx, const Text& option) {
+void UnknownOption(const Context& ctx, const Text& option) {
   if (!AttachParentConsole(ctx)) return;
   WriteConsole(ctx, FormatText(u"\nParameter \"%s\" is not supported!\n", {option}));
   ReleaseParentConsole(ctx);
-  ctx.os.process.Exit(0);
+  ctx.os.process.Exit(exit_code::kDone);
 }
 
 // Handles args[i] when it is a known option; false otherwise.
@@ -75,11 +77,11 @@ bool HandleOption(Context& ctx, std::vector<Text>& args, std::size_t i) {
   } else if (arg == u"/supportedlang") {
     ListSupportedLanguages(ctx);
   } else if (arg == u"/kez1") {
-    ctx.Toolbar.ToolbarMode = 1;
+    ctx.Toolbar.ToolbarMode = kToolbarFirstVariant;
   } else if (arg == u"/kez2") {
-    ctx.Toolbar.ToolbarMode = 2;
+    ctx.Toolbar.ToolbarMode = kToolbarSecondVariant;
   } else if (arg == u"/kez0") {
-    ctx.Toolbar.ToolbarMode = 4;
+    ctx.Toolbar.ToolbarMode = kToolbarDeclined;
   } else if (arg == u"/webinstaller" || arg == u"/webinstaller-nodialog" ||
              arg == u"/webinstaller-admin") {
     // Accepted here; only a sole argument has an effect, read before elevation.

@@ -4,12 +4,12 @@
 
 namespace ombrix {
 
-bool IsVistaOrLater(Context& ctx) {
+bool IsVistaOrLater(const Context& ctx) {
   platform::OsVersion version;
   return ctx.os.system.GetVersionExBasic(&version) && version.major >= 6;
 }
 
-bool HasInstallRights(Context& ctx) {
+bool HasInstallRights(const Context& ctx) {
   if (!ctx.os.security.IsAdministratorEnabled()) return false;
   if (!IsVistaOrLater(ctx)) return true;
   const std::uint32_t kind = ctx.os.security.TokenElevationKind();

@@ -2,6 +2,7 @@
 
 #include "affiliate/extract_aidconfig.h"
 #include "core/context.h"
+#include "core/exit_codes.h"
 #include "core/failure.h"
 #include "install/installed_version.h"
 #include "install/installer_run.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr char16_t kMutexName[] = u"Ombrix2012Installer";
 constexpr char16_t kShellRestartArgument[] = u"--force-shell-restart";
-constexpr std::uint32_t kExitMutexFailed = 0xFFFF;
 
 // Collected once for what the collection records in the registry on the way;
 // the record itself is not used.
@@ -73,14 +73,14 @@ std::uint32_t RunStub(Context& ctx) {
   if (!HasInstallRights(ctx)) RunElevationFlow(ctx);
 
   std::uint32_t mutex_error = 0;
-  if (!ctx.os.process.CreateOwnedMutex(kMutexName, &mutex_error)) return kExitMutexFailed;
-  if (mutex_error == platform::error::kAlreadyExists) return platform::error::kAlreadyExists;
+  if (!ctx.os.process.CreateOwnedMutex(kMutexName, &mutex_error)) return exit_code::kMutexFailed;
+  if (mutex_error == platform::error::kAlreadyExists) return exit_code::kAlreadyRunning;
 
   // Before the options, which may override the tag's id, flags and toolbar mode.
   extract_aidconfig(ctx);
   if (ctx.Arguments.size() == 2 && ctx.Arguments[1] == kShellRestartArgument) {
     RestartShellIfMissing(ctx);
-    return 0;
+    return exit_code::kDone;
   }
   ParseOptions(ctx);
   RecordSession(ctx);
@@ -96,11 +96,11 @@ std::uint32_t RunStub(Context& ctx) {
   const Text package = ExtractMsi(ctx);
   if (PackageFilePendingRename(ctx, package)) {
     if (AskRestartForPendingSetup(ctx) == platform::mb::kIdYes) ctx.os.security.RequestRestart();
-    return 0;
+    return exit_code::kDone;
   }
 
   ActOnConfigureAction(ctx);
-  return 0;
+  return exit_code::kDone;
 }
 
 }  // namespace ombrix

@@ -2,6 +2,7 @@
 
 #include "core/console.h"
 #include "core/context.h"
+#include "core/exit_codes.h"
 #include "core/failure.h"
 #include "core/resource_export.h"
 #include "ombrix/build_settings.h"
@@ -59,7 +60,7 @@ void FindLanguagePacks(Context& ctx) {
   }
 }
 
-Text UserUiLanguageTag(Context& ctx) {
+Text UserUiLanguageTag(const Context& ctx) {
   const std::uint32_t language = ctx.os.system.GetUserDefaultUILanguage();
   const auto name = ctx.os.system.GetLocaleInfo(language, platform::sys::kLocaleIso639LangName,
                                                 kLocaleNameCapacity);
@@ -131,7 +132,7 @@ std::vector<Text> SelectRequestedLanguagePacks(Context& ctx, const std::vector<T
       WriteConsole(ctx, FormatText(u"\nSpecified Language \"%s\" is not supported!\n", {entry}));
     }
     ReleaseParentConsole(ctx);
-    ctx.os.process.Exit(0);
+    ctx.os.process.Exit(exit_code::kDone);
   }
 
   std::vector<std::size_t> selected;
@@ -150,7 +151,7 @@ std::vector<Text> SelectRequestedLanguagePacks(Context& ctx, const std::vector<T
   return files;
 }
 
-void RemoveLanguagePacks(Context& ctx, int ui_level) {
+void RemoveLanguagePacks(const Context& ctx, int ui_level) {
   platform::ScopedInternalUi level(ctx.os.installer, ui_level);
   for (const char16_t* code : settings::kLanguagePackProductCodes) {
     const int state = ctx.os.installer.QueryProductState(code);
@@ -168,7 +169,7 @@ void ListSupportedLanguages(Context& ctx) {
     WriteConsole(ctx, FormatText(u"- %s\n", {AvailableLanguageTag(ctx, i)}));
   }
   ReleaseParentConsole(ctx);
-  ctx.os.process.Exit(0);
+  ctx.os.process.Exit(exit_code::kDone);
 }
 
 }  // namespace ombrix

@@ -19,7 +19,7 @@ inline constexpr char16_t kAbortMarker[] = u"ABORT";
 void FindLanguagePacks(Context& ctx);
 
 // "ll-CC" of the user's UI language, or an empty text.
-Text UserUiLanguageTag(Context& ctx);
+Text UserUiLanguageTag(const Context& ctx);
 
 // The position in AvailableLanguages of the first language whose tag agrees
 // with `text` in its first `n` characters (as wcsncmp compares), or -1.
@@ -54,7 +54,7 @@ std::vector<Text> SelectRequestedLanguagePacks(Context& ctx, const std::vector<T
 
 // Removes every installed language pack of the product at the given
 // Windows Installer UI level, restoring the previous level afterwards.
-void RemoveLanguagePacks(Context& ctx, int ui_level);
+void RemoveLanguagePacks(const Context& ctx, int ui_level);
 
 // "/supportedlang": lists the carried languages on the parent console and
 // ends the process with 0; without a console it returns and does nothing.

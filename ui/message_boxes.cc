@@ -26,7 +26,7 @@ Text Limited(Text text) {
   return text;
 }
 
-int ShowProductMessage(Context& ctx, const Text& text, std::uint32_t flags) {
+int ShowProductMessage(const Context& ctx, const Text& text, std::uint32_t flags) {
   return ctx.os.ui.MessageBox(0, Limited(text), kProductName, flags);
 }
 

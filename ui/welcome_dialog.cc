@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/context.h"
+#include "core/installed_product.h"
 #include "links/pages.h"
 #include "platform/dialogs.h"
 #include "ui/dialog_language.h"
@@ -25,8 +26,6 @@ constexpr std::uint32_t kNoticeTextCapacity = 2048;
 constexpr std::size_t kReturnParagraphCapacity = 2048;
 constexpr platform::Color kNoticeFill = platform::Rgb(255, 255, 192);
 constexpr platform::Color kNoticeBorder = platform::Rgb(248, 236, 69);
-constexpr std::uint32_t kMajor2010 = 9;
-constexpr std::uint32_t kMajor2011 = 10;
 
 class WelcomeDialog final : public platform::DialogController {
  public:

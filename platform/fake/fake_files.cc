@@ -9,8 +9,6 @@
 namespace ombrix::fake {
 
 namespace {
-constexpr std::uint32_t kErrorDiskFull = 112;
-constexpr std::uint32_t kErrorDirNotEmpty = 145;
 constexpr std::uint32_t kPage = 4096;
 constexpr std::size_t kMaxPath = 260;
 }  // namespace
@@ -289,7 +287,7 @@ std::uint32_t FakeFileSystem::Write(platform::FileHandle file, const void* data,
   if (it == handles_.end() || (it->second.access & kWrite) == 0)
     return platform::error::kInvalidHandle;
   for (const auto& failing : failing_writes) {
-    if (Key(failing) == it->second.key) return kErrorDiskFull;
+    if (Key(failing) == it->second.key) return platform::error::kDiskFull;
   }
   auto& bytes = files_[it->second.key].data;
   const auto* begin = static_cast<const std::uint8_t*>(data);
@@ -503,7 +501,7 @@ std::uint32_t FakeFileSystem::UserMakeJunction(const Text& path, const Text& tar
     auto inside = [&](const auto& entry) { return entry.first.rfind(prefix, 0) == 0; };
     if (std::any_of(files_.begin(), files_.end(), inside) ||
         std::any_of(directories_.begin(), directories_.end(), inside)) {
-      return kErrorDirNotEmpty;
+      return platform::error::kDirNotEmpty;
     }
     const bool kept = std::any_of(handles_.begin(), handles_.end(), [&](const auto& open) {
       return open.second.key == key && (open.second.access & kWrite) != 0;

@@ -6,12 +6,7 @@
 
 namespace ombrix::fake {
 
-namespace {
-constexpr std::uint32_t kErrorOpenFailed = 110;
-constexpr std::uint32_t kErrorBadQuerySyntax = 1615;
-constexpr std::uint32_t kErrorFunctionFailed = 1627;
-constexpr std::uint32_t kErrorPackageOpenFailed = 1619;
-}  // namespace
+namespace {}  // namespace
 
 const FakeInstaller::Package* FakeInstaller::PackageAt(const Text& path) const {
   auto file = files_.GetFile(path);
@@ -38,12 +33,13 @@ std::uint32_t FakeInstaller::InstallProduct(const Text& package, const Text& pro
   installs.push_back({package, file ? file->data : Bytes{}, properties, ui_level});
   // Windows Installer reads the package sharing read only.
   platform::FileHandle reader = 0;
-  if (files_.OpenShareReadOnly(package, &reader) != 0) return kErrorPackageOpenFailed;
+  if (files_.OpenShareReadOnly(package, &reader) != 0)
+    return platform::error::kInstallPackageOpenFailed;
   files_.Close(reader);
   const Package* definition = PackageAt(package);
-  if (definition == nullptr) return kErrorPackageOpenFailed;
-  if (definition->result == 0 || definition->result == platform::msi::kRebootRequired ||
-      definition->result == platform::msi::kRebootInitiated) {
+  if (definition == nullptr) return platform::error::kInstallPackageOpenFailed;
+  if (definition->result == 0 || definition->result == platform::error::kSuccessRebootRequired ||
+      definition->result == platform::error::kSuccessRebootInitiated) {
     Product& product = products[definition->product_code];
     product.state = platform::msi::kStateDefault;
     product.version_string = definition->version;
@@ -61,11 +57,11 @@ std::uint32_t FakeInstaller::ConfigureProduct(const Text& product_code, int inst
                                               int install_state) {
   configures.push_back({product_code, install_level, install_state, ui_level});
   auto it = products.find(product_code);
-  if (it == products.end()) return platform::msi::kUnknownProduct;
+  if (it == products.end()) return platform::error::kUnknownProduct;
   const std::uint32_t result = it->second.remove_result;
   if (install_state == platform::msi::kStateAbsent &&
-      (result == 0 || result == platform::msi::kRebootRequired ||
-       result == platform::msi::kRebootInitiated)) {
+      (result == 0 || result == platform::error::kSuccessRebootRequired ||
+       result == platform::error::kSuccessRebootInitiated)) {
     products.erase(it);
   }
   return result;
@@ -74,13 +70,13 @@ std::uint32_t FakeInstaller::ConfigureProduct(const Text& product_code, int inst
 std::uint32_t FakeInstaller::GetProductInfo(const Text& product_code, const Text& property,
                                             std::uint32_t capacity, Text* value) {
   auto it = products.find(product_code);
-  if (it == products.end()) return platform::msi::kUnknownProduct;
+  if (it == products.end()) return platform::error::kUnknownProduct;
   if (it->second.info_error != 0) return it->second.info_error;
   const std::optional<Text>* found = nullptr;
   if (property == u"VersionString") found = &it->second.version_string;
   if (property == u"Version") found = &it->second.version;
-  if (found == nullptr || !found->has_value()) return platform::msi::kUnknownProperty;
-  if ((*found)->size() + 1 > capacity) return platform::msi::kMoreData;
+  if (found == nullptr || !found->has_value()) return platform::error::kUnknownProperty;
+  if ((*found)->size() + 1 > capacity) return platform::error::kMoreData;
   *value = **found;
   return 0;
 }
@@ -88,7 +84,7 @@ std::uint32_t FakeInstaller::GetProductInfo(const Text& product_code, const Text
 std::uint32_t FakeInstaller::OpenDatabaseReadOnly(const Text& path, platform::MsiHandle* database) {
   *database = 0;
   const Package* package = PackageAt(path);
-  if (fail_open_database || package == nullptr) return kErrorOpenFailed;
+  if (fail_open_database || package == nullptr) return platform::error::kOpenFailed;
   *database = next_handle_++;
   handles_[*database] = {Handle::kDatabase, package->file_names, 0, false, {}};
   return 0;
@@ -100,7 +96,7 @@ std::uint32_t FakeInstaller::DatabaseOpenView(platform::MsiHandle database, cons
   auto it = handles_.find(database);
   if (it == handles_.end() || it->second.kind != Handle::kDatabase)
     return platform::error::kInvalidHandle;
-  if (query != u"SELECT FileName FROM File") return kErrorBadQuerySyntax;
+  if (query != u"SELECT FileName FROM File") return platform::error::kBadQuerySyntax;
   *view = next_handle_++;
   handles_[*view] = {Handle::kView, it->second.rows, 0, false, {}};
   return 0;
@@ -119,8 +115,8 @@ std::uint32_t FakeInstaller::ViewFetch(platform::MsiHandle view, platform::MsiHa
   auto it = handles_.find(view);
   if (it == handles_.end() || it->second.kind != Handle::kView)
     return platform::error::kInvalidHandle;
-  if (!it->second.executed) return kErrorFunctionFailed;
-  if (it->second.next >= it->second.rows.size()) return platform::msi::kNoMoreItems;
+  if (!it->second.executed) return platform::error::kFunctionFailed;
+  if (it->second.next >= it->second.rows.size()) return platform::error::kNoMoreItems;
   Handle rec{Handle::kRecord, {}, 0, false, {}};
   rec.field = it->second.rows[it->second.next++];
   *record = next_handle_++;
@@ -141,7 +137,7 @@ std::uint32_t FakeInstaller::RecordGetString(platform::MsiHandle record, std::ui
   }
   if (*size <= length) {
     *size = length;
-    return platform::msi::kMoreData;
+    return platform::error::kMoreData;
   }
   std::memcpy(buffer, value.c_str(), (value.size() + 1) * sizeof(char16_t));
   *size = length;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/error_codes.h"
 #include "platform/process.h"
 #include "platform/security.h"
 #include "platform/ui.h"
@@ -22,10 +23,10 @@ class FakeProcess : public platform::Process {
  public:
   bool CreateOwnedMutex(const Text& name, std::uint32_t* last_error) override {
     if (fail_mutex) {
-      *last_error = 5;
+      *last_error = platform::error::kAccessDenied;
       return false;
     }
-    *last_error = mutexes.insert(name).second ? 0 : 183;
+    *last_error = mutexes.insert(name).second ? 0 : platform::error::kAlreadyExists;
     return true;
   }
   std::uint32_t LastError() override { return last_error; }
@@ -78,14 +79,14 @@ class FakeUi : public platform::Ui {
 class FakeConsole : public platform::Console {
  public:
   // ERROR_INVALID_HANDLE: started without a console, the usual double click.
-  std::uint32_t attach_error = 6;
+  std::uint32_t attach_error = platform::error::kInvalidHandle;
   bool reopen_works = true;
   bool attached = false;
   int detached = 0;
   Text written;
 
   std::uint32_t AttachParent() override {
-    attached = attach_error == 0 || attach_error == 5;
+    attached = attach_error == 0 || attach_error == platform::error::kAccessDenied;
     return attach_error;
   }
   bool ReopenStandardOutput() override { return reopen_works; }

@@ -1,11 +1,12 @@
 #include "platform/fake/fake_resources.h"
+#include "platform/error_codes.h"
 
 namespace ombrix::fake {
 
 std::uint32_t FakeResources::FindRcData(const Text& name, platform::ResourceData* data) {
   *data = {};
   auto it = rcdata_.find(name);
-  if (it == rcdata_.end()) return kNameNotFound;
+  if (it == rcdata_.end()) return platform::error::kResourceNameNotFound;
   if (it->second.failure_plus_one != 0) return it->second.failure_plus_one - 1;
   data->data = it->second.data.data();
   data->size = static_cast<std::uint32_t>(it->second.data.size());

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "platform/error_codes.h"
 #include "platform/resources.h"
 
 namespace ombrix::fake {
@@ -22,7 +23,6 @@ class FakeResources : public platform::Resources {
   Text LoadString(std::uint32_t id, std::uint32_t capacity) override;
 
   // ERROR_RESOURCE_NAME_NOT_FOUND, the last error of a missing resource.
-  static constexpr std::uint32_t kNameNotFound = 1814;
 
  private:
   struct Entry {

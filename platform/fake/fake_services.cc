@@ -5,11 +5,7 @@
 
 namespace ombrix::fake {
 
-namespace {
-constexpr std::uint32_t kErrorServiceAlreadyRunning = 1056;
-constexpr std::uint32_t kErrorInvalidServiceControl = 1052;
-constexpr std::uint32_t kErrorServiceCannotAcceptControl = 1061;
-}  // namespace
+namespace {}  // namespace
 
 void FakeServices::Install(const Text& name, Service service) {
   services_[Folded(name)] = Entry{service, std::nullopt};
@@ -53,9 +49,9 @@ std::uint32_t FakeServices::OpenService(platform::ServiceHandle manager, const T
   *service = 0;
   auto it = handles_.find(manager);
   if (it == handles_.end() || !it->second.empty()) return platform::error::kInvalidHandle;
-  if (name.empty()) return platform::svc::kErrorInvalidName;
+  if (name.empty()) return platform::error::kInvalidName;
   auto entry = services_.find(Folded(name));
-  if (entry == services_.end()) return platform::svc::kErrorServiceDoesNotExist;
+  if (entry == services_.end()) return platform::error::kServiceDoesNotExist;
   if (entry->second.service.open_error != 0) return entry->second.service.open_error;
   *service = next_handle_++;
   handles_[*service] = entry->first;
@@ -70,9 +66,9 @@ std::uint32_t FakeServices::Control(platform::ServiceHandle service, std::uint32
   Advance(*entry);
   Service& s = entry->service;
   *status = {s.state, s.wait_hint};
-  if (control != platform::svc::kControlStop) return kErrorInvalidServiceControl;
-  if (s.state == platform::svc::kStopped) return platform::svc::kErrorServiceNotActive;
-  if (entry->stop_requested_at) return kErrorServiceCannotAcceptControl;
+  if (control != platform::svc::kControlStop) return platform::error::kInvalidServiceControl;
+  if (s.state == platform::svc::kStopped) return platform::error::kServiceNotActive;
+  if (entry->stop_requested_at) return platform::error::kServiceCannotAcceptControl;
   if (s.stop_takes_ms && *s.stop_takes_ms == 0) {
     s.state = platform::svc::kStopped;
   } else {
@@ -100,7 +96,8 @@ std::uint32_t FakeServices::Start(platform::ServiceHandle service) {
   starts.push_back(handles_[service]);
   if (entry->service.start_error != 0) return entry->service.start_error;
   Advance(*entry);
-  if (entry->service.state != platform::svc::kStopped) return kErrorServiceAlreadyRunning;
+  if (entry->service.state != platform::svc::kStopped)
+    return platform::error::kServiceAlreadyRunning;
   entry->service.state = platform::svc::kRunning;
   return 0;
 }

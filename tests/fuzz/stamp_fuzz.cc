@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(in_field || out[i] == input[i]);
   }
   const auto entry_length = static_cast<std::uint32_t>(out.size() - table);
-  Require(entry_length % 8 == 0 && testing::GetLe32(out, nt + 0x9C) == entry_length &&
-          testing::GetLe32(out, table) == entry_length);
-  Require(testing::GetLe32(out, nt + 0x58) == testing::WholeImageChecksum(out, nt + 0x58));
+  Require(entry_length % 8 == 0 && test::GetLe32(out, nt + 0x9C) == entry_length &&
+          test::GetLe32(out, table) == entry_length);
+  Require(test::GetLe32(out, nt + 0x58) == test::WholeImageChecksum(out, nt + 0x58));
   return 0;
 }

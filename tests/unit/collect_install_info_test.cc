@@ -9,6 +9,7 @@
 #include "ombrix/build_settings.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/fake/fake_util.h"
+#include "stub_test_support.h"
 
 namespace ombrix {
 namespace {
@@ -22,34 +23,33 @@ constexpr char16_t kSetupKey[] = u"Software\\Ombrix\\Setup";
 constexpr char16_t kSessions[] = u"SOFTWARE\\Ombrix\\Kelvane\\SIDData";
 constexpr char16_t kLibrary[] = u"C:\\Users\\Tester\\AppData\\Local\\Temp\\OBM1.TMP";
 
-class CollectInstallInfoTest : public ::testing::Test {
+class CollectInstallInfoTest : public testing::Test {
  protected:
   // A record as every caller makes it.
   InstallInfo Collect(Text session_id = u"1", Text ui_language = u"") {
     InstallInfo info(u"OBK2012", std::move(session_id), u"", std::move(ui_language), false);
     info.MachineIdLibraryPath = kLibrary;
-    CollectInstallInfo(ctx_, info);
+    CollectInstallInfo(run_.ctx, info);
     return info;
   }
-  void NoLibrary() { fake_.library.load_fails = true; }
+  void NoLibrary() { run_.fake.library.load_fails = true; }
 
-  fake::FakePlatform fake_;
-  Context ctx_{fake_.platform()};
+  test::FakeRun run_;
 };
 
 // A machine where every fact is there gives every parameter, in order, and
 // the registry receives the session's x-sid and the encoded identifier.
 TEST_F(CollectInstallInfoTest, FullMachineGivesEveryParameter) {
-  fake_.system.native_architecture = 9;
-  fake_.system.user_lcid = 0x0407;
-  fake_.system.geo_nation = 94;
-  fake_.registry.SetString(kCu, kVersionKey, u"UILanguage", u"de-DE");
-  fake_.registry.SetString(kLm, kSetupKey, u"", u"{00112233-4455-6677-8899-AABBCCDDEEFF}");
-  fake_.registry.SetString(kLm, Text(kSessions) + u"\\1", u"Download", u"2012-05-03 10:11:12");
-  fake_.registry.SetString(kLm, Text(kSessions) + u"\\1", u"Install", u"2012-05-04 10:11:12");
-  fake_.registry.SetString(kLm, Text(kSessions) + u"\\1", u"tbar", u"70-1-3");
-  fake_.registry.SetDword(kLm, kVersionKey, u"CurRIT", 5);
-  fake_.library.machine_id = u"ABC";
+  run_.fake.system.native_architecture = 9;
+  run_.fake.system.user_lcid = 0x0407;
+  run_.fake.system.geo_nation = 94;
+  run_.fake.registry.SetString(kCu, kVersionKey, u"UILanguage", u"de-DE");
+  run_.fake.registry.SetString(kLm, kSetupKey, u"", u"{00112233-4455-6677-8899-AABBCCDDEEFF}");
+  run_.fake.registry.SetString(kLm, Text(kSessions) + u"\\1", u"Download", u"2012-05-03 10:11:12");
+  run_.fake.registry.SetString(kLm, Text(kSessions) + u"\\1", u"Install", u"2012-05-04 10:11:12");
+  run_.fake.registry.SetString(kLm, Text(kSessions) + u"\\1", u"tbar", u"70-1-3");
+  run_.fake.registry.SetDword(kLm, kVersionKey, u"CurRIT", 5);
+  run_.fake.library.machine_id = u"ABC";
 
   InstallInfo info = Collect();
 
@@ -64,14 +64,14 @@ TEST_F(CollectInstallInfoTest, FullMachineGivesEveryParameter) {
   EXPECT_EQ(info.ProductWord, u"obk2012");
   EXPECT_EQ(info.ProductVersion, u"12.0.1042.7");
   EXPECT_EQ(info.UiLanguage, u"de-DE");
-  EXPECT_EQ(fake_.registry.GetString(kLm, Text(kSessions) + u"\\1", u"x-sid"),
+  EXPECT_EQ(run_.fake.registry.GetString(kLm, Text(kSessions) + u"\\1", u"x-sid"),
             u"1_obk2012x_de-DE_1");
-  EXPECT_EQ(fake_.registry.GetString(kLm, kVersionKey, u"MID"), u"QUJD");
-  ASSERT_EQ(fake_.library.initializations.size(), 1u);
-  EXPECT_EQ(fake_.library.initializations[0].product_word, u"obk2012");
-  EXPECT_EQ(fake_.library.initializations[0].product_version, u"12.0.1042.7");
-  EXPECT_EQ(fake_.library.loaded_now, 0);
-  EXPECT_EQ(fake_.registry.OpenKeyCount(), 0u);
+  EXPECT_EQ(run_.fake.registry.GetString(kLm, kVersionKey, u"MID"), u"QUJD");
+  ASSERT_EQ(run_.fake.library.initializations.size(), 1u);
+  EXPECT_EQ(run_.fake.library.initializations[0].product_word, u"obk2012");
+  EXPECT_EQ(run_.fake.library.initializations[0].product_version, u"12.0.1042.7");
+  EXPECT_EQ(run_.fake.library.loaded_now, 0);
+  EXPECT_EQ(run_.fake.registry.OpenKeyCount(), 0u);
 }
 
 // The Windows facts: version, service pack, edition and suite, with the
@@ -98,18 +98,17 @@ TEST_F(CollectInstallInfoTest, WindowsEditions) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    fake::FakePlatform fake;
-    Context ctx(fake.platform());
-    fake.system.version.major = c.major;
-    fake.system.version.minor = c.minor;
-    fake.system.version.build = c.build;
-    fake.system.version.service_pack_major = c.sp;
-    fake.system.version.suite_mask = c.suite;
-    fake.system.version.product_type = c.product_type;
-    if (c.metric != 0) fake.system.metrics[c.metric] = 1;
-    fake.system.product_info = c.product_info;
+    test::FakeRun run;
+    run.fake.system.version.major = c.major;
+    run.fake.system.version.minor = c.minor;
+    run.fake.system.version.build = c.build;
+    run.fake.system.version.service_pack_major = c.sp;
+    run.fake.system.version.suite_mask = c.suite;
+    run.fake.system.version.product_type = c.product_type;
+    if (c.metric != 0) run.fake.system.metrics[c.metric] = 1;
+    run.fake.system.product_info = c.product_info;
     InstallInfo info(u"OBK2012", u"1", u"", u"", false);
-    CollectInstallInfo(ctx, info);
+    CollectInstallInfo(run.ctx, info);
     EXPECT_EQ(info.Value(LinkParam::OsVer), c.os_ver);
     EXPECT_EQ(info.Value(LinkParam::OsSp), c.os_sp);
     EXPECT_EQ(info.Value(LinkParam::OsId), c.os_id);
@@ -121,18 +120,18 @@ TEST_F(CollectInstallInfoTest, WindowsEditions) {
 // native x64 architecture reports "1"; missing locale and country data
 // leave their parameters empty.
 TEST_F(CollectInstallInfoTest, MissingSystemFacts) {
-  fake_.system.fail_version = true;
-  fake_.system.native_architecture = 6;  // Itanium
-  fake_.system.locales.clear();
-  fake_.system.has_geo_functions = false;
+  run_.fake.system.fail_version = true;
+  run_.fake.system.native_architecture = 6;  // Itanium
+  run_.fake.system.locales.clear();
+  run_.fake.system.has_geo_functions = false;
   InstallInfo info = Collect();
   for (LinkParam p : {LinkParam::OsVer, LinkParam::OsSp, LinkParam::OsId, LinkParam::OsSuite,
                       LinkParam::OsSysLang, LinkParam::OsULang, LinkParam::OsUCountry}) {
     EXPECT_EQ(info.Value(p), u"") << static_cast<int>(p);
   }
   EXPECT_EQ(info.Value(LinkParam::OsX64), u"0");
-  fake_.system.has_geo_functions = true;
-  fake_.system.geo_nation = -1;
+  run_.fake.system.has_geo_functions = true;
+  run_.fake.system.geo_nation = -1;
   EXPECT_EQ(Collect().Value(LinkParam::OsUCountry), u"");
 }
 
@@ -140,19 +139,19 @@ TEST_F(CollectInstallInfoTest, MissingSystemFacts) {
 // versioned key; without either, the key is the unversioned one and the
 // x-sid counts from 2000.
 TEST_F(CollectInstallInfoTest, ProductVersionSources) {
-  fake_.system.module_version.reset();
+  run_.fake.system.module_version.reset();
   fake::FakeInstaller::Product product;
   product.version = u"13.2";
-  fake_.installer.Install(settings::kFallbackProductCode2, product);
-  fake_.registry.SetString(kLm, u"Software\\Ombrix\\Kelvane\\13.0", u"CurSID", u"7");
+  run_.fake.installer.Install(settings::kFallbackProductCode2, product);
+  run_.fake.registry.SetString(kLm, u"Software\\Ombrix\\Kelvane\\13.0", u"CurSID", u"7");
   InstallInfo info = Collect(u"");
   EXPECT_EQ(info.ProductVersion, u"13.2");
   EXPECT_EQ(info.Value(LinkParam::ObVersion), u"") << "not set on this path";
   EXPECT_EQ(info.SessionId, u"7");
   EXPECT_EQ(info.Value(LinkParam::XSid), u"1%5fobk2013x%5fxx-xx%5f7");
 
-  fake_.installer.products.clear();
-  fake_.registry.SetString(kLm, kKelvaneKey, u"UILanguage", u"fr-FR");
+  run_.fake.installer.products.clear();
+  run_.fake.registry.SetString(kLm, kKelvaneKey, u"UILanguage", u"fr-FR");
   info = Collect();
   EXPECT_EQ(info.ProductVersion, u"");
   EXPECT_EQ(info.Value(LinkParam::ObLang), u"fr-FR") << "read from the unversioned key";
@@ -166,12 +165,12 @@ TEST_F(CollectInstallInfoTest, UiLanguageSources) {
   EXPECT_EQ(info.Value(LinkParam::ObLang), u"silent");
   EXPECT_EQ(info.Value(LinkParam::XSid), u"1%5fobk2012x%5fxx-xx%5f1");
 
-  fake_.registry.SetDword(kCu, kVersionKey, u"UILanguage", 7);
-  fake_.registry.SetString(kLm, kVersionKey, u"UILanguage", u"ja-JP");
+  run_.fake.registry.SetDword(kCu, kVersionKey, u"UILanguage", 7);
+  run_.fake.registry.SetString(kLm, kVersionKey, u"UILanguage", u"ja-JP");
   EXPECT_EQ(Collect().Value(LinkParam::ObLang), u"ja-JP");
-  fake_.registry.SetString(kCu, kVersionKey, u"UILanguage", u"");
+  run_.fake.registry.SetString(kCu, kVersionKey, u"UILanguage", u"");
   EXPECT_EQ(Collect().Value(LinkParam::ObLang), u"ja-JP");
-  fake_.registry.SetString(kLm, kVersionKey, u"UILanguage", u"");
+  run_.fake.registry.SetString(kLm, kVersionKey, u"UILanguage", u"");
   info = Collect();
   EXPECT_EQ(info.Value(LinkParam::ObLang), u"");
   EXPECT_EQ(info.GetQueryText().find(u"ob_lang"), Text::npos);
@@ -182,20 +181,19 @@ TEST_F(CollectInstallInfoTest, UiLanguageSources) {
 TEST_F(CollectInstallInfoTest, MigratesEarlierGenerationIdentifier) {
   for (const Text generation : {u"OBK2011", u"OBK2010"}) {
     SCOPED_TRACE(Utf8FromText(generation));
-    fake::FakePlatform fake;
-    Context ctx(fake.platform());
+    test::FakeRun run;
     const Text sub = Text(kSetupKey) + u"\\" + generation;
-    fake.registry.SetString(kLm, kSetupKey, u"", u"not a guid");
-    fake.registry.SetString(kLm, sub, u"", u"InstallId");
-    fake.registry.SetString(kLm, sub, u"InstallId", u"{00112233-4455-6677-8899-AABBCCDDEEFF}");
-    fake.registry.CreateKeyForTest(kLm, Text(kSetupKey) + u"\\OBK2010");
+    run.fake.registry.SetString(kLm, kSetupKey, u"", u"not a guid");
+    run.fake.registry.SetString(kLm, sub, u"", u"InstallId");
+    run.fake.registry.SetString(kLm, sub, u"InstallId", u"{00112233-4455-6677-8899-AABBCCDDEEFF}");
+    run.fake.registry.CreateKeyForTest(kLm, Text(kSetupKey) + u"\\OBK2010");
     InstallInfo info(u"OBK2012", u"1", u"", u"", false);
-    CollectInstallInfo(ctx, info);
+    CollectInstallInfo(run.ctx, info);
     EXPECT_EQ(info.Value(LinkParam::ObIgHash), u"ABEiM0RVZneImaq7zN3u_w~~");
-    EXPECT_EQ(fake.registry.GetString(kLm, kSetupKey, u""),
+    EXPECT_EQ(run.fake.registry.GetString(kLm, kSetupKey, u""),
               u"{00112233-4455-6677-8899-AABBCCDDEEFF}");
-    EXPECT_FALSE(fake.registry.KeyExists(kLm, Text(kSetupKey) + u"\\OBK2011"));
-    EXPECT_FALSE(fake.registry.KeyExists(kLm, Text(kSetupKey) + u"\\OBK2010"));
+    EXPECT_FALSE(run.fake.registry.KeyExists(kLm, Text(kSetupKey) + u"\\OBK2011"));
+    EXPECT_FALSE(run.fake.registry.KeyExists(kLm, Text(kSetupKey) + u"\\OBK2010"));
   }
 }
 
@@ -226,89 +224,87 @@ TEST_F(CollectInstallInfoTest, IdentifierValuesOfAnyShape) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    fake::FakePlatform fake;
-    Context ctx(fake.platform());
-    fake.registry.SetValue(kLm, kSetupKey, u"", c.type, c.data);
-    fake.registry.CreateKeyForTest(kLm, Text(kSetupKey) + u"\\OBK2010");
+    test::FakeRun run;
+    run.fake.registry.SetValue(kLm, kSetupKey, u"", c.type, c.data);
+    run.fake.registry.CreateKeyForTest(kLm, Text(kSetupKey) + u"\\OBK2010");
     InstallInfo info(u"OBK2012", u"1", u"", u"", false);
-    CollectInstallInfo(ctx, info);
+    CollectInstallInfo(run.ctx, info);
     EXPECT_EQ(info.Value(LinkParam::ObIgHash), c.hash);
-    EXPECT_TRUE(fake.registry.KeyExists(kLm, Text(kSetupKey) + u"\\OBK2010"));
+    EXPECT_TRUE(run.fake.registry.KeyExists(kLm, Text(kSetupKey) + u"\\OBK2010"));
   }
 }
 
 // Without a product word the file beside the executable names product and
 // application mode.
 TEST_F(CollectInstallInfoTest, ProductWordFromFileBesideExecutable) {
-  fake_.files.AddTextFile(u"C:\\Users\\Tester\\Downloads\\OBProduct.dat",
-                          "[VersionInfo]\r\nOBAppId=OBK_Trial\r\nOBAppMode=Mode 2\r\n");
+  run_.fake.files.AddTextFile(u"C:\\Users\\Tester\\Downloads\\OBProduct.dat",
+                              "[VersionInfo]\r\nOBAppId=OBK_Trial\r\nOBAppMode=Mode 2\r\n");
   InstallInfo info(u"", u"1", u"", u"", false);
   info.MachineIdLibraryPath = kLibrary;
-  CollectInstallInfo(ctx_, info);
+  CollectInstallInfo(run_.ctx, info);
   EXPECT_EQ(info.Value(LinkParam::ObProduct), u"obk%5ftrial");
   EXPECT_EQ(info.Value(LinkParam::ObAppId), u"Mode%202");
-  EXPECT_EQ(fake_.library.initializations.at(0).product_word, u"obk%5ftrial");
+  EXPECT_EQ(run_.fake.library.initializations.at(0).product_word, u"obk%5ftrial");
 }
 
 // The session identifier: "CurSID" of the versioned key, "AID" only when
 // "CurSID" does not exist, then the unversioned "CurSID", which moves.
 TEST_F(CollectInstallInfoTest, SessionIdSources) {
-  fake_.registry.SetString(kLm, kVersionKey, u"AID", u"aid5");
+  run_.fake.registry.SetString(kLm, kVersionKey, u"AID", u"aid5");
   EXPECT_EQ(Collect(u"").SessionId, u"aid5");
 
-  fake_.registry.SetDword(kLm, kVersionKey, u"CurSID", 3);
-  fake_.registry.SetString(kLm, kKelvaneKey, u"CurSID", u"old9");
+  run_.fake.registry.SetDword(kLm, kVersionKey, u"CurSID", 3);
+  run_.fake.registry.SetString(kLm, kKelvaneKey, u"CurSID", u"old9");
   InstallInfo info = Collect(u"");
   EXPECT_EQ(info.SessionId, u"old9") << "a CurSID of another type hides AID";
-  EXPECT_EQ(fake_.registry.GetString(kLm, kVersionKey, u"CurSID"), u"old9");
-  EXPECT_FALSE(fake_.registry.GetValue(kLm, kKelvaneKey, u"CurSID").has_value());
+  EXPECT_EQ(run_.fake.registry.GetString(kLm, kVersionKey, u"CurSID"), u"old9");
+  EXPECT_FALSE(run_.fake.registry.GetValue(kLm, kKelvaneKey, u"CurSID").has_value());
   EXPECT_EQ(Collect(u"").SessionId, u"old9") << "found in its new place";
 }
 
 // No session identifier anywhere: the session key is "SIDData" itself and the
 // x-sid ends in "_"; a given identifier never touches the stored ones.
 TEST_F(CollectInstallInfoTest, NoSessionIdAnywhere) {
-  fake_.registry.SetString(kLm, kKelvaneKey, u"CurSID", u"");
-  fake_.registry.CreateKeyForTest(kLm, kSessions);
+  run_.fake.registry.SetString(kLm, kKelvaneKey, u"CurSID", u"");
+  run_.fake.registry.CreateKeyForTest(kLm, kSessions);
   InstallInfo info = Collect(u"");
   EXPECT_EQ(info.SessionId, u"");
   EXPECT_EQ(info.Value(LinkParam::XSid), u"1%5fobk2012x%5fxx-xx%5f");
-  EXPECT_EQ(fake_.registry.GetString(kLm, kSessions, u"x-sid"), u"1_obk2012x_xx-xx_");
-  EXPECT_FALSE(fake_.registry.GetValue(kLm, kKelvaneKey, u"CurSID").has_value())
+  EXPECT_EQ(run_.fake.registry.GetString(kLm, kSessions, u"x-sid"), u"1_obk2012x_xx-xx_");
+  EXPECT_FALSE(run_.fake.registry.GetValue(kLm, kKelvaneKey, u"CurSID").has_value())
       << "the unversioned value goes whenever that key opens";
 }
 
 // Without a major version the versioned key is the unversioned one: its
 // "CurSID" is the session's own mark and stays.
 TEST_F(CollectInstallInfoTest, NoMajorVersionKeepsCurrentSessionMark) {
-  fake_.system.module_version.reset();
-  fake_.registry.SetString(kLm, kKelvaneKey, u"CurSID", u"4");
+  run_.fake.system.module_version.reset();
+  run_.fake.registry.SetString(kLm, kKelvaneKey, u"CurSID", u"4");
   InstallInfo info = Collect(u"");
   EXPECT_EQ(info.SessionId, u"4");
-  EXPECT_EQ(fake_.registry.GetString(kLm, kKelvaneKey, u"CurSID"), u"4");
-  fake_.registry.SetDword(kLm, kKelvaneKey, u"CurSID", 4);
+  EXPECT_EQ(run_.fake.registry.GetString(kLm, kKelvaneKey, u"CurSID"), u"4");
+  run_.fake.registry.SetDword(kLm, kKelvaneKey, u"CurSID", 4);
   EXPECT_EQ(Collect(u"").SessionId, u"");
-  EXPECT_TRUE(fake_.registry.GetValue(kLm, kKelvaneKey, u"CurSID").has_value());
+  EXPECT_TRUE(run_.fake.registry.GetValue(kLm, kKelvaneKey, u"CurSID").has_value());
 }
 
 // The x-sid texts of all sessions, 2011 sessions by name, in enumeration
 // order; names up to the buffer size, also a longer one after a shorter.
 TEST_F(CollectInstallInfoTest, AllSessionTexts) {
-  fake_.registry.SetString(kLm, Text(kSessions) + u"\\a", u"x-sid", u"1_obk2012x_xx-xx_a");
-  fake_.registry.CreateKeyForTest(kLm, Text(kSessions) + u"\\b");
-  fake_.registry.CreateKeyForTest(kLm, Text(kSessions) + u"\\obk2011aid7");
+  run_.fake.registry.SetString(kLm, Text(kSessions) + u"\\a", u"x-sid", u"1_obk2012x_xx-xx_a");
+  run_.fake.registry.CreateKeyForTest(kLm, Text(kSessions) + u"\\b");
+  run_.fake.registry.CreateKeyForTest(kLm, Text(kSessions) + u"\\obk2011aid7");
   InstallInfo info = Collect(u"a");
   EXPECT_EQ(info.Value(LinkParam::ObSids), u"1%5fobk2012x%5fxx-xx%5fa%7cobk2011aid7");
 
-  fake::FakePlatform fake;
-  Context ctx(fake.platform());
+  test::FakeRun run;
   const Text long_name = u"c" + Text(254, u'x');
-  fake.registry.SetString(kLm, Text(kSessions) + u"\\b", u"x-sid", u"B");
-  fake.registry.SetString(kLm, Text(kSessions) + u"\\" + long_name, u"x-sid", u"L");
-  fake.registry.SetString(kLm, Text(kSessions) + u"\\obk2011aidZ", u"x-sid", u"");
-  fake.registry.DenyOpen(kLm, Text(kSessions) + u"\\b");
+  run.fake.registry.SetString(kLm, Text(kSessions) + u"\\b", u"x-sid", u"B");
+  run.fake.registry.SetString(kLm, Text(kSessions) + u"\\" + long_name, u"x-sid", u"L");
+  run.fake.registry.SetString(kLm, Text(kSessions) + u"\\obk2011aidZ", u"x-sid", u"");
+  run.fake.registry.DenyOpen(kLm, Text(kSessions) + u"\\b");
   InstallInfo other(u"OBK2012", long_name, u"", u"", false);
-  CollectInstallInfo(ctx, other);
+  CollectInstallInfo(run.ctx, other);
   EXPECT_EQ(other.Value(LinkParam::ObSids), u"1%5fobk2012x%5fxx-xx%5fc" + Text(254, u'x'))
       << "the denied key and the empty 2011 x-sid are left out";
 }
@@ -322,9 +318,9 @@ TEST(FileVersionTextTest, FourWordsInDecimal) {
 
 // An x-sid of another type counts as none, also for a 2011 session's name.
 TEST_F(CollectInstallInfoTest, SessionTextsOfOtherTypesAreLeftOut) {
-  fake_.registry.SetDword(kLm, Text(kSessions) + u"\\obk2011aid3", u"x-sid", 1);
-  fake_.registry.SetValue(kLm, Text(kSessions) + u"\\z", u"x-sid", platform::reg::kBinary,
-                          fake::BytesOf(u"zz", true));
+  run_.fake.registry.SetDword(kLm, Text(kSessions) + u"\\obk2011aid3", u"x-sid", 1);
+  run_.fake.registry.SetValue(kLm, Text(kSessions) + u"\\z", u"x-sid", platform::reg::kBinary,
+                              fake::BytesOf(u"zz", true));
   EXPECT_EQ(Collect(u"q").Value(LinkParam::ObSids), u"") << "no key for q: nothing written";
 }
 
@@ -348,7 +344,7 @@ TEST_F(CollectInstallInfoTest, CurRitValues) {
       {platform::reg::kSz, fake::BytesOf(u"5", true), u""},
   };
   for (const auto& c : kCases) {
-    fake_.registry.SetValue(kLm, kVersionKey, u"CurRIT", c.type, c.data);
+    run_.fake.registry.SetValue(kLm, kVersionKey, u"CurRIT", c.type, c.data);
     EXPECT_EQ(Collect().Value(LinkParam::ObTab), c.tab) << Utf8FromText(c.tab);
   }
 }
@@ -357,16 +353,16 @@ TEST_F(CollectInstallInfoTest, CurRitValues) {
 // stored value outside the encoding's alphabet is not sent.
 TEST_F(CollectInstallInfoTest, StoredMachineIdFallback) {
   NoLibrary();
-  fake_.registry.SetString(kLm, kVersionKey, u"MID", u"QUJD");
+  run_.fake.registry.SetString(kLm, kVersionKey, u"MID", u"QUJD");
   EXPECT_EQ(Collect().Value(LinkParam::ObMid), u"QUJD");
-  EXPECT_EQ(fake_.registry.GetString(kLm, kVersionKey, u"MID"), u"QUJD");
-  fake_.registry.SetString(kLm, kVersionKey, u"MID", u"QUJD\" /select,C:\\&x=1");
+  EXPECT_EQ(run_.fake.registry.GetString(kLm, kVersionKey, u"MID"), u"QUJD");
+  run_.fake.registry.SetString(kLm, kVersionKey, u"MID", u"QUJD\" /select,C:\\&x=1");
   EXPECT_EQ(Collect().Value(LinkParam::ObMid), u"");
 
-  fake_.library.load_fails = false;
-  fake_.library.machine_id = u"m\u00fc";
+  run_.fake.library.load_fails = false;
+  run_.fake.library.machine_id = u"m\u00fc";
   EXPECT_EQ(Collect().Value(LinkParam::ObMid), EncodeBase64(Bytes{'m', 0xC3, 0xBC}));
-  EXPECT_EQ(fake_.registry.GetString(kLm, kVersionKey, u"MID"), u"bcO8");
+  EXPECT_EQ(run_.fake.registry.GetString(kLm, kVersionKey, u"MID"), u"bcO8");
 }
 
 // Texts of the session are read whole whatever their size and encoded from
@@ -374,10 +370,10 @@ TEST_F(CollectInstallInfoTest, StoredMachineIdFallback) {
 TEST_F(CollectInstallInfoTest, SessionValuesOfAnyShape) {
   const Text session = Text(kSessions) + u"\\1";
   const Text long_tbar = Text(3000, u'7') + u"\U0001F600";
-  fake_.registry.SetString(kLm, session, u"tbar", long_tbar);
-  fake_.registry.SetValue(kLm, session, u"Install", platform::reg::kSz,
-                          fake::BytesOf(u"2012-05-04", false));
-  fake_.registry.SetDword(kLm, session, u"Download", 1);
+  run_.fake.registry.SetString(kLm, session, u"tbar", long_tbar);
+  run_.fake.registry.SetValue(kLm, session, u"Install", platform::reg::kSz,
+                              fake::BytesOf(u"2012-05-04", false));
+  run_.fake.registry.SetDword(kLm, session, u"Download", 1);
   InstallInfo info = Collect();
   EXPECT_EQ(info.Value(LinkParam::ObTbar), EncodeBase64(ToUtf8(long_tbar)));
   EXPECT_EQ(info.Value(LinkParam::ObInd), u"2012-05-04");
@@ -386,13 +382,13 @@ TEST_F(CollectInstallInfoTest, SessionValuesOfAnyShape) {
 
 // Without administrator rights nothing is written and nothing fails.
 TEST_F(CollectInstallInfoTest, WithoutRightsWritesNothing) {
-  fake_.registry.DenyWrites(kLm);
-  fake_.registry.SetString(kLm, Text(kSessions) + u"\\1", u"Install", u"2012");
-  fake_.registry.SetString(kLm, Text(kSessions) + u"\\2", u"x-sid", u"other");
+  run_.fake.registry.DenyWrites(kLm);
+  run_.fake.registry.SetString(kLm, Text(kSessions) + u"\\1", u"Install", u"2012");
+  run_.fake.registry.SetString(kLm, Text(kSessions) + u"\\2", u"x-sid", u"other");
   InstallInfo info = Collect();
   EXPECT_EQ(info.Value(LinkParam::ObInd), u"2012");
-  EXPECT_FALSE(fake_.registry.GetValue(kLm, Text(kSessions) + u"\\1", u"x-sid").has_value());
-  EXPECT_FALSE(fake_.registry.GetValue(kLm, kVersionKey, u"MID").has_value());
+  EXPECT_FALSE(run_.fake.registry.GetValue(kLm, Text(kSessions) + u"\\1", u"x-sid").has_value());
+  EXPECT_FALSE(run_.fake.registry.GetValue(kLm, kVersionKey, u"MID").has_value());
   EXPECT_EQ(info.Value(LinkParam::ObSids), u"") << "keys that do not open with full access";
   EXPECT_FALSE(info.Value(LinkParam::ObMid).empty());
 }

@@ -10,7 +10,7 @@
 #include "stub_test_support.h"
 #include "ui/resource_ids.h"
 
-namespace ombrix::testing {
+namespace ombrix::test {
 
 // The templates as the resource script lays them out (dialog units serve
 // as pixels here), with their initial visibility.
@@ -59,4 +59,4 @@ struct DialogRun : FakeRun {
   }
 };
 
-}  // namespace ombrix::testing
+}  // namespace ombrix::test

@@ -4,6 +4,7 @@
 
 #include "stub/run.h"
 
+#include "core/exit_codes.h"
 #include "dialog_test_support.h"
 #include "ombrix/build_settings.h"
 
@@ -12,11 +13,11 @@ namespace {
 
 using fake::Click;
 using fake::Wait;
-using testing::DialogRun;
+using test::DialogRun;
 
 constexpr std::uint32_t kDeclined = 1223;
 
-struct ElevationTest : ::testing::Test {
+struct ElevationTest : testing::Test {
   DialogRun run{{u"OBLANGPACK_DE_DE", u"OBLANGPACK_EN_US"},
                 0x0407,
                 {u"de", u"DE"},
@@ -43,7 +44,7 @@ struct ElevationTest : ::testing::Test {
 // An accepted prompt relaunches the same arguments elevated, after one mouse
 // move, and ends the first process with 0 without anything else.
 TEST_F(ElevationTest, RelaunchesWithTheSameArguments) {
-  EXPECT_EQ(Flow(), 0u);
+  EXPECT_EQ(Flow(), exit_code::kDone);
   const auto& requests = run.fake.shell.extended_executions;
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].verb, u"runas");
@@ -63,7 +64,7 @@ TEST_F(ElevationTest, DeclinedPromptRetryThenCancel) {
   run.Script({Click(IDC_UAC_RETRY)});
   run.Script({Click(IDC_UAC_RETRY)});
   run.Script({Click(IDC_UAC_CANCEL)});
-  EXPECT_EQ(Flow(), 0u);
+  EXPECT_EQ(Flow(), exit_code::kDone);
   const auto& requests = run.fake.shell.extended_executions;
   ASSERT_EQ(requests.size(), 3u);
   for (const auto& request : requests) {
@@ -81,14 +82,14 @@ TEST_F(ElevationTest, DeclinedPromptRetryThenCancel) {
 TEST_F(ElevationTest, RetrySucceedsOrDialogMissing) {
   run.fake.shell.extended_errors = {kDeclined, 0};
   run.Script({Click(IDC_UAC_RETRY)});
-  EXPECT_EQ(Flow(), 0u);
+  EXPECT_EQ(Flow(), exit_code::kDone);
   EXPECT_EQ(run.fake.shell.extended_executions.size(), 2u);
   EXPECT_TRUE(HelpPages().empty());
 
   DialogRun broken({u"OBLANGPACK_EN_US"});
   broken.fake.shell.extended_errors = {kDeclined};
   broken.fake.dialogs.templates.clear();
-  EXPECT_EQ(broken.ExitOf([&] { RunElevationFlow(broken.ctx); }), 0u);
+  EXPECT_EQ(broken.ExitOf([&] { RunElevationFlow(broken.ctx); }), exit_code::kDone);
   ASSERT_EQ(broken.fake.shell.executions.size(), 1u);
   EXPECT_NE(broken.fake.shell.executions[0].file.find(u"&ob_cr=uac&"), Text::npos);
 }
@@ -98,7 +99,7 @@ TEST_F(ElevationTest, OtherFailuresEndQuietly) {
   for (std::uint32_t error : {2u, 5u, 1155u, kDeclined + 1}) {
     DialogRun r({u"OBLANGPACK_EN_US"});
     r.fake.shell.extended_errors = {error};
-    EXPECT_EQ(r.ExitOf([&] { RunElevationFlow(r.ctx); }), 0u) << error;
+    EXPECT_EQ(r.ExitOf([&] { RunElevationFlow(r.ctx); }), exit_code::kDone) << error;
     EXPECT_EQ(r.fake.shell.extended_executions.size(), 1u);
     EXPECT_TRUE(r.fake.dialogs.runs.empty()) << error;
     EXPECT_TRUE(r.fake.ui.boxes.empty()) << error;
@@ -111,7 +112,7 @@ TEST_F(ElevationTest, OtherFailuresEndQuietly) {
 TEST_F(ElevationTest, WithoutUacTellsTheUser) {
   run.fake.system.version.major = 5;
   run.ctx.Options.WebInstaller = true;
-  EXPECT_EQ(Flow(), 0u);
+  EXPECT_EQ(Flow(), exit_code::kDone);
   ASSERT_EQ(run.fake.ui.boxes.size(), 1u);
   EXPECT_EQ(run.fake.ui.boxes[0].flags, platform::mb::kOk | platform::mb::kIconError);
   EXPECT_EQ(run.fake.ui.boxes[0].caption, u"Ombrix Kelvane 2012-Installation");
@@ -139,7 +140,7 @@ TEST(ElevationWebInstallerTest, NoticeByMode) {
     run.ctx.Options.WebInstallerAdmin = c.admin;
     run.ctx.Options.WebInstallerNoDialog = c.no_dialog;
     if (c.notice) run.Script({Wait(3000)});
-    EXPECT_EQ(run.ExitOf([&] { RunElevationFlow(run.ctx); }), 0u);
+    EXPECT_EQ(run.ExitOf([&] { RunElevationFlow(run.ctx); }), exit_code::kDone);
     EXPECT_EQ(run.fake.dialogs.runs, c.notice ? std::vector<int>{IDD_STARTING} : std::vector<int>{})
         << Utf8FromText(c.argument);
     ASSERT_EQ(run.fake.shell.extended_executions.size(), 1u);
@@ -154,7 +155,7 @@ TEST(ElevationWebInstallerTest, NoticeMissingGivesUp) {
   run.ctx.Options.WebInstaller = true;
   run.ctx.Options.WebInstallerAdmin = true;
   run.fake.dialogs.templates.clear();
-  EXPECT_EQ(run.ExitOf([&] { RunElevationFlow(run.ctx); }), 0u);
+  EXPECT_EQ(run.ExitOf([&] { RunElevationFlow(run.ctx); }), exit_code::kDone);
   EXPECT_TRUE(run.fake.shell.extended_executions.empty());
   ASSERT_EQ(run.fake.shell.executions.size(), 1u);
   const Text& link = run.fake.shell.executions[0].file;
@@ -168,7 +169,7 @@ TEST(ElevationWebInstallerTest, NoticeMissingGivesUp) {
 TEST(ElevationSequenceTest, FilteredTokenRelaunches) {
   DialogRun run({u"OBLANGPACK_EN_US"}, 0x0409, {u"en", u"US"}, {u"/webinstaller-nodialog"});
   run.fake.security.elevation = platform::token::kElevationLimited;
-  EXPECT_EQ(run.ExitOf([&] { RunStub(run.ctx); }), 0u);
+  EXPECT_EQ(run.ExitOf([&] { RunStub(run.ctx); }), exit_code::kDone);
   ASSERT_EQ(run.fake.shell.extended_executions.size(), 1u);
   EXPECT_EQ(run.fake.shell.extended_executions[0].parameters, u"/webinstaller-nodialog ");
   EXPECT_TRUE(run.fake.dialogs.runs.empty());

@@ -1,6 +1,8 @@
 // Writing carried resources to temporary files and the base package to its cache.
 #include <gtest/gtest.h>
 
+#include "core/exit_codes.h"
+#include "core/failure.h"
 #include "core/numbers.h"
 #include "core/resource_export.h"
 #include "core/temp_files.h"
@@ -12,7 +14,7 @@
 namespace ombrix {
 namespace {
 
-using testing::FakeRun;
+using test::FakeRun;
 
 const Text kTemp = u"C:\\Users\\Tester\\AppData\\Local\\Temp\\";
 const Text kCommonCache = Text(u"C:\\ProgramData\\") + settings::kProductCode + u"\\";
@@ -104,7 +106,7 @@ TEST(TempFileNameTest, TakenFolderNamesAreSkipped) {
     spoiled.fake.files.denied_private_directories.insert(
         Text(u"c:\\users\\tester\\appdata\\local\\temp\\ob424") + digit);
   }
-  EXPECT_EQ(spoiled.ExitOf([&] { TempFileName(spoiled.ctx); }), 16389u);
+  EXPECT_EQ(spoiled.ExitOf([&] { TempFileName(spoiled.ctx); }), exit_code::Fatal(kEFail));
   ASSERT_EQ(spoiled.fake.ui.boxes.size(), 1u);
   EXPECT_EQ(spoiled.fake.ui.boxes[0].text.rfind(u"TempFileName2", 0), 0u);
   EXPECT_TRUE(spoiled.fake.files.private_directories.empty());
@@ -181,7 +183,7 @@ TEST(TempFileNameTest, LongTemporaryFolders) {
   }
 }
 
-struct ResourceExportTest : ::testing::Test {
+struct ResourceExportTest : testing::Test {
   FakeRun run;
   const Text path = kTemp + u"out.bin";
 };
@@ -243,13 +245,14 @@ TEST_F(ResourceExportTest, ExportToTemporaryFile) {
 // A failed export ends the run with "ResExportToFile", the system text and the error's low word.
 TEST_F(ResourceExportTest, ExportFailureIsFatal) {
   run.fake.system.messages[1814] = u"The specified resource name cannot be found.\r\n";
-  EXPECT_EQ(run.ExitOf([&] { ResExportToFile(run.ctx, u"OBLANGPACK_XX_XX"); }), 1814u);
+  EXPECT_EQ(run.ExitOf([&] { ResExportToFile(run.ctx, u"OBLANGPACK_XX_XX"); }),
+            platform::error::kResourceNameNotFound);
   ASSERT_EQ(run.fake.ui.boxes.size(), 1u);
   EXPECT_EQ(run.fake.ui.boxes[0].text,
             u"ResExportToFileThe specified resource name cannot be found.\r\n");
 }
 
-struct PackageCacheTest : ::testing::Test {
+struct PackageCacheTest : testing::Test {
   PackageCacheTest() { run.fake.resources.Add(u"MSI", kPackage); }
   FakeRun run;
 };
@@ -328,7 +331,7 @@ TEST_F(PackageCacheTest, HeldUntilWrittenAgain) {
   EXPECT_EQ(run.fake.files.OpenFileCount(), 1u);
   platform::File reader(run.fake.files);
   EXPECT_EQ(reader.OpenShareReadOnly(kCacheFile), 0u);
-  reader.Close();
+  reader.Reset();
   platform::File writer(run.fake.files);
   EXPECT_EQ(writer.CreateForWrite(kCacheFile), kSharingViolation);
   EXPECT_FALSE(run.fake.files.DeleteFile(kCacheFile));
@@ -362,7 +365,7 @@ TEST_F(PackageCacheTest, NoFolderIsFatal) {
   run.fake.files.folder_errors[platform::file::kCsidlAppData] =
       static_cast<std::int32_t>(0x80070003);
   run.fake.system.messages[3] = u"The system cannot find the path specified.\r\n";
-  EXPECT_EQ(run.ExitOf([&] { ExtractMsi(run.ctx); }), 3u);
+  EXPECT_EQ(run.ExitOf([&] { ExtractMsi(run.ctx); }), platform::error::kPathNotFound);
   ASSERT_EQ(run.fake.ui.boxes.size(), 1u);
   EXPECT_EQ(run.fake.ui.boxes[0].text,
             u"ExtractMsi: The system cannot find the path specified.\r\n");
@@ -402,7 +405,7 @@ TEST_F(PackageCacheTest, ExtractFailureIsFatal) {
 
   FakeRun empty;
   empty.fake.resources.Add(u"MSI", {});
-  EXPECT_EQ(empty.ExitOf([&] { ExtractMsi(empty.ctx); }), 0x4005u);
+  EXPECT_EQ(empty.ExitOf([&] { ExtractMsi(empty.ctx); }), exit_code::Fatal(kEFail));
 }
 
 }  // namespace

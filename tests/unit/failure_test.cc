@@ -49,7 +49,7 @@ TEST(FailureTest, GuidTextRoundTrip) {
 namespace ombrix {
 namespace {
 
-using testing::FakeRun;
+using test::FakeRun;
 
 // The box text is the context followed by the system text of the low 16 bits;
 // the exit code is those bits.

@@ -1,26 +1,13 @@
-// A run of the stub on the fake platform, for the installation tests.
+// The fixture of the installation suites: one FakeRun per test, its fake,
+// context and ExitOf reached directly.
 #pragma once
 
 #include <gtest/gtest.h>
-
-#include <cstdint>
-#include <functional>
-#include <optional>
 
 #include "stub_test_support.h"
 
 namespace ombrix {
 
-class InstallTest : public ::testing::Test {
- protected:
-  testing::FakeRun run;
-  fake::FakePlatform& fake = run.fake;
-  Context& ctx = run.ctx;
-
-  // The exit code when `body` ends the process, nullopt when it returns.
-  std::optional<std::uint32_t> ExitCodeOf(const std::function<void()>& body) {
-    return run.ExitOf(body);
-  }
-};
+class InstallTest : public testing::Test, public test::FakeRun {};
 
 }  // namespace ombrix

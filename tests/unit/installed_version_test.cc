@@ -1,5 +1,6 @@
 #include "install/installed_version.h"
 
+#include "core/exit_codes.h"
 #include "core/failure.h"
 #include "install/registry_string.h"
 #include "ombrix/build_settings.h"
@@ -146,7 +147,7 @@ TEST_F(ConfigureActionTest, SecondFallbackCode) {
   std::int32_t action = 0;
   EXPECT_EQ(Decide(&action), 0);
   EXPECT_EQ(action, kActionEarlierGeneration);
-  EXPECT_EQ(ctx.Installed.InstalledMajorVersion, 10u);
+  EXPECT_EQ(ctx.Installed.InstalledMajorVersion, kMajor2011);
   EXPECT_EQ(ctx.Installed.InstalledProductCode, settings::kFallbackProductCode2);
 }
 
@@ -157,7 +158,7 @@ TEST_F(ConfigureActionTest, FirstFallbackCodeAloneCountsAsInstalled) {
   std::int32_t action = 0;
   EXPECT_EQ(Decide(&action), 0);
   EXPECT_EQ(action, kActionEarlierGeneration);
-  EXPECT_EQ(ctx.Installed.InstalledMajorVersion, 9u);
+  EXPECT_EQ(ctx.Installed.InstalledMajorVersion, kMajor2010);
   EXPECT_EQ(ctx.Installed.InstalledProductCode, settings::kFallbackProductCode1);
 
   Installed(settings::kFallbackProductCode2, u"10.0.3.4");
@@ -184,7 +185,7 @@ TEST_F(ConfigureActionTest, InstallerErrorIsFolded) {
 TEST_F(ConfigureActionTest, MalformedVersionIsFatal) {
   Installed(kOwnCode, u"12.0");
   std::int32_t action = 0;
-  EXPECT_EQ(ExitCodeOf([&] { Decide(&action); }), 16389u);
+  EXPECT_EQ(ExitOf([&] { Decide(&action); }), exit_code::Fatal(kEFail));
   ASSERT_EQ(fake.ui.boxes.size(), 1u);
   EXPECT_EQ(fake.ui.boxes[0].text, u"GetRequiredMsiConfigureAction1Unspecified error\r\n");
 }

@@ -1,8 +1,10 @@
 #include "install/installer_run.h"
 
+#include "core/exit_codes.h"
 #include "core/failure.h"
 #include "dialog_test_support.h"
 #include "ombrix/build_settings.h"
+#include "platform/error_codes.h"
 #include "tests/unit/install_fixture.h"
 
 namespace ombrix {
@@ -10,6 +12,7 @@ namespace {
 
 using platform::RegRoot;
 namespace msi = platform::msi;
+namespace error = platform::error;
 
 constexpr char16_t kSession1[] = u"SOFTWARE\\Ombrix\\Kelvane\\SIDData\\1";
 constexpr char16_t kVersionKey[] = u"SOFTWARE\\Ombrix\\Kelvane\\12.0";
@@ -28,7 +31,7 @@ fake::FakeInstaller::Package Package(const Text& code, std::uint32_t result) {
 
 // A machine with the stub's carried packages (German and Spanish packs), an
 // unattended run with no toolbar offer, and the session key in place.
-struct Machine : testing::FakeRun {
+struct Machine : test::FakeRun {
   Machine() {
     fake.resources.Add(u"MSI", kBase);
     fake.resources.Add(u"OBLANGPACK_DE_DE", kGerman);
@@ -38,7 +41,7 @@ struct Machine : testing::FakeRun {
     Results(0, 0, 0);
     fake.registry.CreateKeyForTest(RegRoot::LocalMachine, kSession1);
     ctx.Options.Silent = u"1";
-    ctx.Toolbar.ToolbarMode = 4;
+    ctx.Toolbar.ToolbarMode = kToolbarDeclined;
     ctx.Installed.Action = kActionNotInstalled;
   }
   void Results(std::uint32_t german, std::uint32_t spanish, std::uint32_t base) {
@@ -69,7 +72,7 @@ struct Machine : testing::FakeRun {
   }
 };
 
-class InstallerRunTest : public ::testing::Test, public Machine {};
+class InstallerRunTest : public testing::Test, public Machine {};
 
 // The base package's property string and UI level for run modes and options.
 TEST(InstallerRunPropertiesTest, BasePropertyStringPerRunMode) {
@@ -102,17 +105,18 @@ TEST(InstallerRunPropertiesTest, BasePropertyStringPerRunMode) {
        msi::kUiLevelBasic},
       {"2010 generation installed, affiliate tag",
        [](Context& c) {
-         c.Installed.InstalledMajorVersion = 9;
+         c.Installed.InstalledMajorVersion = kMajor2010;
          c.Affiliate.PropertyText = u"AFFILIATEID=1004711 AFFILIATEIDFLAGS=#8";
        },
        u" LANGSTRING=silent USERDEFINST=0 AFFILIATEID=1004711 AFFILIATEIDFLAGS=#8 "
        u"TRANSFORMS=:silent SHOW_KEZ=0 FASTOEM=1 OBUPGRADE=9",
        msi::kUiLevelNone},
-      {"2011 generation installed", [](Context& c) { c.Installed.InstalledMajorVersion = 10; },
+      {"2011 generation installed",
+       [](Context& c) { c.Installed.InstalledMajorVersion = kMajor2011; },
        u" LANGSTRING=silent USERDEFINST=0 AFFILIATEID=1 AFFILIATEIDFLAGS=#64 TRANSFORMS=:silent "
        u"SHOW_KEZ=0 FASTOEM=1",
        msi::kUiLevelNone},
-      {"toolbar variant 1", [](Context& c) { c.Toolbar.ToolbarMode = 1; },
+      {"toolbar variant 1", [](Context& c) { c.Toolbar.ToolbarMode = kToolbarFirstVariant; },
        u" LANGSTRING=silent USERDEFINST=0 AFFILIATEID=1 AFFILIATEIDFLAGS=#64 TRANSFORMS=:silent "
        u"SHOW_KEZ=1 "
        u"KEZ_COMMAND=C:\\Users\\Tester\\AppData\\Local\\Temp\\OB4240\\OBM1A2C.TMP.exe "
@@ -152,15 +156,14 @@ TEST(InstallerRunPropertiesTest, BasePackageUiPerRunMode) {
       {"/reducedui", u"", u"1", u"", false, msi::kUiLevelBasic, u""},
   };
   for (const auto& c : cases) {
-    fake::FakePlatform platform;
-    Context run(platform.platform());
-    run.Options.Silent = c.silent;
-    run.Options.ReducedUi = c.reduced;
-    run.Options.NoUi = c.noui;
+    test::FakeRun run;
+    run.ctx.Options.Silent = c.silent;
+    run.ctx.Options.ReducedUi = c.reduced;
+    run.ctx.Options.NoUi = c.noui;
     if (c.preinstall) {
-      platform.registry.SetDword(RegRoot::LocalMachine, u"Software\\Ombrix", u"PreinstallMode", 1);
+      run.fake.registry.SetDword(RegRoot::LocalMachine, u"Software\\Ombrix", u"PreinstallMode", 1);
     }
-    const BasePackageUi ui = BasePackageUiFor(run);
+    const BasePackageUi ui = BasePackageUiFor(run.ctx);
     EXPECT_EQ(ui.level, c.level) << c.what;
     EXPECT_EQ(ui.properties, c.appended) << c.what;
   }
@@ -168,13 +171,12 @@ TEST(InstallerRunPropertiesTest, BasePackageUiPerRunMode) {
 
 // An interactive German start of the string, with and without "/bpprops".
 TEST(InstallerRunPropertiesTest, BasePropertyPrefix) {
-  fake::FakePlatform platform;
-  Context run(platform.platform());
-  EXPECT_EQ(BasePropertyPrefix(run, u"de-DE"),
+  test::FakeRun run;
+  EXPECT_EQ(BasePropertyPrefix(run.ctx, u"de-DE"),
             u" LANGSTRING=de-DE USERDEFINST=0 AFFILIATEID=1 AFFILIATEIDFLAGS=#64");
-  run.Options.BasePackageProperties = u"A=1 B=2 ";
-  run.Languages.CustomInstallation = true;
-  EXPECT_EQ(BasePropertyPrefix(run, u"de-DE"),
+  run.ctx.Options.BasePackageProperties = u"A=1 B=2 ";
+  run.ctx.Languages.CustomInstallation = true;
+  EXPECT_EQ(BasePropertyPrefix(run.ctx, u"de-DE"),
             u"A=1 B=2  LANGSTRING=de-DE USERDEFINST=1 AFFILIATEID=1 AFFILIATEIDFLAGS=#64");
 }
 
@@ -214,8 +216,8 @@ TEST_F(InstallerRunTest, TemporaryBaseLog) {
 TEST(InstallerRunSuccessTest, SuccessCodes) {
   for (std::uint32_t base : {0u, 1641u, 3010u}) {
     Machine m;
-    m.Results(msi::kRebootRequired, msi::kRebootInitiated, base);
-    m.ctx.Toolbar.ToolbarMode = 2;
+    m.Results(error::kSuccessRebootRequired, error::kSuccessRebootInitiated, base);
+    m.ctx.Toolbar.ToolbarMode = kToolbarSecondVariant;
     EXPECT_EQ(m.Install(), std::nullopt) << base;
     EXPECT_EQ(m.Installed(), (std::vector<Bytes>{kGerman, kSpanish, kBase})) << base;
     EXPECT_NE(m.fake.installer.installs[2].properties.find(u" SHOW_KEZ=1 "), Text::npos);
@@ -227,8 +229,8 @@ TEST(InstallerRunSuccessTest, SuccessCodes) {
 
 // A failing pack stops the run before the next pack, the base package and the mark.
 TEST_F(InstallerRunTest, FailingPackStopsBeforeBase) {
-  Results(msi::kInstallFailure, 0, 0);
-  EXPECT_EQ(Install(), 0u);
+  Results(error::kInstallFailure, 0, 0);
+  EXPECT_EQ(Install(), exit_code::kDone);
   EXPECT_EQ(Installed(), (std::vector<Bytes>{kGerman}));
   EXPECT_FALSE(CurSidSet());
   EXPECT_TRUE(fake.ui.boxes.empty());
@@ -245,8 +247,8 @@ TEST(InstallerRunFailureTest, FailingBasePackage) {
   for (const auto& c : cases) {
     Machine m;
     m.Results(0, 0, c.result);
-    m.ctx.Toolbar.ToolbarMode = 1;
-    EXPECT_EQ(m.Install(), 0u) << c.result;
+    m.ctx.Toolbar.ToolbarMode = kToolbarFirstVariant;
+    EXPECT_EQ(m.Install(), exit_code::kDone) << c.result;
     EXPECT_EQ(m.Installed(), (std::vector<Bytes>{kGerman, kSpanish, kBase})) << c.result;
     // Nothing to remove before the packs; both packs at level "basic" after the failure.
     ASSERT_EQ(m.fake.installer.configures.size(), 2u) << c.result;
@@ -305,7 +307,7 @@ TEST(InstallerRunPagesTest, PageAfterTheInstallation) {
       m.fake.registry.SetDword(RegRoot::LocalMachine, u"Software\\Ombrix", u"PreinstallMode", 1);
     }
     m.ctx.Installed.Action = c.action;
-    m.ctx.Installed.InstalledMajorVersion = 10;
+    m.ctx.Installed.InstalledMajorVersion = kMajor2011;
     if (c.action == kActionEarlierGeneration) {
       // The 2011 copy that the run removes before it installs.
       m.ctx.Installed.InstalledProductCode = settings::kFallbackProductCode2;
@@ -330,7 +332,7 @@ TEST(InstallerRunPagesTest, PageAfterTheInstallation) {
 TEST(InstallerRunInteractiveTest, LanguageFromTheWelcomePage) {
   Machine m;
   m.ctx.Options.Silent.clear();
-  testing::AddStubTemplates(m.fake.dialogs);
+  test::AddStubTemplates(m.fake.dialogs);
   m.fake.dialogs.scripts.push_back({fake::Select(IDC_LANGUAGE_CHOICE, 1),
                                     fake::Tick(IDC_CUSTOM_INSTALLATION),
                                     fake::Click(IDC_WELCOME_NEXT)});
@@ -354,10 +356,10 @@ TEST(InstallerRunInteractiveTest, CancelledWelcomePage) {
   Machine m;
   m.ctx.Options.Silent.clear();
   m.fake.installer.Install(settings::kLanguagePackProductCodes[7], {});
-  testing::AddStubTemplates(m.fake.dialogs);
+  test::AddStubTemplates(m.fake.dialogs);
   m.fake.dialogs.scripts.push_back({fake::Escape()});
   m.fake.ui.answers = {platform::mb::kIdYes};
-  EXPECT_EQ(m.Install(), 0u);
+  EXPECT_EQ(m.Install(), exit_code::kDone);
   EXPECT_TRUE(m.fake.installer.installs.empty());
   EXPECT_TRUE(m.fake.installer.configures.empty());
   ASSERT_EQ(m.fake.shell.executions.size(), 1u);
@@ -383,7 +385,7 @@ TEST_F(InstallerRunTest, RemovesInstalledPacksFirst) {
 TEST_F(InstallerRunTest, UnsupportedLanguageInstallsNothing) {
   fake.installer.Install(settings::kLanguagePackProductCodes[7], {});
   ctx.Options.Languages = {u"fr-FR"};
-  EXPECT_EQ(Install(), 0u);
+  EXPECT_EQ(Install(), exit_code::kDone);
   EXPECT_TRUE(fake.installer.installs.empty());
   EXPECT_TRUE(fake.installer.configures.empty());
 }

@@ -1,5 +1,7 @@
 #include "ui/language_packs.h"
 
+#include "core/exit_codes.h"
+#include "core/failure.h"
 #include "ombrix/build_settings.h"
 #include "tests/unit/install_fixture.h"
 
@@ -67,14 +69,13 @@ TEST_F(LanguagePacksTest, DefaultLanguageIndex) {
       {{u"OBLANGPACK_DA_DK", u"OBLANGPACK_NL_NL"}, u"ja", u"JP", u"da-DK"},
   };
   for (const auto& c : cases) {
-    fake::FakePlatform platform;
-    Context run(platform.platform());
-    for (const char16_t* name : c.packs) platform.resources.Add(name, {1});
-    platform.system.ui_language = 0x0C09;
-    if (c.language) platform.system.locales[0x0C09] = {c.language, c.country};
-    const int position = DefaultLanguageIndex(run);
+    test::FakeRun run;
+    for (const char16_t* name : c.packs) run.fake.resources.Add(name, {1});
+    run.fake.system.ui_language = 0x0C09;
+    if (c.language) run.fake.system.locales[0x0C09] = {c.language, c.country};
+    const int position = DefaultLanguageIndex(run.ctx);
     ASSERT_GE(position, 0);
-    EXPECT_EQ(AvailableLanguageTag(run, static_cast<std::size_t>(position)), c.preselected)
+    EXPECT_EQ(AvailableLanguageTag(run.ctx, static_cast<std::size_t>(position)), c.preselected)
         << Utf8FromText(c.language ? c.language : u"(none)");
   }
 }
@@ -105,14 +106,13 @@ TEST_F(LanguagePacksTest, SelectRequestedLanguagePacks) {
       {{u"all", u"de-DE"}, {"OBLANGPACK_DE_DE", "OBLANGPACK_EN_US", "OBLANGPACK_ES_ES"}},
   };
   for (const auto& c : cases) {
-    fake::FakePlatform platform;
-    Context run(platform.platform());
+    test::FakeRun run;
     for (const char* name : {"OBLANGPACK_ES_ES", "OBLANGPACK_DE_DE", "OBLANGPACK_EN_US"}) {
-      platform.resources.Add(TextFromAscii(name), Bytes(name, name + 16));
+      run.fake.resources.Add(TextFromAscii(name), Bytes(name, name + 16));
     }
     std::vector<std::string> contents;
-    for (const Text& file : SelectRequestedLanguagePacks(run, c.requested)) {
-      const Bytes data = platform.files.GetFile(file)->data;
+    for (const Text& file : SelectRequestedLanguagePacks(run.ctx, c.requested)) {
+      const Bytes data = run.fake.files.GetFile(file)->data;
       contents.emplace_back(data.begin(), data.end());
     }
     EXPECT_EQ(contents, c.selected) << c.requested.size();
@@ -127,7 +127,7 @@ TEST_F(LanguagePacksTest, UnsupportedLanguageEndsTheRun) {
   for (const std::vector<Text>& requested :
        {std::vector<Text>{u"de-DE", u"fr-FR"}, std::vector<Text>{u"de-de"}, {u""}}) {
     fake.console.written.clear();
-    EXPECT_EQ(ExitCodeOf([&] { SelectRequestedLanguagePacks(ctx, requested); }), 0u);
+    EXPECT_EQ(ExitOf([&] { SelectRequestedLanguagePacks(ctx, requested); }), exit_code::kDone);
     EXPECT_EQ(fake.console.written,
               u"\n\nSpecified Language \"" + requested.back() + u"\" is not supported!\n");
   }
@@ -136,7 +136,7 @@ TEST_F(LanguagePacksTest, UnsupportedLanguageEndsTheRun) {
 
   fake.console.attach_error = 6;
   fake.console.written.clear();
-  EXPECT_EQ(ExitCodeOf([&] { SelectRequestedLanguagePacks(ctx, {u"fr-FR"}); }), 0u);
+  EXPECT_EQ(ExitOf([&] { SelectRequestedLanguagePacks(ctx, {u"fr-FR"}); }), exit_code::kDone);
   EXPECT_EQ(fake.console.written, u"");
   EXPECT_EQ(fake.console.detached, 4);
 }
@@ -144,9 +144,9 @@ TEST_F(LanguagePacksTest, UnsupportedLanguageEndsTheRun) {
 // No carried pack is fatal for every caller, console or not.
 TEST_F(LanguagePacksTest, NoPackIsFatal) {
   Carry({u"OBLANGPACK_XX_XX"});
-  EXPECT_EQ(ExitCodeOf([&] { SelectRequestedLanguagePacks(ctx, {}); }), 16389u);
-  EXPECT_EQ(ExitCodeOf([&] { ListSupportedLanguages(ctx); }), 16389u);
-  EXPECT_EQ(ExitCodeOf([&] { ChooseLanguage(ctx, 1); }), 16389u);
+  EXPECT_EQ(ExitOf([&] { SelectRequestedLanguagePacks(ctx, {}); }), exit_code::Fatal(kEFail));
+  EXPECT_EQ(ExitOf([&] { ListSupportedLanguages(ctx); }), exit_code::Fatal(kEFail));
+  EXPECT_EQ(ExitOf([&] { ChooseLanguage(ctx, 1); }), exit_code::Fatal(kEFail));
   ASSERT_EQ(fake.ui.boxes.size(), 3u);
   EXPECT_EQ(fake.ui.boxes[0].text, u"No language pack found" + fake.system.messages[16389]);
 }
@@ -172,7 +172,7 @@ TEST_F(LanguagePacksTest, ListSupportedLanguages) {
   ListSupportedLanguages(ctx);
   EXPECT_EQ(fake.console.written, u"");
   fake.console.attach_error = 5;
-  EXPECT_EQ(ExitCodeOf([&] { ListSupportedLanguages(ctx); }), 0u);
+  EXPECT_EQ(ExitOf([&] { ListSupportedLanguages(ctx); }), exit_code::kDone);
   EXPECT_EQ(fake.console.written, u"\n\nSupported languages:\n- de-DE\n- es-ES\n");
   EXPECT_EQ(fake.ui.keys_sent.size(), 2u);
 }

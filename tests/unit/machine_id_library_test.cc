@@ -4,19 +4,19 @@
 
 #include "core/context.h"
 #include "platform/fake/fake_platform.h"
+#include "stub_test_support.h"
 
 namespace ombrix {
 namespace {
 
 constexpr char16_t kLibraryPath[] = u"C:\\Users\\Tester\\AppData\\Local\\Temp\\OBM1A2B.TMP";
 
-class MachineIdLibraryTest : public ::testing::Test {
+class MachineIdLibraryTest : public testing::Test {
  protected:
   // Files left in the temporary folder apart from the library itself.
-  std::size_t TempFiles() { return fake_.files.FilesIn(fake_.files.temp_path).size(); }
+  std::size_t TempFiles() { return run_.fake.files.FilesIn(run_.fake.files.temp_path).size(); }
 
-  fake::FakePlatform fake_;
-  Context ctx_{fake_.platform()};
+  test::FakeRun run_;
 };
 
 // The whole use: loaded from the path, initialized with a fresh database file,
@@ -24,20 +24,20 @@ class MachineIdLibraryTest : public ::testing::Test {
 TEST_F(MachineIdLibraryTest, LoadsAsksAndReleases) {
   Text database;
   {
-    MachineIdLibrary library(ctx_, u"obk2012", u"12.0.1042.7", kLibraryPath);
-    ASSERT_EQ(fake_.library.initializations.size(), 1u);
-    database = fake_.library.initializations[0].database_path;
-    EXPECT_EQ(database.rfind(fake_.files.temp_path + u"rep", 0), 0u) << Utf8FromText(database);
-    EXPECT_TRUE(fake_.files.FileExists(database));
-    EXPECT_EQ(fake_.library.initializations[0].product_word, u"obk2012");
-    EXPECT_EQ(fake_.library.initializations[0].product_version, u"12.0.1042.7");
-    EXPECT_EQ(library.GetMachineId(), *fake_.library.machine_id);
+    MachineIdLibrary library(run_.ctx, u"obk2012", u"12.0.1042.7", kLibraryPath);
+    ASSERT_EQ(run_.fake.library.initializations.size(), 1u);
+    database = run_.fake.library.initializations[0].database_path;
+    EXPECT_EQ(database.rfind(run_.fake.files.temp_path + u"rep", 0), 0u) << Utf8FromText(database);
+    EXPECT_TRUE(run_.fake.files.FileExists(database));
+    EXPECT_EQ(run_.fake.library.initializations[0].product_word, u"obk2012");
+    EXPECT_EQ(run_.fake.library.initializations[0].product_version, u"12.0.1042.7");
+    EXPECT_EQ(library.GetMachineId(), *run_.fake.library.machine_id);
     EXPECT_EQ(library.LastError(), u"");
   }
-  EXPECT_EQ(fake_.library.loaded_paths, std::vector<Text>{kLibraryPath});
-  EXPECT_EQ(fake_.library.destroy_calls, 1);
-  EXPECT_EQ(fake_.library.loaded_now, 0);
-  EXPECT_FALSE(fake_.files.FileExists(database));
+  EXPECT_EQ(run_.fake.library.loaded_paths, std::vector<Text>{kLibraryPath});
+  EXPECT_EQ(run_.fake.library.destroy_calls, 1);
+  EXPECT_EQ(run_.fake.library.loaded_now, 0);
+  EXPECT_FALSE(run_.fake.files.FileExists(database));
 }
 
 // Every failure leaves the identifier empty, names itself, and releases what
@@ -71,41 +71,40 @@ TEST_F(MachineIdLibraryTest, FailuresLeaveNoIdentifierAndReleaseEverything) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    fake::FakePlatform fake;
-    Context ctx(fake.platform());
-    fake.library.load_fails = c.load_fails;
-    if (c.missing_export != nullptr) fake.library.missing_exports.insert(c.missing_export);
-    fake.library.initialization_status = c.init_status;
-    fake.library.get_machine_id_status = c.get_status;
+    test::FakeRun run;
+    run.fake.library.load_fails = c.load_fails;
+    if (c.missing_export != nullptr) run.fake.library.missing_exports.insert(c.missing_export);
+    run.fake.library.initialization_status = c.init_status;
+    run.fake.library.get_machine_id_status = c.get_status;
     {
-      MachineIdLibrary library(ctx, u"obk2012", u"12.0.1042.7", c.path);
+      MachineIdLibrary library(run.ctx, u"obk2012", u"12.0.1042.7", c.path);
       EXPECT_EQ(library.GetMachineId(), u"");
       EXPECT_EQ(library.LastError(), c.last_error);
     }
-    EXPECT_EQ(static_cast<int>(fake.library.loaded_paths.size()), c.loads);
-    EXPECT_EQ(static_cast<int>(fake.library.initializations.size()), c.inits);
-    EXPECT_EQ(fake.library.get_machine_id_calls, c.gets);
-    EXPECT_EQ(fake.library.destroy_calls, c.destroys);
-    EXPECT_EQ(fake.library.loaded_now, 0);
-    EXPECT_EQ(fake.library.frees, c.load_fails || c.path.empty() ? 0 : 1);
-    EXPECT_TRUE(fake.files.FilesIn(fake.files.temp_path).empty());
+    EXPECT_EQ(static_cast<int>(run.fake.library.loaded_paths.size()), c.loads);
+    EXPECT_EQ(static_cast<int>(run.fake.library.initializations.size()), c.inits);
+    EXPECT_EQ(run.fake.library.get_machine_id_calls, c.gets);
+    EXPECT_EQ(run.fake.library.destroy_calls, c.destroys);
+    EXPECT_EQ(run.fake.library.loaded_now, 0);
+    EXPECT_EQ(run.fake.library.frees, c.load_fails || c.path.empty() ? 0 : 1);
+    EXPECT_TRUE(run.fake.files.FilesIn(run.fake.files.temp_path).empty());
   }
 }
 
 // Without a temporary file the library still runs, with the empty text as
 // its database path.
 TEST_F(MachineIdLibraryTest, NoDatabaseFilePassesEmptyPath) {
-  fake_.files.fail_temp_file_name = true;
-  MachineIdLibrary library(ctx_, u"obk2012", u"12.0.1042.7", kLibraryPath);
-  ASSERT_EQ(fake_.library.initializations.size(), 1u);
-  EXPECT_EQ(fake_.library.initializations[0].database_path, u"");
-  EXPECT_EQ(library.GetMachineId(), *fake_.library.machine_id);
+  run_.fake.files.fail_temp_file_name = true;
+  MachineIdLibrary library(run_.ctx, u"obk2012", u"12.0.1042.7", kLibraryPath);
+  ASSERT_EQ(run_.fake.library.initializations.size(), 1u);
+  EXPECT_EQ(run_.fake.library.initializations[0].database_path, u"");
+  EXPECT_EQ(library.GetMachineId(), *run_.fake.library.machine_id);
 }
 
 // A library that reports success but hands back no text gives no identifier.
 TEST_F(MachineIdLibraryTest, NullIdentifierIsEmpty) {
-  fake_.library.machine_id.reset();
-  MachineIdLibrary library(ctx_, u"obk2012", u"12.0.1042.7", kLibraryPath);
+  run_.fake.library.machine_id.reset();
+  MachineIdLibrary library(run_.ctx, u"obk2012", u"12.0.1042.7", kLibraryPath);
   EXPECT_EQ(library.GetMachineId(), u"");
   EXPECT_EQ(TempFiles(), 1u) << "the database, until the release";
 }

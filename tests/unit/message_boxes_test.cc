@@ -9,7 +9,7 @@
 namespace ombrix {
 namespace {
 
-using testing::DialogRun;
+using test::DialogRun;
 namespace mb = platform::mb;
 
 constexpr char16_t kInstalledCode[] = u"{11111111-2222-3333-4444-555555555555}";

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/exit_codes.h"
+#include "core/failure.h"
 #include "stub_test_support.h"
 
 namespace ombrix {
 namespace {
 
-using testing::FakeRun;
+using test::FakeRun;
 
 struct OptionCase {
   std::initializer_list<const char16_t*> args;
@@ -80,18 +82,18 @@ TEST(OptionsTest, AffiliateAndToolbarOverrides) {
   EXPECT_EQ(run.ctx.Affiliate.AffiliateId, u"/silent");
   EXPECT_EQ(run.ctx.Options.Silent, u"1");
   EXPECT_EQ(run.ctx.Affiliate.AffiliateIdFlags, u"Abc");
-  EXPECT_EQ(run.ctx.Toolbar.ToolbarMode, 4);
+  EXPECT_EQ(run.ctx.Toolbar.ToolbarMode, kToolbarDeclined);
 
   FakeRun kez2({u"/kez2"});
   ParseOptions(kez2.ctx);
-  EXPECT_EQ(kez2.ctx.Toolbar.ToolbarMode, 2);
+  EXPECT_EQ(kez2.ctx.Toolbar.ToolbarMode, kToolbarSecondVariant);
 }
 
 // Either option as the last argument is fatal with E_FAIL.
 TEST(OptionsTest, AffiliateOptionWithoutValueIsFatal) {
   for (const char16_t* option : {u"/cid", u"/cidflags"}) {
     FakeRun run({u"/silent", option});
-    EXPECT_EQ(run.ExitOf([&] { ParseOptions(run.ctx); }), 16389u);
+    EXPECT_EQ(run.ExitOf([&] { ParseOptions(run.ctx); }), exit_code::Fatal(kEFail));
     ASSERT_EQ(run.fake.ui.boxes.size(), 1u);
     EXPECT_EQ(run.fake.ui.boxes[0].text,
               Text(option) + u" requires an argument" + u"Unspecified error\r\n");
@@ -103,7 +105,7 @@ TEST(OptionsTest, AffiliateOptionWithoutValueIsFatal) {
 TEST(OptionsTest, UnknownOption) {
   FakeRun console({u"/FOO", u"/silent"});
   console.fake.console.attach_error = 0;
-  EXPECT_EQ(console.ExitOf([&] { ParseOptions(console.ctx); }), 0u);
+  EXPECT_EQ(console.ExitOf([&] { ParseOptions(console.ctx); }), exit_code::kDone);
   EXPECT_EQ(console.fake.console.written, u"\n\nParameter \"/foo\" is not supported!\n");
   EXPECT_EQ(console.fake.console.detached, 1);
   ASSERT_EQ(console.fake.ui.keys_sent.size(), 2u);
@@ -113,7 +115,7 @@ TEST(OptionsTest, UnknownOption) {
 
   FakeRun wine_terminal({u"/silent:1"});
   wine_terminal.fake.console.attach_error = 5;  // already attached
-  EXPECT_EQ(wine_terminal.ExitOf([&] { ParseOptions(wine_terminal.ctx); }), 0u);
+  EXPECT_EQ(wine_terminal.ExitOf([&] { ParseOptions(wine_terminal.ctx); }), exit_code::kDone);
   EXPECT_EQ(wine_terminal.fake.console.written, u"\n\nParameter \"/silent:1\" is not supported!\n");
 
   FakeRun no_console({u"/foo", u"/silent"});

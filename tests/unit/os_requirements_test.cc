@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/exit_codes.h"
 #include "ombrix/build_settings.h"
 #include "stub_test_support.h"
 
@@ -16,7 +17,7 @@ platform::OsVersion Windows(std::uint32_t major, std::uint32_t minor, std::uint1
   return v;
 }
 
-class OsRequirementsTest : public ::testing::Test {
+class OsRequirementsTest : public testing::Test {
  protected:
   OsRequirementsTest() {
     run_.fake.resources.AddString(104, u"System requirements are not met");
@@ -34,7 +35,7 @@ class OsRequirementsTest : public ::testing::Test {
     };
   }
 
-  testing::FakeRun run_;
+  test::FakeRun run_;
 };
 
 // The version thresholds: before XP unsupported, XP before SP2 needs the
@@ -66,7 +67,7 @@ TEST_F(OsRequirementsTest, QualifyingSystemGoesOn) {
 // Windows 2000: the error with OK and Help, owned by the hidden window,
 // then the end with 0; the window is gone afterwards.
 TEST_F(OsRequirementsTest, UnsupportedSystemShowsTheErrorAndEnds) {
-  EXPECT_EQ(Check(Windows(5, 0, 4)), 0u);
+  EXPECT_EQ(Check(Windows(5, 0, 4)), exit_code::kDone);
   EXPECT_EQ(run_.fake.windows.registered, std::vector<Text>{u"hiddenwindow"});
   EXPECT_EQ(run_.fake.windows.titles, std::vector<Text>{u"hiddenwindow"});
   ASSERT_EQ(run_.fake.ui.boxes.size(), 1u);
@@ -83,7 +84,7 @@ TEST_F(OsRequirementsTest, UnsupportedSystemShowsTheErrorAndEnds) {
 // information, each time it is pressed, owned by the hidden window.
 TEST_F(OsRequirementsTest, HelpOpensTheRequirementsLink) {
   PressHelpInBoxes(2);
-  EXPECT_EQ(Check(Windows(5, 0, 4)), 0u);
+  EXPECT_EQ(Check(Windows(5, 0, 4)), exit_code::kDone);
   ASSERT_EQ(run_.fake.shell.executions.size(), 2u);
   const Text head = Text(settings::kLinkHost) + u"/link/?target=osrequirements&app=OBK2012&";
   for (const auto& run : run_.fake.shell.executions) {
@@ -99,7 +100,7 @@ TEST_F(OsRequirementsTest, HelpOpensTheRequirementsLink) {
 // No opens nothing, Help the knowledge-base article.
 TEST_F(OsRequirementsTest, ServicePackQuestion) {
   run_.fake.ui.answers = {platform::mb::kIdYes};
-  EXPECT_EQ(Check(Windows(5, 1, 1)), 0u);
+  EXPECT_EQ(Check(Windows(5, 1, 1)), exit_code::kDone);
   ASSERT_EQ(run_.fake.ui.boxes.size(), 1u);
   EXPECT_EQ(run_.fake.ui.boxes[0].text, u"service pack needed");
   EXPECT_EQ(run_.fake.ui.boxes[0].flags, 0x4034u);
@@ -107,12 +108,12 @@ TEST_F(OsRequirementsTest, ServicePackQuestion) {
   EXPECT_EQ(run_.fake.shell.executions[0].file, settings::kWindowsUpdateUrl);
   EXPECT_EQ(run_.fake.shell.executions[0].owner, run_.fake.ui.boxes[0].owner);
 
-  testing::FakeRun no;
+  test::FakeRun no;
   no.fake.system.version = Windows(5, 1, 0);
   no.fake.ui.while_shown = [&no](const fake::FakeUi::Box& box) {
     no.fake.windows.PressHelp(box.owner);
   };
-  EXPECT_EQ(no.ExitOf([&] { CheckOsRequirements(no.ctx); }), 0u);
+  EXPECT_EQ(no.ExitOf([&] { CheckOsRequirements(no.ctx); }), exit_code::kDone);
   ASSERT_EQ(no.fake.shell.executions.size(), 1u);
   EXPECT_EQ(no.fake.shell.executions[0].file, settings::kServicePackKbUrl);
 }
@@ -121,13 +122,13 @@ TEST_F(OsRequirementsTest, ServicePackQuestion) {
 // for the service-pack case: no owner, no Help, no page.
 TEST_F(OsRequirementsTest, NoHiddenWindowFallsBackToThePlainError) {
   for (bool fail_register : {true, false}) {
-    testing::FakeRun run;
+    test::FakeRun run;
     run.fake.resources.AddString(104, u"caption");
     run.fake.resources.AddString(105, u"not supported");
     run.fake.windows.fail_register = fail_register;
     run.fake.windows.fail_create = !fail_register;
     run.fake.system.version = Windows(5, 1, 1);
-    EXPECT_EQ(run.ExitOf([&] { CheckOsRequirements(run.ctx); }), 0u);
+    EXPECT_EQ(run.ExitOf([&] { CheckOsRequirements(run.ctx); }), exit_code::kDone);
     ASSERT_EQ(run.fake.ui.boxes.size(), 1u);
     EXPECT_EQ(run.fake.ui.boxes[0].owner, 0u);
     EXPECT_EQ(run.fake.ui.boxes[0].text, u"not supported");

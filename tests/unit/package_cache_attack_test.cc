@@ -46,7 +46,7 @@ fake::FakeInstaller::Package Package(const Text& code) {
 
 // An unattended installation with one language pack, and a package of the
 // attacker's that Windows Installer would install just as well.
-struct Machine : testing::FakeRun {
+struct Machine : test::FakeRun {
   Machine() {
     fake.resources.Add(u"MSI", kBase);
     fake.resources.Add(u"OBLANGPACK_DE_DE", kGerman);
@@ -244,7 +244,7 @@ TEST(PackageCacheAttackTest, WhatTheUserMayDoWithoutHolds) {
   EXPECT_EQ(f.UserRename(kRoaming, kRoaming + u".old"), kAccessDenied);
   EXPECT_EQ(f.UserWrite(moved + kFileName, kBase), 0u);
   EXPECT_EQ(f.UserDelete(moved + kFileName), 0u);
-  reader.Close();
+  reader.Reset();
   EXPECT_EQ(f.UserRename(moved, own), 0u);
 
   PlantFolderWithDacHandle(f, kUserCache);
@@ -280,7 +280,7 @@ TEST(PackageCacheAttackTest, JunctionsAndKeptWriteHandles) {
   EXPECT_EQ(held.Read(&byte, 1, &read), 0u);
   EXPECT_EQ(byte, 'b');
 
-  EXPECT_EQ(f.UserMakeJunction(real, kElsewhere), 145u);  // ERROR_DIR_NOT_EMPTY
+  EXPECT_EQ(f.UserMakeJunction(real, kElsewhere), platform::error::kDirNotEmpty);
   ASSERT_EQ(f.UserCreateDirectory(kCommonCache), 0u);
   ASSERT_EQ(f.UserKeepWriteHandle(kCommonCache), 0u);
   EXPECT_EQ(f.ProtectAdminOnlyDirectory(kCommonCache), kSharingViolation);

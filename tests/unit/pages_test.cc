@@ -6,6 +6,7 @@
 #include "links/machine_id_extraction.h"
 #include "ombrix/build_settings.h"
 #include "platform/fake/fake_platform.h"
+#include "stub_test_support.h"
 
 namespace ombrix {
 namespace {
@@ -17,17 +18,17 @@ constexpr char16_t kVersionKey[] = u"Software\\Ombrix\\Kelvane\\12.0";
 constexpr char16_t kInfoAfterLanguage[] = u"&ob_product=obk2012&x-sid=1%5fobk2012x%5f";
 constexpr char16_t kMid[] = u"&ob_mid=NWIyYzBlOGYxNGQzYTljN2U2MWYwYjJkNGM4YTdlOTM~";
 
-class PagesTest : public ::testing::Test {
+class PagesTest : public testing::Test {
  protected:
   PagesTest() {
-    fake_.resources.Add(u"KEZREPLIB_DLL", Bytes{'M', 'Z', 0x90, 0});
-    fake_.registry.SetString(RegRoot::LocalMachine, kVersionKey, u"UILanguage", u"ja-JP");
+    run_.fake.resources.Add(u"KEZREPLIB_DLL", Bytes{'M', 'Z', 0x90, 0});
+    run_.fake.registry.SetString(RegRoot::LocalMachine, kVersionKey, u"UILanguage", u"ja-JP");
   }
   // The one link the page handed to the browser.
   Text OpenedLink() {
-    EXPECT_EQ(fake_.shell.executions.size(), 1u);
-    if (fake_.shell.executions.empty()) return Text();
-    const auto& e = fake_.shell.executions[0];
+    EXPECT_EQ(run_.fake.shell.executions.size(), 1u);
+    if (run_.fake.shell.executions.empty()) return Text();
+    const auto& e = run_.fake.shell.executions[0];
     EXPECT_EQ(e.verb, u"open");
     EXPECT_EQ(e.parameters, u"");
     EXPECT_EQ(e.show, platform::shell::kShowNormal);
@@ -35,22 +36,21 @@ class PagesTest : public ::testing::Test {
   }
   static Text Host() { return settings::kLinkHost; }
 
-  fake::FakePlatform fake_;
-  Context ctx_{fake_.platform()};
+  test::FakeRun run_;
 };
 
 // The whole install-help link of a declined elevation: reason right after
 // the error code, then the web-installer value, the action and the
 // collected install information.
 TEST_F(PagesTest, InstallHelpLinkInFull) {
-  OpenInstallHelpPage(ctx_, 1, 1602, u"de-DE", u"uac");
+  OpenInstallHelpPage(run_.ctx, 1, 1602, u"de-DE", u"uac");
   EXPECT_EQ(OpenedLink(),
             Host() +
                 u"/link/?target=installhelp&errorcode=1602&ob_cr=uac&ob_wi=0&action=1"
                 u"&os_ver=6.1.7601&os_x64=0&os_sp=1.0&os_id=48&os_suite=256&os_syslang=en-US"
                 u"&os_ulang=en-US&os_ucountry=US&ob_version=12.0.1042.7&ob_lang=de-DE" +
                 kInfoAfterLanguage + u"de-de%5f1" + kMid);
-  EXPECT_EQ(fake_.registry.GetString(RegRoot::LocalMachine, kVersionKey, u"MID"),
+  EXPECT_EQ(run_.fake.registry.GetString(RegRoot::LocalMachine, kVersionKey, u"MID"),
             Text(kMid).substr(8));
 }
 
@@ -84,17 +84,16 @@ TEST_F(PagesTest, LinkOfEachCaller) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.caller);
-    fake::FakePlatform fake;
-    Context ctx(fake.platform());
-    fake.registry.SetString(RegRoot::LocalMachine, kVersionKey, u"UILanguage", u"ja-JP");
-    ctx.Installed.InstalledMajorVersion = 10;
+    test::FakeRun run;
+    run.fake.registry.SetString(RegRoot::LocalMachine, kVersionKey, u"UILanguage", u"ja-JP");
+    run.ctx.Installed.InstalledMajorVersion = kMajor2011;
     if (c.page == 0) {
-      OpenInstallHelpPage(ctx, c.action, c.code, c.tag, c.reason);
+      OpenInstallHelpPage(run.ctx, c.action, c.code, c.tag, c.reason);
     } else {
-      EXPECT_TRUE(OpenUpgradeCancelPage(ctx, c.page == 1));
+      EXPECT_TRUE(OpenUpgradeCancelPage(run.ctx, c.page == 1));
     }
-    ASSERT_EQ(fake.shell.executions.size(), 1u);
-    const Text link = fake.shell.executions[0].file;
+    ASSERT_EQ(run.fake.shell.executions.size(), 1u);
+    const Text link = run.fake.shell.executions[0].file;
     EXPECT_EQ(link.rfind(Host() + c.head + u"&os_ver=6.1.7601&", 0), 0u) << Utf8FromText(link);
     EXPECT_NE(link.find(u"&ob_lang=" + c.language + u"&"), Text::npos) << Utf8FromText(link);
     if (c.reason.empty()) {
@@ -118,14 +117,13 @@ TEST_F(PagesTest, WebInstallerValueAndErrorCode) {
       {false, false, false, 0xFFFFFFFF, u"errorcode=4294967295&ob_wi=0&"},
   };
   for (const auto& c : kCases) {
-    fake::FakePlatform fake;
-    Context ctx(fake.platform());
-    ctx.Options.WebInstaller = c.web;
-    ctx.Options.WebInstallerAdmin = c.admin;
-    ctx.Options.WebInstallerNoDialog = c.no_dialog;
-    OpenInstallHelpPage(ctx, 1, c.code, u"", u"");
-    ASSERT_EQ(fake.shell.executions.size(), 1u);
-    EXPECT_NE(fake.shell.executions[0].file.find(c.expected), Text::npos)
+    test::FakeRun run;
+    run.ctx.Options.WebInstaller = c.web;
+    run.ctx.Options.WebInstallerAdmin = c.admin;
+    run.ctx.Options.WebInstallerNoDialog = c.no_dialog;
+    OpenInstallHelpPage(run.ctx, 1, c.code, u"", u"");
+    ASSERT_EQ(run.fake.shell.executions.size(), 1u);
+    EXPECT_NE(run.fake.shell.executions[0].file.find(c.expected), Text::npos)
         << Utf8FromText(c.expected);
   }
 }
@@ -133,21 +131,21 @@ TEST_F(PagesTest, WebInstallerValueAndErrorCode) {
 // Before the 2010 generation there is no upgrade page: nothing is collected,
 // written out or opened.
 TEST_F(PagesTest, NoUpgradePageForOlderGenerations) {
-  ctx_.Installed.InstalledMajorVersion = 8;
-  EXPECT_FALSE(OpenUpgradeCancelPage(ctx_, true));
-  EXPECT_TRUE(fake_.shell.executions.empty());
-  EXPECT_TRUE(fake_.library.loaded_paths.empty());
-  EXPECT_TRUE(fake_.files.FilesIn(fake_.files.temp_path).empty());
+  run_.ctx.Installed.InstalledMajorVersion = 8;
+  EXPECT_FALSE(OpenUpgradeCancelPage(run_.ctx, true));
+  EXPECT_TRUE(run_.fake.shell.executions.empty());
+  EXPECT_TRUE(run_.fake.library.loaded_paths.empty());
+  EXPECT_TRUE(run_.fake.files.FilesIn(run_.fake.files.temp_path).empty());
 }
 
 // Without a default browser the file manager gets the link, quoted for the
 // install-help page and bare for the upgrade page.
 TEST_F(PagesTest, FileManagerFallback) {
-  fake_.shell.results = {32, 33, 2, 33};
-  OpenInstallHelpPage(ctx_, 1, 1602, u"", u"uac");
-  ctx_.Installed.InstalledMajorVersion = 9;
-  EXPECT_TRUE(OpenUpgradeCancelPage(ctx_, false));
-  const auto& e = fake_.shell.executions;
+  run_.fake.shell.results = {32, 33, 2, 33};
+  OpenInstallHelpPage(run_.ctx, 1, 1602, u"", u"uac");
+  run_.ctx.Installed.InstalledMajorVersion = kMajor2010;
+  EXPECT_TRUE(OpenUpgradeCancelPage(run_.ctx, false));
+  const auto& e = run_.fake.shell.executions;
   ASSERT_EQ(e.size(), 4u);
   EXPECT_EQ(e[1].file, u"C:\\windows\\explorer.exe");
   EXPECT_EQ(e[1].parameters, u"\"" + e[0].file + u"\"");
@@ -170,14 +168,13 @@ TEST(PagesFileManagerFolderTest, SharedWindowsFolderFirst) {
       {u"", u"", nullptr},
   };
   for (const auto& c : kCases) {
-    fake::FakePlatform fake;
-    fake.resources.Add(u"KEZREPLIB_DLL", Bytes{'M', 'Z', 0x90, 0});
-    fake.files.system_windows_directory = c.system_windows;
-    fake.files.windows_directory = c.windows;
-    fake.shell.results = {2, 33};
-    Context ctx(fake.platform());
-    OpenInstallHelpPage(ctx, 1, 1602, u"", u"");
-    const auto& e = fake.shell.executions;
+    test::FakeRun run;
+    run.fake.resources.Add(u"KEZREPLIB_DLL", Bytes{'M', 'Z', 0x90, 0});
+    run.fake.files.system_windows_directory = c.system_windows;
+    run.fake.files.windows_directory = c.windows;
+    run.fake.shell.results = {2, 33};
+    OpenInstallHelpPage(run.ctx, 1, 1602, u"", u"");
+    const auto& e = run.fake.shell.executions;
     ASSERT_EQ(e.size(), c.expected ? 2u : 1u) << Utf8FromText(c.windows);
     if (c.expected) {
       EXPECT_EQ(e[1].file, c.expected);
@@ -188,43 +185,44 @@ TEST(PagesFileManagerFolderTest, SharedWindowsFolderFirst) {
 // Two links in one run write the library out once, keep its file for the
 // process, and load it twice from that one file.
 TEST_F(PagesTest, LibraryWrittenOnceLoadedPerLink) {
-  OpenInstallHelpPage(ctx_, 1, 1602, u"", u"");
-  OpenInstallHelpPage(ctx_, 1, 0, u"", u"");
-  ASSERT_EQ(fake_.library.loaded_paths.size(), 2u);
-  const Text library = fake_.library.loaded_paths[0];
-  EXPECT_EQ(fake_.library.loaded_paths[1], library);
-  EXPECT_EQ(ctx_.Links.MachineIdLibraryPath, library);
-  ASSERT_TRUE(fake_.files.GetFile(library).has_value());
-  EXPECT_EQ(fake_.files.GetFile(library)->data, (Bytes{'M', 'Z', 0x90, 0}));
-  EXPECT_EQ(fake_.files.kept_delete_on_close.size(), 1u);
-  EXPECT_TRUE(fake_.files.FilesIn(fake_.files.temp_path).empty()) << "the databases are gone";
-  EXPECT_EQ(fake_.files.FilesIn(ctx_.TempFiles.PrivateFolder).size(), 1u)
+  OpenInstallHelpPage(run_.ctx, 1, 1602, u"", u"");
+  OpenInstallHelpPage(run_.ctx, 1, 0, u"", u"");
+  ASSERT_EQ(run_.fake.library.loaded_paths.size(), 2u);
+  const Text library = run_.fake.library.loaded_paths[0];
+  EXPECT_EQ(run_.fake.library.loaded_paths[1], library);
+  EXPECT_EQ(run_.ctx.Links.MachineIdLibraryPath, library);
+  ASSERT_TRUE(run_.fake.files.GetFile(library).has_value());
+  EXPECT_EQ(run_.fake.files.GetFile(library)->data, (Bytes{'M', 'Z', 0x90, 0}));
+  EXPECT_EQ(run_.fake.files.kept_delete_on_close.size(), 1u);
+  EXPECT_TRUE(run_.fake.files.FilesIn(run_.fake.files.temp_path).empty())
+      << "the databases are gone";
+  EXPECT_EQ(run_.fake.files.FilesIn(run_.ctx.TempFiles.PrivateFolder).size(), 1u)
       << "the library stays in the run's own folder";
-  EXPECT_EQ(fake_.library.loaded_now, 0);
+  EXPECT_EQ(run_.fake.library.loaded_now, 0);
 }
 
 // A library that cannot be written out leaves no file and no path; the next
 // call tries again, and "ob_mid" falls back to the stored value meanwhile.
 TEST_F(PagesTest, ExtractionFailureRetriesLater) {
-  fake_.resources.Remove(u"KEZREPLIB_DLL");
-  fake_.registry.SetString(RegRoot::LocalMachine, kVersionKey, u"MID", u"QUJD");
-  EXPECT_EQ(ExtractMachineIdLibrary(ctx_), u"");
-  EXPECT_TRUE(fake_.files.FilesIn(fake_.files.temp_path).empty());
-  OpenInstallHelpPage(ctx_, 1, 1602, u"", u"");
-  EXPECT_TRUE(fake_.library.loaded_paths.empty());
+  run_.fake.resources.Remove(u"KEZREPLIB_DLL");
+  run_.fake.registry.SetString(RegRoot::LocalMachine, kVersionKey, u"MID", u"QUJD");
+  EXPECT_EQ(ExtractMachineIdLibrary(run_.ctx), u"");
+  EXPECT_TRUE(run_.fake.files.FilesIn(run_.fake.files.temp_path).empty());
+  OpenInstallHelpPage(run_.ctx, 1, 1602, u"", u"");
+  EXPECT_TRUE(run_.fake.library.loaded_paths.empty());
   EXPECT_NE(OpenedLink().find(u"&ob_mid=QUJD"), Text::npos);
 
-  fake_.resources.Add(u"KEZREPLIB_DLL", Bytes{'M', 'Z'});
-  const Text path = ExtractMachineIdLibrary(ctx_);
+  run_.fake.resources.Add(u"KEZREPLIB_DLL", Bytes{'M', 'Z'});
+  const Text path = ExtractMachineIdLibrary(run_.ctx);
   EXPECT_FALSE(path.empty());
-  EXPECT_EQ(ExtractMachineIdLibrary(ctx_), path);
-  EXPECT_EQ(fake_.files.kept_delete_on_close.size(), 1u);
+  EXPECT_EQ(ExtractMachineIdLibrary(run_.ctx), path);
+  EXPECT_EQ(run_.fake.files.kept_delete_on_close.size(), 1u);
 }
 
 // No temporary file at all is the one fatal case.
 TEST_F(PagesTest, NoTemporaryFileIsFatal) {
-  fake_.files.fail_temp_file_name = true;
-  EXPECT_THROW(ExtractMachineIdLibrary(ctx_), fake::ProcessExit);
+  run_.fake.files.fail_temp_file_name = true;
+  EXPECT_THROW(ExtractMachineIdLibrary(run_.ctx), fake::ProcessExit);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/exit_codes.h"
 #include "stub_test_support.h"
 
 namespace ombrix {
@@ -18,15 +19,15 @@ TEST(RemovalFailureTest, EndsByTheInstallerResult) {
       {0, std::nullopt, false},
       {1641, std::nullopt, false},
       {3010, std::nullopt, false},
-      {1602, 1602u, false},
-      {1603, 1603u, false},
-      {1604, 1604u, false},
-      {1605, 0u, true},
-      {1618, 0u, true},
-      {87, 0u, true},
+      {1602, exit_code::kRemovalCancelled, false},
+      {1603, exit_code::kRemovalFailed, false},
+      {1604, exit_code::kRemovalSuspended, false},
+      {1605, exit_code::kDone, true},
+      {1618, exit_code::kDone, true},
+      {87, exit_code::kDone, true},
   };
   for (const auto& c : cases) {
-    testing::FakeRun run;
+    test::FakeRun run;
     EXPECT_EQ(run.ExitOf([&] { EndOnRemovalFailure(run.ctx, c.result); }), c.exit_code) << c.result;
     ASSERT_EQ(run.fake.ui.boxes.size(), c.warning ? 1u : 0u) << c.result;
     if (c.warning) {

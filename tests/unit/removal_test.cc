@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/exit_codes.h"
 #include "ombrix/build_settings.h"
 #include "stub_test_support.h"
 
@@ -75,7 +76,7 @@ struct InstalledCopy {
     EXPECT_EQ(run.fake.installer.ui_level, platform::msi::kUiLevelDefault) << name;
   }
 
-  testing::FakeRun run;
+  test::FakeRun run;
 };
 
 // Action 7 as the helper, or else the user, decides; declined removals touch
@@ -180,12 +181,16 @@ TEST(RemovalTest, OutcomesOfTheRemoval) {
   } cases[] = {
       {"3010", kActionEarlierGeneration, true, 3010, std::nullopt, false, false},
       {"1641", kActionSameVersion, false, 1641, std::nullopt, false, false},
-      {"action 3 cancelled", kActionEarlierGeneration, true, 1602, 1602u, false, true},
-      {"action 2 cancelled", kActionOlderSameGeneration, true, 1602, 1602u, false, false},
-      {"action 7 cancelled", kActionSameVersion, false, 1602, 1602u, false, false},
-      {"action 3 failed", kActionEarlierGeneration, true, 1603, 1603u, false, false},
-      {"suspended", kActionSameVersion, false, 1604, 1604u, false, false},
-      {"unknown product", kActionSameVersion, false, 1605, 0u, true, false},
+      {"action 3 cancelled", kActionEarlierGeneration, true, 1602, exit_code::kRemovalCancelled,
+       false, true},
+      {"action 2 cancelled", kActionOlderSameGeneration, true, 1602, exit_code::kRemovalCancelled,
+       false, false},
+      {"action 7 cancelled", kActionSameVersion, false, 1602, exit_code::kRemovalCancelled, false,
+       false},
+      {"action 3 failed", kActionEarlierGeneration, true, 1603, exit_code::kRemovalFailed, false,
+       false},
+      {"suspended", kActionSameVersion, false, 1604, exit_code::kRemovalSuspended, false, false},
+      {"unknown product", kActionSameVersion, false, 1605, exit_code::kDone, true, false},
   };
   for (const auto& c : cases) {
     InstalledCopy copy;

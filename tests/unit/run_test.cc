@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/exit_codes.h"
 #include "stub/rights.h"
 #include "stub_test_support.h"
 #include "tests/unit/signed_image_builder.h"
@@ -9,7 +10,7 @@
 namespace ombrix {
 namespace {
 
-using testing::FakeRun;
+using test::FakeRun;
 
 // Rights suffice for an enabled administrator whose token is not filtered, or
 // on a system without User Account Control.
@@ -43,14 +44,14 @@ TEST(RightsTest, Decision) {
 TEST(RunTest, SingleInstance) {
   FakeRun second({u"/silent"});
   second.fake.process.mutexes.insert(u"Ombrix2012Installer");
-  EXPECT_EQ(RunStub(second.ctx), 183u);
+  EXPECT_EQ(RunStub(second.ctx), exit_code::kAlreadyRunning);
   EXPECT_TRUE(second.fake.ui.boxes.empty());
   EXPECT_TRUE(second.ctx.Options.Silent.empty());
   EXPECT_EQ(second.fake.ui.common_controls_initialised, 1);
 
   FakeRun broken;
   broken.fake.process.fail_mutex = true;
-  EXPECT_EQ(RunStub(broken.ctx), 65535u);
+  EXPECT_EQ(RunStub(broken.ctx), exit_code::kMutexFailed);
 }
 
 // The tag is read before the options, so "/cid", "/cidflags" and the toolbar
@@ -59,13 +60,12 @@ TEST(RunTest, OptionsOverrideTheTag) {
   FakeRun run({u"/cid", u"555", u"/cidflags", u"16", u"/kez2"});
   run.fake.files.AddFile(
       run.fake.files.module_file_name,
-      testing::SignedImage(0x40,
-                           testing::TagContent{"AFFILIATEID=77&AFFILIATEIDFLAGS=.8&TB_ID=1"}));
+      test::SignedImage(0x40, test::TagContent{"AFFILIATEID=77&AFFILIATEIDFLAGS=.8&TB_ID=1"}));
   run.ExitOf([&] { RunStub(run.ctx); });  // the run goes on past what this test looks at
   for (const auto& box : run.fake.ui.boxes) EXPECT_EQ(box.text.find(u"No AID Config"), Text::npos);
   EXPECT_EQ(run.ctx.Affiliate.AffiliateId, u"555");
   EXPECT_EQ(run.ctx.Affiliate.AffiliateIdFlags, u"16");
-  EXPECT_EQ(run.ctx.Toolbar.ToolbarMode, 2);
+  EXPECT_EQ(run.ctx.Toolbar.ToolbarMode, kToolbarSecondVariant);
   EXPECT_EQ(run.ctx.Affiliate.PropertyText, u"AFFILIATEID=77 AFFILIATEIDFLAGS=#8 TB_ID=1");
 }
 

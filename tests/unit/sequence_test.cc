@@ -2,6 +2,10 @@
 // state leads to, and what each answer changes.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "core/exit_codes.h"
+#include "core/failure.h"
 #include "ombrix/build_settings.h"
 #include "platform/fake/fake_util.h"
 #include "stub/run.h"
@@ -20,7 +24,7 @@ constexpr char16_t kReadme[] = u"Ombrix Kelvane Readme.txt";
 
 // A machine with the stub's packages carried (base and German pack), an
 // unattended run by default, nothing installed yet.
-struct Machine : testing::FakeRun {
+struct Machine : test::FakeRun {
   explicit Machine(std::initializer_list<const char16_t*> args = {u"/silent", u"/kez0"})
       : FakeRun(args) {
     fake.resources.Add(u"MSI", kBase);
@@ -42,7 +46,7 @@ struct Machine : testing::FakeRun {
     fake.installer.Install(settings::kProductCode, product);
   }
   // Answers the start-up's warning about the missing tag, then these.
-  void Answer(std::initializer_list<int> answers) {
+  void Answer(const std::vector<int>& answers) {
     fake.ui.answers.push_back(mb::kIdOk);
     for (int a : answers) fake.ui.answers.push_back(a);
   }
@@ -65,60 +69,68 @@ struct Machine : testing::FakeRun {
   }
 };
 
-// With nothing installed the run installs the base package and removes nothing.
-TEST(SequenceTest, NothingInstalledInstalls) {
-  Machine m;
-  EXPECT_EQ(m.Run(), 0u);
-  EXPECT_EQ(m.ctx.Installed.Action, kActionNotInstalled);
-  EXPECT_TRUE(m.BaseInstalled());
-  EXPECT_FALSE(m.Removed());
-}
-
-// An older build asks first: No leaves everything as it was.
-TEST(SequenceTest, OlderBuildAnsweredNoChangesNothing) {
-  Machine m;
-  m.InstallProduct(u"12.0.1041.7");
-  m.Answer({mb::kIdNo});
-  EXPECT_EQ(m.Run(), 0u);
-  EXPECT_EQ(m.ctx.Installed.Action, kActionOlderSameGeneration);
-  EXPECT_FALSE(m.Removed());
-  EXPECT_FALSE(m.BaseInstalled());
-}
-
-// Yes removes the older build (marked as automatic) and installs this one.
-TEST(SequenceTest, OlderBuildAnsweredYesReplacesIt) {
-  Machine m;
-  m.InstallProduct(u"12.0.1041.7");
-  m.Answer({mb::kIdYes});
-  EXPECT_EQ(m.Run(), 0u);
-  EXPECT_TRUE(m.Removed());
-  EXPECT_TRUE(m.BaseInstalled());
-  EXPECT_EQ(
-      m.fake.registry.GetString(RegRoot::CurrentUser, u"Software\\Ombrix\\Setup", u"AutoUninst"),
-      u"1");
-}
-
-// The same version is offered for removal; no installation follows it.
-TEST(SequenceTest, SameVersionIsRemovedNotReinstalled) {
-  Machine m;
-  m.InstallProduct(settings::kProductVersionText);
-  m.Answer({mb::kIdYes});
-  EXPECT_EQ(m.Run(), 0u);
-  EXPECT_EQ(m.ctx.Installed.Action, kActionSameVersion);
-  EXPECT_TRUE(m.Removed());
-  EXPECT_FALSE(m.BaseInstalled());
-}
-
-// A newer version installed is only reported, in a box of the product's name.
-TEST(SequenceTest, NewerVersionOnlyInforms) {
-  Machine m;
-  m.InstallProduct(u"12.1.0.0");
-  EXPECT_EQ(m.Run(), 0u);
-  EXPECT_EQ(m.ctx.Installed.Action, kActionNewerInstalled);
-  EXPECT_FALSE(m.Removed());
-  EXPECT_FALSE(m.BaseInstalled());
-  ASSERT_FALSE(m.fake.ui.boxes.empty());
-  EXPECT_EQ(m.fake.ui.boxes.back().caption, u"Ombrix Kelvane");
+// What the run does for each installed copy the version check can tell
+// apart, and for each answer to its question: install, remove, both or
+// neither, and always end with kDone. An older build removed on Yes is marked
+// as removed automatically; a newer one is only reported, in a box of the
+// product's name.
+TEST(SequenceTest, ActsOnTheConfigureAction) {
+  struct Case {
+    const char* name;
+    const char16_t* installed_version;  // nullptr: nothing installed
+    std::vector<int> answers;
+    std::int32_t action;
+    bool removed;
+    bool base_installed;
+    const char16_t* auto_uninst;  // nullptr: not looked at
+    bool informs;
+  } cases[] = {
+      {"nothing installed", nullptr, {}, kActionNotInstalled, false, true, nullptr, false},
+      {"older build, No",
+       u"12.0.1041.7",
+       {mb::kIdNo},
+       kActionOlderSameGeneration,
+       false,
+       false,
+       nullptr,
+       false},
+      {"older build, Yes",
+       u"12.0.1041.7",
+       {mb::kIdYes},
+       kActionOlderSameGeneration,
+       true,
+       true,
+       u"1",
+       false},
+      {"same version",
+       settings::kProductVersionText,
+       {mb::kIdYes},
+       kActionSameVersion,
+       true,
+       false,
+       nullptr,
+       false},
+      {"newer version", u"12.1.0.0", {}, kActionNewerInstalled, false, false, nullptr, true},
+  };
+  for (const auto& c : cases) {
+    Machine m;
+    if (c.installed_version != nullptr) m.InstallProduct(c.installed_version);
+    if (!c.answers.empty()) m.Answer(c.answers);
+    EXPECT_EQ(m.Run(), exit_code::kDone) << c.name;
+    EXPECT_EQ(m.ctx.Installed.Action, c.action) << c.name;
+    EXPECT_EQ(m.Removed(), c.removed) << c.name;
+    EXPECT_EQ(m.BaseInstalled(), c.base_installed) << c.name;
+    if (c.auto_uninst != nullptr) {
+      EXPECT_EQ(m.fake.registry.GetString(RegRoot::CurrentUser, u"Software\\Ombrix\\Setup",
+                                          u"AutoUninst"),
+                c.auto_uninst)
+          << c.name;
+    }
+    if (c.informs) {
+      ASSERT_FALSE(m.fake.ui.boxes.empty()) << c.name;
+      EXPECT_EQ(m.fake.ui.boxes.back().caption, u"Ombrix Kelvane") << c.name;
+    }
+  }
 }
 
 // A pending rename of one of the package's files asks for a restart; Yes
@@ -131,7 +143,7 @@ TEST(SequenceTest, PendingRenameAsksForARestart) {
                                    u"PendingFileRenameOperations",
                                    {u"\\??\\C:\\Program Files\\Ombrix\\" + Text(kReadme), u""});
     m.Answer({answer});
-    EXPECT_EQ(m.Run(), 0u);
+    EXPECT_EQ(m.Run(), exit_code::kDone);
     EXPECT_EQ(m.fake.security.restarts_requested, answer == mb::kIdYes ? 1 : 0);
     EXPECT_FALSE(m.BaseInstalled());
   }
@@ -143,7 +155,7 @@ TEST(SequenceTest, UnsupportedWindowsStillRecordsTheSession) {
   Machine m;
   m.fake.system.version.major = 5;
   m.fake.system.version.minor = 0;
-  EXPECT_EQ(m.Run(), 0u);
+  EXPECT_EQ(m.Run(), exit_code::kDone);
   EXPECT_TRUE(m.fake.registry.GetString(RegRoot::LocalMachine, kSessionKey, u"SID").has_value());
   EXPECT_TRUE(m.fake.registry.GetString(RegRoot::LocalMachine, kSessionKey, u"x-sid").has_value());
   EXPECT_FALSE(m.BaseInstalled());
@@ -153,11 +165,12 @@ TEST(SequenceTest, UnsupportedWindowsStillRecordsTheSession) {
 // A failing version check (the last code it asks answering with an error) is
 // fatal with the Windows Installer error.
 TEST(SequenceTest, FailingVersionCheckIsFatal) {
+  constexpr std::int32_t kSourceAbsent = 1612;  // ERROR_INSTALL_SOURCE_ABSENT
   Machine m;
   fake::FakeInstaller::Product broken;
-  broken.info_error = 1612;
+  broken.info_error = kSourceAbsent;
   m.fake.installer.Install(settings::kFallbackProductCode2, broken);
-  EXPECT_EQ(m.Run(), 1612u);
+  EXPECT_EQ(m.Run(), exit_code::Fatal(FoldWin32Error(kSourceAbsent)));
   EXPECT_EQ(m.fake.ui.boxes.back().text.rfind(u"GetRequiredMsiConfigureAction failed: ", 0), 0u);
   EXPECT_FALSE(m.BaseInstalled());
 }
@@ -165,13 +178,13 @@ TEST(SequenceTest, FailingVersionCheckIsFatal) {
 // The shell-restart mode runs after the mutex and the affiliate tag only.
 TEST(SequenceTest, ShellRestartModeRunsAlone) {
   Machine m({u"--force-shell-restart"});
-  EXPECT_EQ(m.Run(), 0u);
+  EXPECT_EQ(m.Run(), exit_code::kDone);
   EXPECT_FALSE(m.fake.registry.KeyExists(RegRoot::LocalMachine, kSessionKey));
   EXPECT_TRUE(m.fake.installer.installs.empty());
 
   Machine second({u"--force-shell-restart"});
   second.fake.process.mutexes.insert(u"Ombrix2012Installer");
-  EXPECT_EQ(second.Run(), 183u);
+  EXPECT_EQ(second.Run(), exit_code::kAlreadyRunning);
 }
 
 }  // namespace

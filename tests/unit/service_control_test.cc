@@ -5,23 +5,25 @@
 #include <optional>
 
 #include "core/context.h"
+#include "platform/error_codes.h"
 #include "platform/fake/fake_platform.h"
+#include "stub_test_support.h"
 
 namespace ombrix {
 namespace {
 
 using fake::FakeServices;
 namespace svc = platform::svc;
+namespace error = platform::error;
 
-class ServiceControlTest : public ::testing::Test {
+class ServiceControlTest : public testing::Test {
  protected:
   void Install(FakeServices::Service service) {
-    fake_.services.Install(Text(kProductServiceName), service);
+    run_.fake.services.Install(Text(kProductServiceName), service);
   }
-  std::vector<std::uint32_t> Sleeps() const { return fake_.system.sleeps; }
+  std::vector<std::uint32_t> Sleeps() const { return run_.fake.system.sleeps; }
 
-  fake::FakePlatform fake_;
-  Context ctx_{fake_.platform()};
+  test::FakeRun run_;
 };
 
 FakeServices::Service Stopping(std::uint32_t wait_hint, std::optional<std::uint32_t> takes) {
@@ -53,27 +55,26 @@ TEST_F(ServiceControlTest, StopWaitsBoundedByTheHintAndThirtySeconds) {
       {"not installed", std::nullopt, true, 0, 0},
   };
   for (const auto& c : cases) {
-    fake::FakePlatform fake;
-    Context ctx(fake.platform());
-    if (c.service) fake.services.Install(Text(kProductServiceName), *c.service);
-    EXPECT_EQ(StopProductService(ctx), c.stopped) << c.name;
-    ASSERT_EQ(fake.system.sleeps.size(), c.sleeps) << c.name;
-    for (std::uint32_t ms : fake.system.sleeps) EXPECT_EQ(ms, c.sleep_ms) << c.name;
-    EXPECT_EQ(fake.services.OpenHandleCount(), 0u) << c.name;
+    test::FakeRun run;
+    if (c.service) run.fake.services.Install(Text(kProductServiceName), *c.service);
+    EXPECT_EQ(StopProductService(run.ctx), c.stopped) << c.name;
+    ASSERT_EQ(run.fake.system.sleeps.size(), c.sleeps) << c.name;
+    for (std::uint32_t ms : run.fake.system.sleeps) EXPECT_EQ(ms, c.sleep_ms) << c.name;
+    EXPECT_EQ(run.fake.services.OpenHandleCount(), 0u) << c.name;
   }
 }
 
 // The rights asked for: all access on the manager, stop and query on the service.
 TEST_F(ServiceControlTest, StopAsksForStopAndQueryRights) {
   Install(Stopping(0, 0));
-  EXPECT_TRUE(StopProductService(ctx_));
-  ASSERT_EQ(fake_.services.manager_opens.size(), 1u);
-  EXPECT_EQ(fake_.services.manager_opens[0], 0xF003Fu);
-  ASSERT_EQ(fake_.services.service_opens.size(), 1u);
-  EXPECT_EQ(fake_.services.service_opens[0].name, u"Ombrix.KelvaneSvc");
-  EXPECT_EQ(fake_.services.service_opens[0].access, 0x24u);
-  EXPECT_EQ(fake_.services.controls, std::vector<std::uint32_t>{svc::kControlStop});
-  EXPECT_EQ(fake_.services.Find(Text(kProductServiceName))->state, svc::kStopped);
+  EXPECT_TRUE(StopProductService(run_.ctx));
+  ASSERT_EQ(run_.fake.services.manager_opens.size(), 1u);
+  EXPECT_EQ(run_.fake.services.manager_opens[0], 0xF003Fu);
+  ASSERT_EQ(run_.fake.services.service_opens.size(), 1u);
+  EXPECT_EQ(run_.fake.services.service_opens[0].name, u"Ombrix.KelvaneSvc");
+  EXPECT_EQ(run_.fake.services.service_opens[0].access, 0x24u);
+  EXPECT_EQ(run_.fake.services.controls, std::vector<std::uint32_t>{svc::kControlStop});
+  EXPECT_EQ(run_.fake.services.Find(Text(kProductServiceName))->state, svc::kStopped);
 }
 
 // A service that is installed but not running answers 1062, which counts as stopped.
@@ -81,44 +82,44 @@ TEST_F(ServiceControlTest, StopOfAServiceNotRunningIsTrue) {
   FakeServices::Service s;
   s.state = svc::kStopped;
   Install(s);
-  EXPECT_TRUE(StopProductService(ctx_));
+  EXPECT_TRUE(StopProductService(run_.ctx));
   EXPECT_TRUE(Sleeps().empty());
-  EXPECT_EQ(fake_.services.OpenHandleCount(), 0u);
+  EXPECT_EQ(run_.fake.services.OpenHandleCount(), 0u);
 }
 
 // Without the rights to open the manager both operations give up before the service.
 TEST_F(ServiceControlTest, NoRightsFailsBothWithoutTouchingTheService) {
   Install(Stopping(0, 0));
-  fake_.services.manager_error = svc::kErrorAccessDenied;
-  EXPECT_FALSE(StopProductService(ctx_));
-  EXPECT_FALSE(StartProductService(ctx_));
-  EXPECT_TRUE(fake_.services.service_opens.empty());
-  EXPECT_EQ(fake_.services.OpenHandleCount(), 0u);
+  run_.fake.services.manager_error = error::kAccessDenied;
+  EXPECT_FALSE(StopProductService(run_.ctx));
+  EXPECT_FALSE(StartProductService(run_.ctx));
+  EXPECT_TRUE(run_.fake.services.service_opens.empty());
+  EXPECT_EQ(run_.fake.services.OpenHandleCount(), 0u);
 }
 
 // Failures other than a missing service, and states other than stop pending, give false.
 TEST_F(ServiceControlTest, StopFailsOnDeniedServiceFailedQueryOrOtherState) {
   {
     FakeServices::Service s = Stopping(0, 0);
-    s.open_error = svc::kErrorAccessDenied;
+    s.open_error = error::kAccessDenied;
     Install(s);
-    EXPECT_FALSE(StopProductService(ctx_));
+    EXPECT_FALSE(StopProductService(run_.ctx));
   }
   {
     FakeServices::Service s = Stopping(100, 2000);
-    s.query_error = svc::kErrorAccessDenied;
+    s.query_error = error::kAccessDenied;
     Install(s);
-    EXPECT_FALSE(StopProductService(ctx_));
+    EXPECT_FALSE(StopProductService(run_.ctx));
     EXPECT_TRUE(Sleeps().empty());
   }
   {
     FakeServices::Service s = Stopping(100, std::nullopt);
     s.stopping_state = svc::kRunning;
     Install(s);
-    EXPECT_FALSE(StopProductService(ctx_));
+    EXPECT_FALSE(StopProductService(run_.ctx));
     EXPECT_TRUE(Sleeps().empty());
   }
-  EXPECT_EQ(fake_.services.OpenHandleCount(), 0u);
+  EXPECT_EQ(run_.fake.services.OpenHandleCount(), 0u);
 }
 
 // A stopped service is started with start and query rights and not waited for.
@@ -126,19 +127,19 @@ TEST_F(ServiceControlTest, StartStartsAStoppedService) {
   FakeServices::Service s;
   s.state = svc::kStopped;
   Install(s);
-  EXPECT_TRUE(StartProductService(ctx_));
-  EXPECT_EQ(fake_.services.service_opens.back().access, 0x14u);
-  EXPECT_EQ(fake_.services.starts, std::vector<Text>{u"ombrix.kelvanesvc"});
+  EXPECT_TRUE(StartProductService(run_.ctx));
+  EXPECT_EQ(run_.fake.services.service_opens.back().access, 0x14u);
+  EXPECT_EQ(run_.fake.services.starts, std::vector<Text>{u"ombrix.kelvanesvc"});
   EXPECT_TRUE(Sleeps().empty());
-  EXPECT_EQ(fake_.services.OpenHandleCount(), 0u);
+  EXPECT_EQ(run_.fake.services.OpenHandleCount(), 0u);
 }
 
 // A refused start request and a missing service both give false.
 TEST_F(ServiceControlTest, StartFailsWhenRefusedOrMissing) {
-  EXPECT_FALSE(StartProductService(ctx_));
+  EXPECT_FALSE(StartProductService(run_.ctx));
   Install(FakeServices::Service{});  // already running
-  EXPECT_FALSE(StartProductService(ctx_));
-  EXPECT_EQ(fake_.services.OpenHandleCount(), 0u);
+  EXPECT_FALSE(StartProductService(run_.ctx));
+  EXPECT_EQ(run_.fake.services.OpenHandleCount(), 0u);
 }
 
 }  // namespace

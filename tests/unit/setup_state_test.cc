@@ -46,11 +46,10 @@ TEST_F(SetupIdTest, FallsBackToCurrentUserAndFailsQuietly) {
   EXPECT_FALSE(Id().has_value());
   EXPECT_EQ(Id(RegRoot::CurrentUser), kNewId);
 
-  fake::FakePlatform other;
-  Context clean(other.platform());
-  other.system.fail_create_guid = true;
-  EnsureSetupId(clean);
-  EXPECT_FALSE(other.registry.KeyExists(RegRoot::LocalMachine, kSetup));
+  test::FakeRun clean;
+  clean.fake.system.fail_create_guid = true;
+  EnsureSetupId(clean.ctx);
+  EXPECT_FALSE(clean.fake.registry.KeyExists(RegRoot::LocalMachine, kSetup));
 }
 
 // The identifier's fate for each state of the Setup key and the
@@ -74,27 +73,26 @@ TEST_F(SetupIdTest, MigrationCases) {
        Text(kOldId), std::nullopt, kOldId, true},
   };
   for (const auto& c : cases) {
-    fake::FakePlatform platform;
-    Context run(platform.platform());
-    platform.system.guids.push_back({0x0000ABCD, 1, 2, {3, 4, 5, 6, 7, 8, 9, 0}});
-    platform.registry.CreateKeyForTest(RegRoot::LocalMachine, kSetup);
-    if (c.current) platform.registry.SetString(RegRoot::LocalMachine, kSetup, u"", *c.current);
+    test::FakeRun run;
+    run.fake.system.guids.push_back({0x0000ABCD, 1, 2, {3, 4, 5, 6, 7, 8, 9, 0}});
+    run.fake.registry.CreateKeyForTest(RegRoot::LocalMachine, kSetup);
+    if (c.current) run.fake.registry.SetString(RegRoot::LocalMachine, kSetup, u"", *c.current);
     for (const auto& [name, id] : {std::pair{u"OBK2011", c.id2011}, {u"OBK2010", c.id2010}}) {
       if (!id) continue;
       const Text key = Text(kSetup) + u"\\" + name;
-      platform.registry.SetString(RegRoot::LocalMachine, key, u"", u"Id");
-      platform.registry.SetString(RegRoot::LocalMachine, key, u"Id", *id);
+      run.fake.registry.SetString(RegRoot::LocalMachine, key, u"", u"Id");
+      run.fake.registry.SetString(RegRoot::LocalMachine, key, u"Id", *id);
     }
-    EnsureSetupId(run);
-    EXPECT_EQ(platform.registry.GetString(RegRoot::LocalMachine, kSetup, u""), c.expected)
+    EnsureSetupId(run.ctx);
+    EXPECT_EQ(run.fake.registry.GetString(RegRoot::LocalMachine, kSetup, u""), c.expected)
         << c.what;
     for (const char16_t* name : {u"OBK2011", u"OBK2010"}) {
       const bool had = name == Text(u"OBK2011") ? c.id2011.has_value() : c.id2010.has_value();
-      EXPECT_EQ(platform.registry.KeyExists(RegRoot::LocalMachine, Text(kSetup) + u"\\" + name),
+      EXPECT_EQ(run.fake.registry.KeyExists(RegRoot::LocalMachine, Text(kSetup) + u"\\" + name),
                 had && !c.subkeys_deleted)
           << c.what;
     }
-    EXPECT_EQ(platform.registry.OpenKeyCount(), 0u) << c.what;
+    EXPECT_EQ(run.fake.registry.OpenKeyCount(), 0u) << c.what;
   }
 }
 
@@ -128,12 +126,11 @@ TEST_F(PreinstallModeTest, Values) {
       {"eight bytes", 11u, {1, 0, 0, 0, 0, 0, 0, 0}, View::k32, false},
   };
   for (const auto& c : cases) {
-    fake::FakePlatform platform;
-    Context run(platform.platform());
-    platform.registry.SetValue(RegRoot::LocalMachine, u"Software\\Ombrix", u"PreinstallMode",
+    test::FakeRun run;
+    run.fake.registry.SetValue(RegRoot::LocalMachine, u"Software\\Ombrix", u"PreinstallMode",
                                c.type, c.data, c.view);
-    EXPECT_EQ(PreinstallModeSet(run), c.set) << c.what;
-    EXPECT_EQ(platform.registry.OpenKeyCount(), 0u);
+    EXPECT_EQ(PreinstallModeSet(run.ctx), c.set) << c.what;
+    EXPECT_EQ(run.fake.registry.OpenKeyCount(), 0u);
   }
   EXPECT_FALSE(PreinstallModeSet(ctx));
 }

@@ -6,6 +6,7 @@
 
 #include "core/context.h"
 #include "platform/fake/fake_platform.h"
+#include "stub_test_support.h"
 
 namespace ombrix {
 namespace {
@@ -18,25 +19,24 @@ constexpr char16_t kExplorerPath[] = u"C:\\windows\\Explorer.EXE";
 constexpr platform::WindowId kDesktop = 0x10010;
 constexpr std::uint32_t kExplorerPid = 1234;
 
-class ShellRestartTest : public ::testing::Test {
+class ShellRestartTest : public testing::Test {
  protected:
   void RunDesktop() {
-    fake_.shell.windows[u"Progman"] = kDesktop;
-    fake_.shell.window_processes[kDesktop] = kExplorerPid;
-    fake_.shell.processes.insert(kExplorerPid);
+    run_.fake.shell.windows[u"Progman"] = kDesktop;
+    run_.fake.shell.window_processes[kDesktop] = kExplorerPid;
+    run_.fake.shell.processes.insert(kExplorerPid);
   }
   // Anything at all that could start a program.
   bool AnythingStarted() const {
-    return !fake_.shell.executions.empty() || !fake_.shell.token_launches.empty() ||
-           !fake_.scheduler.registrations.empty();
+    return !run_.fake.shell.executions.empty() || !run_.fake.shell.token_launches.empty() ||
+           !run_.fake.scheduler.registrations.empty();
   }
   std::size_t OpenHandles() const {
-    return fake_.shell.OpenHandleCount() + fake_.registry.OpenKeyCount() +
-           fake_.scheduler.LiveObjectCount() + fake_.com.LiveObjectCount();
+    return run_.fake.shell.OpenHandleCount() + run_.fake.registry.OpenKeyCount() +
+           run_.fake.scheduler.LiveObjectCount() + run_.fake.com.LiveObjectCount();
   }
 
-  fake::FakePlatform fake_;
-  Context ctx_{fake_.platform()};
+  test::FakeRun run_;
 };
 
 // Which configured shell names count as Explorer, from safe-mode registry
@@ -63,94 +63,93 @@ TEST_F(ShellRestartTest, OnlyExplorerAsConfiguredShellIsStarted) {
       {"safe mode, alternate missing", 1, std::nullopt, std::nullopt, true},
   };
   for (const auto& c : cases) {
-    fake::FakePlatform fake;
-    Context ctx(fake.platform());
+    test::FakeRun run;
     if (c.use_alternate) {
-      fake.registry.SetDword(RegRoot::LocalMachine, kOptionKey, u"UseAlternateShell",
-                             *c.use_alternate);
+      run.fake.registry.SetDword(RegRoot::LocalMachine, kOptionKey, u"UseAlternateShell",
+                                 *c.use_alternate);
     }
     if (c.alternate_shell) {
-      fake.registry.SetString(RegRoot::LocalMachine, kSafeBootKey, u"AlternateShell",
-                              *c.alternate_shell);
+      run.fake.registry.SetString(RegRoot::LocalMachine, kSafeBootKey, u"AlternateShell",
+                                  *c.alternate_shell);
     }
-    if (c.system_ini) fake.files.AddTextFile(u"C:\\windows\\system.ini", *c.system_ini);
-    EXPECT_EQ(RestartShellIfMissing(ctx), c.started) << c.name;
-    EXPECT_EQ(fake.scheduler.registrations.size(), c.started ? 1u : 0u) << c.name;
-    EXPECT_EQ(fake.registry.OpenKeyCount(), 0u) << c.name;
+    if (c.system_ini) run.fake.files.AddTextFile(u"C:\\windows\\system.ini", *c.system_ini);
+    EXPECT_EQ(RestartShellIfMissing(run.ctx), c.started) << c.name;
+    EXPECT_EQ(run.fake.scheduler.registrations.size(), c.started ? 1u : 0u) << c.name;
+    EXPECT_EQ(run.fake.registry.OpenKeyCount(), 0u) << c.name;
   }
 }
 
 // With the desktop there nothing starts, and a captured token is still closed.
 TEST_F(ShellRestartTest, ExplorerRunningStartsNothingAndClosesTheToken) {
   RunDesktop();
-  CaptureDesktopToken(ctx_);
-  ASSERT_TRUE(ctx_.Prepare.DesktopToken.IsSet());
-  EXPECT_FALSE(RestartShellIfMissing(ctx_));
+  CaptureDesktopToken(run_.ctx);
+  ASSERT_TRUE(run_.ctx.Prepare.DesktopToken.IsSet());
+  EXPECT_FALSE(RestartShellIfMissing(run_.ctx));
   EXPECT_FALSE(AnythingStarted());
-  EXPECT_FALSE(ctx_.Prepare.DesktopToken.IsSet());
+  EXPECT_FALSE(run_.ctx.Prepare.DesktopToken.IsSet());
   EXPECT_EQ(OpenHandles(), 0u);
 }
 
 // A desktop window that is already gone counts as no shell.
 TEST_F(ShellRestartTest, DestroyedDesktopWindowCountsAsMissing) {
   RunDesktop();
-  fake_.shell.destroyed_windows.insert(kDesktop);
-  EXPECT_TRUE(RestartShellIfMissing(ctx_));
-  EXPECT_EQ(fake_.scheduler.registrations.size(), 1u);
+  run_.fake.shell.destroyed_windows.insert(kDesktop);
+  EXPECT_TRUE(RestartShellIfMissing(run_.ctx));
+  EXPECT_EQ(run_.fake.scheduler.registrations.size(), 1u);
 }
 
 // Before Vista a plain shell execution starts Explorer; no token or task is used.
 TEST_F(ShellRestartTest, WindowsXpUsesShellExecute) {
-  fake_.system.version.major = 5;
-  fake_.system.version.minor = 1;
-  ASSERT_TRUE(RestartShellIfMissing(ctx_));
-  ASSERT_EQ(fake_.shell.executions.size(), 1u);
-  const auto& run = fake_.shell.executions[0];
+  run_.fake.system.version.major = 5;
+  run_.fake.system.version.minor = 1;
+  ASSERT_TRUE(RestartShellIfMissing(run_.ctx));
+  ASSERT_EQ(run_.fake.shell.executions.size(), 1u);
+  const auto& run = run_.fake.shell.executions[0];
   EXPECT_EQ(run.owner, 0u);
   EXPECT_EQ(run.verb, u"");
   EXPECT_EQ(run.file, kExplorerPath);
   EXPECT_EQ(run.parameters, u"");
   EXPECT_EQ(run.show, 5);
-  EXPECT_TRUE(fake_.scheduler.registrations.empty());
+  EXPECT_TRUE(run_.fake.scheduler.registrations.empty());
 
-  fake_.shell.results = {2};  // ERROR_FILE_NOT_FOUND
-  EXPECT_FALSE(RestartShellIfMissing(ctx_));
+  run_.fake.shell.results = {2};  // ERROR_FILE_NOT_FOUND
+  EXPECT_FALSE(RestartShellIfMissing(run_.ctx));
 }
 
 // On Vista and later a captured desktop token starts Explorer as the user;
 // the task is not needed and the token is closed afterwards.
 TEST_F(ShellRestartTest, CapturedTokenStartsExplorerAsTheDesktopUser) {
   RunDesktop();
-  CaptureDesktopToken(ctx_);
-  EXPECT_EQ(fake_.shell.process_opens.at(0).access, 0x400u);
-  EXPECT_EQ(fake_.shell.process_opens.at(0).process_id, kExplorerPid);
-  EXPECT_EQ(fake_.shell.token_opens, std::vector<std::uint32_t>{2u});
-  EXPECT_EQ(fake_.shell.OpenHandleCount(), 1u);  // only the duplicate is kept
-  fake_.shell.windows.clear();                   // the removal took Explorer down
+  CaptureDesktopToken(run_.ctx);
+  EXPECT_EQ(run_.fake.shell.process_opens.at(0).access, 0x400u);
+  EXPECT_EQ(run_.fake.shell.process_opens.at(0).process_id, kExplorerPid);
+  EXPECT_EQ(run_.fake.shell.token_opens, std::vector<std::uint32_t>{2u});
+  EXPECT_EQ(run_.fake.shell.OpenHandleCount(), 1u);  // only the duplicate is kept
+  run_.fake.shell.windows.clear();                   // the removal took Explorer down
 
-  EXPECT_TRUE(RestartShellIfMissing(ctx_));
-  ASSERT_EQ(fake_.shell.token_launches.size(), 1u);
-  EXPECT_EQ(fake_.shell.token_launches[0].command_line, kExplorerPath);
-  EXPECT_TRUE(fake_.scheduler.registrations.empty());
+  EXPECT_TRUE(RestartShellIfMissing(run_.ctx));
+  ASSERT_EQ(run_.fake.shell.token_launches.size(), 1u);
+  EXPECT_EQ(run_.fake.shell.token_launches[0].command_line, kExplorerPath);
+  EXPECT_TRUE(run_.fake.scheduler.registrations.empty());
   EXPECT_EQ(OpenHandles(), 0u);
 }
 
 // When the token start is not possible the task takes over.
 TEST_F(ShellRestartTest, FailedTokenStartFallsBackToTheTask) {
   RunDesktop();
-  CaptureDesktopToken(ctx_);
-  fake_.shell.windows.clear();
-  fake_.shell.has_create_process_with_token = false;
-  EXPECT_TRUE(RestartShellIfMissing(ctx_));
-  ASSERT_EQ(fake_.scheduler.registrations.size(), 1u);
-  EXPECT_EQ(fake_.scheduler.registrations[0].definition.action_path, Text(kExplorerPath));
+  CaptureDesktopToken(run_.ctx);
+  run_.fake.shell.windows.clear();
+  run_.fake.shell.has_create_process_with_token = false;
+  EXPECT_TRUE(RestartShellIfMissing(run_.ctx));
+  ASSERT_EQ(run_.fake.scheduler.registrations.size(), 1u);
+  EXPECT_EQ(run_.fake.scheduler.registrations[0].definition.action_path, Text(kExplorerPath));
   EXPECT_EQ(OpenHandles(), 0u);
 }
 
 // A shell path that does not fit 260 characters starts nothing.
 TEST_F(ShellRestartTest, OverlongShellPathStartsNothing) {
-  fake_.files.environment[u"systemroot"] = u"C:\\" + Text(260, u'w');
-  EXPECT_FALSE(RestartShellIfMissing(ctx_));
+  run_.fake.files.environment[u"systemroot"] = u"C:\\" + Text(260, u'w');
+  EXPECT_FALSE(RestartShellIfMissing(run_.ctx));
   EXPECT_FALSE(AnythingStarted());
 }
 
@@ -168,15 +167,14 @@ TEST_F(ShellRestartTest, CaptureFailuresLeaveNoTokenOrHandle) {
       {"no duplicate", [](fake::FakeShell& s) { s.fail_duplicate_token = true; }},
   };
   for (const auto& c : cases) {
-    fake::FakePlatform fake;
-    Context ctx(fake.platform());
-    fake.shell.windows[u"Progman"] = kDesktop;
-    fake.shell.window_processes[kDesktop] = kExplorerPid;
-    fake.shell.processes.insert(kExplorerPid);
-    c.spoil(fake.shell);
-    CaptureDesktopToken(ctx);
-    EXPECT_FALSE(ctx.Prepare.DesktopToken.IsSet()) << c.name;
-    EXPECT_EQ(fake.shell.OpenHandleCount(), 0u) << c.name;
+    test::FakeRun run;
+    run.fake.shell.windows[u"Progman"] = kDesktop;
+    run.fake.shell.window_processes[kDesktop] = kExplorerPid;
+    run.fake.shell.processes.insert(kExplorerPid);
+    c.spoil(run.fake.shell);
+    CaptureDesktopToken(run.ctx);
+    EXPECT_FALSE(run.ctx.Prepare.DesktopToken.IsSet()) << c.name;
+    EXPECT_EQ(run.fake.shell.OpenHandleCount(), 0u) << c.name;
   }
 }
 

@@ -5,6 +5,7 @@
 #include "core/context.h"
 #include "ombrix/build_settings.h"
 #include "platform/fake/fake_platform.h"
+#include "stub_test_support.h"
 
 namespace ombrix {
 namespace {
@@ -14,25 +15,24 @@ using Definition = fake::FakeTaskScheduler::Definition;
 constexpr char16_t kExplorerPath[] = u"C:\\windows\\Explorer.EXE";
 constexpr std::int32_t kENotImpl = static_cast<std::int32_t>(0x80004001);
 
-class ShellTaskTest : public ::testing::Test {
+class ShellTaskTest : public testing::Test {
  protected:
-  bool Schedule() { return ScheduleShellStart(ctx_, kExplorerPath); }
+  bool Schedule() { return ScheduleShellStart(run_.ctx, kExplorerPath); }
   // Every interface released and the apartment left.
   void ExpectReleased() {
-    EXPECT_EQ(fake_.scheduler.LiveObjectCount(), 0u);
-    EXPECT_EQ(fake_.com.ApartmentDepth(), 0);
+    EXPECT_EQ(run_.fake.scheduler.LiveObjectCount(), 0u);
+    EXPECT_EQ(run_.fake.com.ApartmentDepth(), 0);
   }
 
-  fake::FakePlatform fake_;
-  Context ctx_{fake_.platform()};
+  test::FakeRun run_;
 };
 
 // The task as registered: its trigger, end boundary, settings, action,
 // principal and account; the trigger starts it, so it is not run directly.
 TEST_F(ShellTaskTest, RegistersTheOneShotTask) {
   ASSERT_TRUE(Schedule());
-  ASSERT_EQ(fake_.scheduler.registrations.size(), 1u);
-  const auto& r = fake_.scheduler.registrations[0];
+  ASSERT_EQ(run_.fake.scheduler.registrations.size(), 1u);
+  const auto& r = run_.fake.scheduler.registrations[0];
   EXPECT_EQ(r.name, settings::kShellRestartTaskName);
   EXPECT_EQ(r.flags, 6);
   EXPECT_EQ(r.logon_type, 3);
@@ -49,11 +49,11 @@ TEST_F(ShellTaskTest, RegistersTheOneShotTask) {
   EXPECT_EQ(d.actions, std::vector<int>{0});
   EXPECT_EQ(d.action_path, Text(kExplorerPath));
   EXPECT_EQ(d.run_level, 0);
-  EXPECT_TRUE(fake_.scheduler.runs.empty());
+  EXPECT_TRUE(run_.fake.scheduler.runs.empty());
   // Only the leftover of an earlier run is deleted; this one expires by itself.
-  EXPECT_EQ(fake_.scheduler.deletions, std::vector<Text>{settings::kShellRestartTaskName});
-  EXPECT_EQ(fake_.scheduler.last_run_time_queries, 0u);
-  EXPECT_TRUE(fake_.system.sleeps.empty());
+  EXPECT_EQ(run_.fake.scheduler.deletions, std::vector<Text>{settings::kShellRestartTaskName});
+  EXPECT_EQ(run_.fake.scheduler.last_run_time_queries, 0u);
+  EXPECT_TRUE(run_.fake.system.sleeps.empty());
   ExpectReleased();
 }
 
@@ -77,55 +77,55 @@ TEST_F(ShellTaskTest, EndBoundaryCarriesOver) {
 // start, is run directly, has no expiry, and is deleted after waiting up to
 // five seconds for its first run.
 TEST_F(ShellTaskTest, WithoutTriggerRunsAndDeletesAfterWaiting) {
-  fake_.scheduler.failures["CreateTrigger"] = kENotImpl;
+  run_.fake.scheduler.failures["CreateTrigger"] = kENotImpl;
   ASSERT_TRUE(Schedule());
-  const Definition& d = fake_.scheduler.registrations.at(0).definition;
+  const Definition& d = run_.fake.scheduler.registrations.at(0).definition;
   EXPECT_TRUE(d.triggers.empty());
   EXPECT_FALSE(d.end_boundary.has_value());
   EXPECT_EQ(d.allow_demand_start, true);
   EXPECT_FALSE(d.delete_expired_task_after.has_value());
-  EXPECT_EQ(fake_.scheduler.runs, std::vector<Text>{settings::kShellRestartTaskName});
-  EXPECT_EQ(fake_.system.sleeps, std::vector<std::uint32_t>(50, 100));
-  EXPECT_EQ(fake_.scheduler.deletions.size(), 2u);
+  EXPECT_EQ(run_.fake.scheduler.runs, std::vector<Text>{settings::kShellRestartTaskName});
+  EXPECT_EQ(run_.fake.system.sleeps, std::vector<std::uint32_t>(50, 100));
+  EXPECT_EQ(run_.fake.scheduler.deletions.size(), 2u);
   ExpectReleased();
 }
 
 // The wait ends as soon as the task reports a run.
 TEST_F(ShellTaskTest, WaitEndsAtTheFirstRunTime) {
-  fake_.scheduler.failures["CreateTrigger"] = kENotImpl;
-  fake_.scheduler.last_run_times = {0, 0, 41032.5};
+  run_.fake.scheduler.failures["CreateTrigger"] = kENotImpl;
+  run_.fake.scheduler.last_run_times = {0, 0, 41032.5};
   ASSERT_TRUE(Schedule());
-  EXPECT_EQ(fake_.system.sleeps.size(), 2u);
-  EXPECT_EQ(fake_.scheduler.deletions.size(), 2u);
+  EXPECT_EQ(run_.fake.system.sleeps.size(), 2u);
+  EXPECT_EQ(run_.fake.scheduler.deletions.size(), 2u);
 }
 
 // A wrap of the tick count during the wait starts the five seconds again.
 TEST_F(ShellTaskTest, TickWrapRestartsTheWait) {
-  fake_.scheduler.failures["CreateTrigger"] = kENotImpl;
-  fake_.system.tick_count = 0xFFFFFFFFu - 249;
+  run_.fake.scheduler.failures["CreateTrigger"] = kENotImpl;
+  run_.fake.system.tick_count = 0xFFFFFFFFu - 249;
   ASSERT_TRUE(Schedule());
   // Three polls before the wrap, then the full fifty.
-  EXPECT_EQ(fake_.system.sleeps.size(), 53u);
+  EXPECT_EQ(run_.fake.system.sleeps.size(), 53u);
 }
 
 // An end boundary the trigger refuses leaves the task without expiry, so it
 // is deleted after the wait; the trigger still starts it.
 TEST_F(ShellTaskTest, RefusedEndBoundaryMeansDeleteAfterWaiting) {
-  fake_.scheduler.failures["PutEndBoundary"] = kENotImpl;
+  run_.fake.scheduler.failures["PutEndBoundary"] = kENotImpl;
   ASSERT_TRUE(Schedule());
-  const Definition& d = fake_.scheduler.registrations.at(0).definition;
+  const Definition& d = run_.fake.scheduler.registrations.at(0).definition;
   EXPECT_EQ(d.allow_demand_start, false);
   EXPECT_FALSE(d.delete_expired_task_after.has_value());
-  EXPECT_TRUE(fake_.scheduler.runs.empty());
-  EXPECT_EQ(fake_.scheduler.deletions.size(), 2u);
+  EXPECT_TRUE(run_.fake.scheduler.runs.empty());
+  EXPECT_EQ(run_.fake.scheduler.deletions.size(), 2u);
 }
 
 // A failed direct run is a failure, and the registered task is still deleted.
 TEST_F(ShellTaskTest, FailedRunStillDeletesTheTask) {
-  fake_.scheduler.failures["CreateTrigger"] = kENotImpl;
-  fake_.scheduler.failures["Run"] = kENotImpl;
+  run_.fake.scheduler.failures["CreateTrigger"] = kENotImpl;
+  run_.fake.scheduler.failures["Run"] = kENotImpl;
   EXPECT_FALSE(Schedule());
-  EXPECT_EQ(fake_.scheduler.deletions.size(), 2u);
+  EXPECT_EQ(run_.fake.scheduler.deletions.size(), 2u);
   ExpectReleased();
 }
 
@@ -157,22 +157,21 @@ TEST_F(ShellTaskTest, StepFailuresReleaseEverything) {
       {"PutDisallowStartIfOnBatteries", true},
   };
   for (const auto& c : cases) {
-    fake::FakePlatform fake;
-    Context ctx(fake.platform());
-    fake.scheduler.failures[c.step] = kENotImpl;
-    EXPECT_EQ(ScheduleShellStart(ctx, kExplorerPath), c.started) << c.step;
-    EXPECT_EQ(fake.scheduler.registrations.size(), c.started ? 1u : 0u) << c.step;
-    EXPECT_EQ(fake.scheduler.LiveObjectCount(), 0u) << c.step;
-    EXPECT_EQ(fake.com.ApartmentDepth(), 0) << c.step;
+    test::FakeRun run;
+    run.fake.scheduler.failures[c.step] = kENotImpl;
+    EXPECT_EQ(ScheduleShellStart(run.ctx, kExplorerPath), c.started) << c.step;
+    EXPECT_EQ(run.fake.scheduler.registrations.size(), c.started ? 1u : 0u) << c.step;
+    EXPECT_EQ(run.fake.scheduler.LiveObjectCount(), 0u) << c.step;
+    EXPECT_EQ(run.fake.com.ApartmentDepth(), 0) << c.step;
   }
 }
 
 // Without COM nothing is tried, and no CoUninitialize unbalances the caller.
 TEST_F(ShellTaskTest, ComFailureTriesNothing) {
-  fake_.com.initialize_result = static_cast<std::int32_t>(0x80010106);  // RPC_E_CHANGED_MODE
+  run_.fake.com.initialize_result = static_cast<std::int32_t>(0x80010106);  // RPC_E_CHANGED_MODE
   EXPECT_FALSE(Schedule());
-  EXPECT_TRUE(fake_.scheduler.steps.empty());
-  EXPECT_EQ(fake_.com.ApartmentDepth(), 0);
+  EXPECT_TRUE(run_.fake.scheduler.steps.empty());
+  EXPECT_EQ(run_.fake.com.ApartmentDepth(), 0);
 }
 
 // The account is "domain\user" below 273 characters with the backslash;
@@ -192,13 +191,12 @@ TEST_F(ShellTaskTest, SessionUserNameLimits) {
       {Text(u"CORP"), std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
-    fake::FakePlatform fake;
-    Context ctx(fake.platform());
-    fake.sessions.domain = c.domain;
-    fake.sessions.user = c.user;
-    EXPECT_EQ(SessionUserName(ctx), c.account);
-    ASSERT_TRUE(ScheduleShellStart(ctx, kExplorerPath));
-    EXPECT_EQ(fake.scheduler.registrations.at(0).user, c.account);
+    test::FakeRun run;
+    run.fake.sessions.domain = c.domain;
+    run.fake.sessions.user = c.user;
+    EXPECT_EQ(SessionUserName(run.ctx), c.account);
+    ASSERT_TRUE(ScheduleShellStart(run.ctx, kExplorerPath));
+    EXPECT_EQ(run.fake.scheduler.registrations.at(0).user, c.account);
   }
 }
 

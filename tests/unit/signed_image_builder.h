@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace ombrix::testing {
+namespace ombrix::test {
 
 using ImageBytes = std::vector<std::uint8_t>;
 
@@ -82,10 +82,6 @@ inline ImageBytes SignedImage(std::uint16_t der_length, const std::optional<TagC
   return image;
 }
 
-}  // namespace ombrix::testing
-
-namespace ombrix::testing {
-
 // The CheckSum of a whole image, word by word as the loader sums it, the
 // field at `checksum_at` counted as zero: the reference for the stamp's
 // piecewise sum.
@@ -102,4 +98,4 @@ inline std::uint32_t WholeImageChecksum(const ImageBytes& image, std::size_t che
   return sum + static_cast<std::uint32_t>(image.size());
 }
 
-}  // namespace ombrix::testing
+}  // namespace ombrix::test

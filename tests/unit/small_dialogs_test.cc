@@ -16,7 +16,7 @@ using fake::FakeDialogs;
 using fake::Inspect;
 using fake::QueryColors;
 using fake::Wait;
-using testing::DialogRun;
+using test::DialogRun;
 
 DialogRun FrenchRun() {
   return DialogRun({u"OBLANGPACK_DE_DE", u"OBLANGPACK_FR_FR"}, 0x040C, {u"fr", u"FR"});

@@ -8,7 +8,7 @@
 #include "core/context.h"
 #include "platform/fake/fake_platform.h"
 
-namespace ombrix::testing {
+namespace ombrix::test {
 
 struct FakeRun {
   explicit FakeRun(std::initializer_list<const char16_t*> args = {}) : ctx(fake.platform()) {
@@ -29,4 +29,4 @@ struct FakeRun {
   Context ctx;
 };
 
-}  // namespace ombrix::testing
+}  // namespace ombrix::test

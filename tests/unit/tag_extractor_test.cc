@@ -10,13 +10,13 @@
 namespace ombrix {
 namespace {
 
-using testing::ImageBytes;
-using testing::SignedImage;
-using testing::TagContent;
+using test::ImageBytes;
+using test::SignedImage;
+using test::TagContent;
 
 constexpr char16_t kPath[] = u"C:\\dist\\OmbrixSetup.exe";
 
-class TagExtractorTest : public ::testing::Test {
+class TagExtractorTest : public testing::Test {
  protected:
   // The size query's result (0 when it failed) and the copied text, read
   // the way extract_aidconfig reads.
@@ -46,12 +46,12 @@ class TagExtractorTest : public ::testing::Test {
 };
 
 ImageBytes WithLe32(ImageBytes image, std::size_t at, std::uint32_t value) {
-  testing::PutLe32(image, at, value);
+  test::PutLe32(image, at, value);
   return image;
 }
 
 ImageBytes WithTextLength(ImageBytes image, std::uint16_t n) {
-  const std::size_t at = testing::kCertificateTableOffset + 16 + 4;
+  const std::size_t at = test::kCertificateTableOffset + 16 + 4;
   image[at] = static_cast<std::uint8_t>(n >> 8);
   image[at + 1] = static_cast<std::uint8_t>(n);
   return image;
@@ -68,14 +68,14 @@ TEST_F(TagExtractorTest, ReadsTagByLayout) {
     std::int32_t size;  // N + 1, or 0 when no tag is found
     std::string text;
   } cases[] = {
-      {"unsigned", testing::UnsignedImage(), 0, ""},
+      {"unsigned", test::UnsignedImage(), 0, ""},
       {"signed without slack", SignedImage(4, std::nullopt), 0, ""},
       {"L = 4, T = 16", l4, 3, "AB"},
       {"L = 5, T = 24", SignedImage(5, TagContent{"AB"}), 3, "AB"},
       {"N = 0", SignedImage(4, TagContent{""}), 1, ""},
       {"shipped layout", SignedImage(0x152F, TagContent{shipped, 8}), 62, shipped},
       {"e_lfanew past the end", WithLe32(l4, 0x3C, 0x10000), 0, ""},
-      {"directory offset past the end", WithLe32(l4, testing::kNtOffset + 0x98, 0x10000), 0, ""},
+      {"directory offset past the end", WithLe32(l4, test::kNtOffset + 0x98, 0x10000), 0, ""},
       {"N past the end", WithTextLength(l4, 0xFFFF), 0, ""},
   };
   for (const auto& c : cases) {

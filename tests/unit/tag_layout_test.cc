@@ -9,9 +9,9 @@
 namespace ombrix {
 namespace {
 
-using testing::ImageBytes;
-using testing::SignedImage;
-using testing::TagContent;
+using test::ImageBytes;
+using test::SignedImage;
+using test::TagContent;
 
 // T is the blob's end (12 + L) rounded up to 8.
 TEST(TagLayoutTest, TagOffsetForBlobLength) {
@@ -29,10 +29,10 @@ TEST(TagLayoutTest, TagOffsetForBlobLength) {
 TEST(TagLayoutTest, ShippedLayout) {
   const std::string text(61, 'x');
   const ImageBytes image = SignedImage(0x152F, TagContent{text, 8});
-  ASSERT_EQ(image.size() - testing::kCertificateTableOffset, 0x1590u);
+  ASSERT_EQ(image.size() - test::kCertificateTableOffset, 0x1590u);
   tag::CertificateEntry entry;
   ASSERT_TRUE(tag::FindCertificateEntry(image.data(), image.size(), &entry));
-  EXPECT_EQ(entry.offset, testing::kCertificateTableOffset);
+  EXPECT_EQ(entry.offset, test::kCertificateTableOffset);
   EXPECT_EQ(entry.der_length, 0x152F);
   EXPECT_EQ(entry.tag_offset, 0x1540u);
   tag::TagText found;
@@ -44,7 +44,7 @@ TEST(TagLayoutTest, ShippedLayout) {
 // offsets chosen so that offset + length wraps around 32 bits.
 TEST(TagLayoutTest, ReadsStayInsideTheView) {
   const ImageBytes good = SignedImage(4, TagContent{"AB"});
-  const std::uint32_t entry = testing::kCertificateTableOffset;
+  const std::uint32_t entry = test::kCertificateTableOffset;
   const std::uint32_t tag_at = entry + 16;
   struct Case {
     const char* name;
@@ -58,7 +58,7 @@ TEST(TagLayoutTest, ReadsStayInsideTheView) {
       {"view ends in the tag header", good, tag_at + 5, true, false},
       {"view ends at the tag", good, tag_at, true, false},
       {"view ends in the DER header", good, entry + 11, false, false},
-      {"view ends in the security directory", good, testing::kNtOffset + 0x9B, false, false},
+      {"view ends in the security directory", good, test::kNtOffset + 0x9B, false, false},
       {"view ends in e_lfanew", good, 0x3F, false, false},
       {"empty view", good, 0, false, false},
   };
@@ -79,7 +79,7 @@ TEST(TagLayoutTest, ReadsStayInsideTheView) {
 TEST(TagLayoutTest, EveryTruncationStaysInside) {
   const ImageBytes image = SignedImage(0x30, TagContent{"AFFILIATEID=7&AFFILIATEIDFLAGS=.8"});
   const std::size_t text_end =
-      testing::kCertificateTableOffset + tag::TagOffsetForBlobLength(0x30) + 6 + 33;
+      test::kCertificateTableOffset + tag::TagOffsetForBlobLength(0x30) + 6 + 33;
   for (std::size_t size = 0; size <= image.size(); ++size) {
     const ImageBytes prefix(image.begin(), image.begin() + size);
     const std::uint32_t view_size = static_cast<std::uint32_t>(size);
@@ -100,11 +100,11 @@ TEST(TagLayoutTest, WrappingOffsets) {
     std::uint32_t value;
   } cases[] = {
       {"e_lfanew", 0x3C, 0xFFFFFFF0},
-      {"directory offset", testing::kNtOffset + 0x98, 0xFFFFFFFC},
+      {"directory offset", test::kNtOffset + 0x98, 0xFFFFFFFC},
   };
   for (const auto& c : cases) {
     ImageBytes image = SignedImage(4, TagContent{"AB"});
-    testing::PutLe32(image, c.field, c.value);
+    test::PutLe32(image, c.field, c.value);
     tag::CertificateEntry entry;
     EXPECT_FALSE(tag::FindCertificateEntry(image.data(), image.size(), &entry)) << c.name;
   }
@@ -119,11 +119,11 @@ TEST(TagLayoutTest, RejectsWrongMarkers) {
     bool entry_found;
   } cases[] = {
       {"no MZ", 1, 'X', false},
-      {"no PE", testing::kNtOffset + 2, 1, false},
-      {"short-form DER length", testing::kCertificateTableOffset + 9, 0x81, false},
-      {"three length bytes", testing::kCertificateTableOffset + 9, 0x83, false},
-      {"not a SEQUENCE", testing::kCertificateTableOffset + 8, 0x31, false},
-      {"no Gact", testing::kCertificateTableOffset + 16 + 3, 'u', true},
+      {"no PE", test::kNtOffset + 2, 1, false},
+      {"short-form DER length", test::kCertificateTableOffset + 9, 0x81, false},
+      {"three length bytes", test::kCertificateTableOffset + 9, 0x83, false},
+      {"not a SEQUENCE", test::kCertificateTableOffset + 8, 0x31, false},
+      {"no Gact", test::kCertificateTableOffset + 16 + 3, 'u', true},
   };
   for (const auto& c : cases) {
     ImageBytes image = SignedImage(4, TagContent{"AB"});
@@ -136,7 +136,7 @@ TEST(TagLayoutTest, RejectsWrongMarkers) {
       EXPECT_FALSE(tag::FindTagText(image.data(), image.size(), entry, &text)) << c.name;
     }
   }
-  const ImageBytes unsigned_image = testing::UnsignedImage();
+  const ImageBytes unsigned_image = test::UnsignedImage();
   tag::CertificateEntry entry;
   EXPECT_FALSE(tag::FindCertificateEntry(unsigned_image.data(), unsigned_image.size(), &entry));
 }

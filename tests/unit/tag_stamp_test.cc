@@ -13,13 +13,13 @@ namespace ombrix {
 namespace {
 
 using tagtool::Image;
-using testing::GetLe32;
-using testing::kCertificateTableOffset;
-using testing::kNtOffset;
-using testing::PutLe16;
-using testing::PutLe32;
-using testing::SignedImage;
-using testing::TagContent;
+using test::GetLe32;
+using test::kCertificateTableOffset;
+using test::kNtOffset;
+using test::PutLe16;
+using test::PutLe32;
+using test::SignedImage;
+using test::TagContent;
 
 constexpr char kGoodTag[] = "AFFILIATEID=1004711&AFFILIATEIDFLAGS=.8&TB_ID=1";
 
@@ -51,12 +51,12 @@ TEST(TagStampTest, ChecksumByPieces) {
     tail.Add(cut, image.data() + cut, image.size() - cut);
     whole.Add(0, image.data(), cut);
     whole.Add(tail);
-    EXPECT_EQ(whole.Finish(image.size()), testing::WholeImageChecksum(image, 0x58)) << cut;
+    EXPECT_EQ(whole.Finish(image.size()), test::WholeImageChecksum(image, 0x58)) << cut;
   }
   const Image carries(64, 0xFF);  // every word 0xFFFF: the sum folds to 0xFFFF, never 0
   tagtool::PeChecksum sum;
   sum.Add(0, carries.data(), carries.size());
-  EXPECT_EQ(sum.Finish(64), testing::WholeImageChecksum(carries, 1000));
+  EXPECT_EQ(sum.Finish(64), test::WholeImageChecksum(carries, 1000));
 }
 
 // The stamped entry: blob, zero padding to T, "Gact", N, the text and zero
@@ -75,7 +75,7 @@ TEST(TagStampTest, StampsBehindTheBlob) {
   EXPECT_EQ(GetLe32(stamped, kCertificateTableOffset), length);
   EXPECT_EQ(GetLe32(stamped, kNtOffset + 0x9C), length);
   EXPECT_EQ(GetLe32(stamped, kNtOffset + 0x58),
-            testing::WholeImageChecksum(stamped, kNtOffset + 0x58));
+            test::WholeImageChecksum(stamped, kNtOffset + 0x58));
   const std::size_t tag_at = kCertificateTableOffset + 24;
   EXPECT_EQ(std::string(stamped.begin() + tag_at, stamped.begin() + tag_at + 6),
             std::string("Gact\0", 5) + static_cast<char>(n));
@@ -214,7 +214,7 @@ TEST(TagStampTest, RefusesHostileLayouts) {
        "in.exe: malformed PE file: the optional header has no security directory"},
       {"unknown magic", Patched(good, kNtOffset + 24, {0x07, 0x01}),
        "in.exe: not a PE32 image (unknown optional header magic)"},
-      {"unsigned", testing::UnsignedImage(), "in.exe: not signed (no certificate table)"},
+      {"unsigned", test::UnsignedImage(), "in.exe: not signed (no certificate table)"},
   };
   for (const auto& c : cases) {
     Image stamped;
@@ -251,7 +251,7 @@ TEST(TagStampTest, ReadsAsTheStub) {
       {"not a PE file", not_pe, Verdict::kNotPe, "", 0},
       {"too short for MZ", Image{'M', 'Z'}, Verdict::kNotPe, "", 0},
       {"PE32+", pe32plus, Verdict::kPe32Plus, "", 0},
-      {"not signed", testing::UnsignedImage(), Verdict::kNotSigned, "", 0},
+      {"not signed", test::UnsignedImage(), Verdict::kNotSigned, "", 0},
       {"headers inside the tag", HeadersInsideTheTag(), Verdict::kMalformed, "", 0},
       {"signed without a tag", SignedImage(5, std::nullopt), Verdict::kNoTag, "", 0},
       {"rejected tag", SignedImage(5, TagContent{"AFFILIATEID=7&TB_ID=1"}), Verdict::kRejectedTag,

@@ -1,6 +1,8 @@
 #include "install/toolbar_offer.h"
 #include "install/toolbar_record.h"
 
+#include "core/exit_codes.h"
+#include "core/failure.h"
 #include "ombrix/build_settings.h"
 #include "platform/fake/fake_util.h"
 #include "tests/unit/install_fixture.h"
@@ -41,68 +43,80 @@ TEST_F(ToolbarOfferTest, ModeDecisions) {
     std::uint32_t outcome;
     bool offered;
   } cases[] = {
-      {"/kez0 over TB_ID 1", 4, kNothing, 1336039871, 4, 0, false},
-      {"variant 1 asked", 1, kNothing, 1336039872, 1, 0, true},
-      {"variant 2 asked", 2, kNothing, 1336039872, 2, 0, true},
-      {"TB_ID 0 offers", 0, kNothing, 1336039872, 0, 0, true},
-      {"TB_ID 7 offers", 7, kNothing, 1336039872, 7, 0, true},
-      {"undecided, remainder 0", 3, kNothing, 1336039872, 4, 0, false},
-      {"undecided, remainder 1", 3, kNothing, 1336039873, 2, 0, true},
-      {"undecided, remainder 2", 3, kNothing, 1336039874, 1, 0, true},
-      {"present and enabled", 1, kPresentEnabled, 1336039872, 4, 4, false},
-      {"present through its type library", 2, kTypeLibOnly, 1336039872, 4, 4, false},
-      {"present but disabled", 1, kPresentDisabled, 1336039872, 1, 0, true},
-      {"XP SP2", 1, kXpSp2, 1336039872, 4, 0, false},
-      {"XP SP3", 1, kXpSp3, 1336039872, 1, 0, true},
-      {"a server", 2, kServer, 1336039872, 4, 0, false},
+      {"/kez0 over TB_ID 1", kToolbarDeclined, kNothing, 1336039871, kToolbarDeclined,
+       kToolbarOutcomeNone, false},
+      {"variant 1 asked", kToolbarFirstVariant, kNothing, 1336039872, kToolbarFirstVariant,
+       kToolbarOutcomeNone, true},
+      {"variant 2 asked", kToolbarSecondVariant, kNothing, 1336039872, kToolbarSecondVariant,
+       kToolbarOutcomeNone, true},
+      {"TB_ID 0 offers", kToolbarNoOffer, kNothing, 1336039872, kToolbarNoOffer,
+       kToolbarOutcomeNone, true},
+      {"TB_ID 7 offers", 7, kNothing, 1336039872, 7, kToolbarOutcomeNone, true},
+      {"undecided, remainder 0", kToolbarUndecided, kNothing, 1336039872, kToolbarDeclined,
+       kToolbarOutcomeNone, false},
+      {"undecided, remainder 1", kToolbarUndecided, kNothing, 1336039873, kToolbarSecondVariant,
+       kToolbarOutcomeNone, true},
+      {"undecided, remainder 2", kToolbarUndecided, kNothing, 1336039874, kToolbarFirstVariant,
+       kToolbarOutcomeNone, true},
+      {"present and enabled", kToolbarFirstVariant, kPresentEnabled, 1336039872, kToolbarDeclined,
+       kToolbarOutcomePresent, false},
+      {"present through its type library", kToolbarSecondVariant, kTypeLibOnly, 1336039872,
+       kToolbarDeclined, kToolbarOutcomePresent, false},
+      {"present but disabled", kToolbarFirstVariant, kPresentDisabled, 1336039872,
+       kToolbarFirstVariant, kToolbarOutcomeNone, true},
+      {"XP SP2", kToolbarFirstVariant, kXpSp2, 1336039872, kToolbarDeclined, kToolbarOutcomeNone,
+       false},
+      {"XP SP3", kToolbarFirstVariant, kXpSp3, 1336039872, kToolbarFirstVariant,
+       kToolbarOutcomeNone, true},
+      {"a server", kToolbarSecondVariant, kServer, 1336039872, kToolbarDeclined,
+       kToolbarOutcomeNone, false},
   };
   for (const auto& c : cases) {
-    fake::FakePlatform platform;
-    Context run(platform.platform());
-    platform.resources.Add(u"KEZ_TOOLBAR", kToolbarInstaller);
-    platform.system.unix_time = c.unix_time;
-    run.Toolbar.ToolbarMode = c.start_mode;
+    test::FakeRun run;
+    run.fake.resources.Add(u"KEZ_TOOLBAR", kToolbarInstaller);
+    run.fake.system.unix_time = c.unix_time;
+    run.ctx.Toolbar.ToolbarMode = c.start_mode;
     switch (c.setup) {
       case kPresentEnabled:
-        platform.registry.SetString(RegRoot::LocalMachine, kIeToolbars, settings::kToolbarClsid,
+        run.fake.registry.SetString(RegRoot::LocalMachine, kIeToolbars, settings::kToolbarClsid,
                                     u"");
         break;
       case kPresentDisabled:
-        platform.registry.SetDword(RegRoot::LocalMachine, kIeToolbars, settings::kToolbarClsid, 0);
-        platform.registry.SetDword(RegRoot::CurrentUser,
+        run.fake.registry.SetDword(RegRoot::LocalMachine, kIeToolbars, settings::kToolbarClsid, 0);
+        run.fake.registry.SetDword(RegRoot::CurrentUser,
                                    Text(kAddOnSettings) + settings::kToolbarClsid, u"Flags", 1);
         break;
       case kTypeLibOnly:
-        platform.registry.CreateKeyForTest(RegRoot::ClassesRoot,
+        run.fake.registry.CreateKeyForTest(RegRoot::ClassesRoot,
                                            Text(u"TypeLib\\") + settings::kToolbarTypeLib);
         break;
       case kXpSp2:
       case kXpSp3:
-        platform.system.version.major = 5;
-        platform.system.version.minor = 1;
-        platform.system.version.service_pack_major = c.setup == kXpSp2 ? 2 : 3;
+        run.fake.system.version.major = 5;
+        run.fake.system.version.minor = 1;
+        run.fake.system.version.service_pack_major = c.setup == kXpSp2 ? 2 : 3;
         break;
       case kServer:
-        platform.system.version.product_type = 3;
+        run.fake.system.version.product_type = 3;
         break;
       case kNothing:
         break;
     }
-    const Text path = PrepareToolbarOffer(run);
-    EXPECT_EQ(run.Toolbar.ToolbarMode, c.mode) << c.what;
-    EXPECT_EQ(run.Toolbar.ToolbarOutcome, c.outcome) << c.what;
+    const Text path = PrepareToolbarOffer(run.ctx);
+    EXPECT_EQ(run.ctx.Toolbar.ToolbarMode, c.mode) << c.what;
+    EXPECT_EQ(run.ctx.Toolbar.ToolbarOutcome, c.outcome) << c.what;
     EXPECT_EQ(!path.empty(), c.offered) << c.what;
     if (c.offered) {
       EXPECT_EQ(path.substr(path.size() - 8), u".TMP.exe") << c.what;
-      EXPECT_EQ(platform.files.GetFile(path)->data, kToolbarInstaller) << c.what;
+      EXPECT_EQ(run.fake.files.GetFile(path)->data, kToolbarInstaller) << c.what;
     }
     // A declined installer was written and deleted again.
     int installers = 0;
-    for (const Text& file : platform.files.FilesIn(run.TempFiles.PrivateFolder)) {
+    for (const Text& file : run.fake.files.FilesIn(run.ctx.TempFiles.PrivateFolder)) {
       installers += file.size() > 4 && file.substr(file.size() - 4) == u".exe";
     }
     EXPECT_EQ(installers, c.offered ? 1 : 0) << c.what;
-    EXPECT_EQ(platform.registry.OpenKeyCount(), 0u);
+    EXPECT_EQ(run.fake.registry.OpenKeyCount(), 0u);
   }
 }
 
@@ -123,9 +137,9 @@ TEST_F(ToolbarOfferTest, AddOnFlags) {
 // A toolbar installer that cannot be written means no offer, without a message.
 TEST_F(ToolbarOfferTest, ExtractionFailure) {
   fake.resources.Remove(u"KEZ_TOOLBAR");
-  ctx.Toolbar.ToolbarMode = 1;
+  ctx.Toolbar.ToolbarMode = kToolbarFirstVariant;
   EXPECT_EQ(PrepareToolbarOffer(ctx), u"");
-  EXPECT_EQ(ctx.Toolbar.ToolbarMode, 0);
+  EXPECT_EQ(ctx.Toolbar.ToolbarMode, kToolbarNoOffer);
   EXPECT_TRUE(fake.ui.boxes.empty());
 }
 
@@ -136,15 +150,15 @@ TEST_F(ToolbarOfferTest, LongTemporaryFolder) {
   // adds the run's folder (7), "OBM", four digits, ".TMP" and ".exe".
   for (const auto& [length, offered] : {std::pair{237u, true}, {238u, false}, {239u, false}}) {
     SCOPED_TRACE(length);
-    testing::FakeRun run;
+    test::FakeRun run;
     run.fake.security.administrator = true;
     run.fake.resources.Add(u"KEZ_TOOLBAR", kToolbarInstaller);
-    run.ctx.Toolbar.ToolbarMode = 1;
+    run.ctx.Toolbar.ToolbarMode = kToolbarFirstVariant;
     run.fake.files.temp_path = u"C:\\" + Text(length - 4, u'a') + u"\\";
     run.fake.files.AddDirectory(run.fake.files.temp_path);
     const Text path = PrepareToolbarOffer(run.ctx);
     EXPECT_EQ(!path.empty(), offered);
-    EXPECT_EQ(run.ctx.Toolbar.ToolbarMode != 0, offered);
+    EXPECT_EQ(run.ctx.Toolbar.ToolbarMode != kToolbarNoOffer, offered);
     const std::vector<Text> left = run.fake.files.FilesIn(run.ctx.TempFiles.PrivateFolder);
     EXPECT_EQ(left.size(), offered ? 2u : 0u);
   }
@@ -154,11 +168,11 @@ TEST_F(ToolbarOfferTest, LongTemporaryFolder) {
 TEST_F(ToolbarOfferTest, VersionFailureIsFatal) {
   fake.system.fail_version = true;
   fake.process.last_error = 87;
-  EXPECT_EQ(ExitCodeOf([&] { IsToolbarSystemSupported(ctx); }), 87u);
+  EXPECT_EQ(ExitOf([&] { IsToolbarSystemSupported(ctx); }), exit_code::Fatal(kEInvalidArg));
   ASSERT_EQ(fake.ui.boxes.size(), 1u);
   EXPECT_EQ(fake.ui.boxes[0].text.substr(0, 24), u"extract_kez:GetVersionEx");
   fake.process.last_error = 0;
-  EXPECT_EQ(ExitCodeOf([&] { IsToolbarSystemSupported(ctx); }), 16389u);
+  EXPECT_EQ(ExitOf([&] { IsToolbarSystemSupported(ctx); }), exit_code::Fatal(kEFail));
 }
 
 // The properties per mode and path; a path with a blank is quoted.
@@ -221,15 +235,14 @@ const std::string kVariantOneLog =
 TEST_F(ToolbarRecordTest, ExampleLogInEachEncoding) {
   for (const Bytes& log : {Bytes(kVariantOneLog.begin(), kVariantOneLog.end()),
                            Utf16(kVariantOneLog, true), Utf16(kVariantOneLog, false)}) {
-    fake::FakePlatform platform;
-    Context run(platform.platform());
-    platform.files.AddFile(kLog, log);
-    platform.registry.CreateKeyForTest(RegRoot::LocalMachine, kSession1);
-    run.Toolbar.ToolbarMode = 1;
-    RecordToolbarResult(run, kLog);
-    EXPECT_EQ(platform.registry.GetString(RegRoot::LocalMachine, kSession1, u"tbar"), u"70-1-3");
-    EXPECT_EQ(platform.files.OpenFileCount(), 0u);
-    EXPECT_EQ(platform.registry.OpenKeyCount(), 0u);
+    test::FakeRun run;
+    run.fake.files.AddFile(kLog, log);
+    run.fake.registry.CreateKeyForTest(RegRoot::LocalMachine, kSession1);
+    run.ctx.Toolbar.ToolbarMode = kToolbarFirstVariant;
+    RecordToolbarResult(run.ctx, kLog);
+    EXPECT_EQ(run.fake.registry.GetString(RegRoot::LocalMachine, kSession1, u"tbar"), u"70-1-3");
+    EXPECT_EQ(run.fake.files.OpenFileCount(), 0u);
+    EXPECT_EQ(run.fake.registry.OpenKeyCount(), 0u);
   }
 }
 
@@ -240,17 +253,18 @@ TEST_F(InstallTest, NoteLogPiece) {
     std::uint32_t dialog;
     std::uint32_t outcome;
   } cases[] = {
-      {u"Action 1:2:3: OB_ProgressDlg. Dialog created", 60, 0},
-      {u"Action 1:2:3: OB_AppSettingsDlg.", 50, 0},
-      {u"Action start 1:2:3: KEZ_Install_nohomepage.", 0, 2},
-      {u"Action start 1:2:3: KEZ_only_homepage.\r\n", 0, 1},
-      {u"Action 1:2:3: OB_ExitDialog", 0, 0},      // no full stop
-      {u"Action 1:2:3:OB_ExitDialog.", 0, 0},      // no ": "
-      {u"Action 1:2:3: ob_exitdialog.", 0, 0},     // names are exact
-      {u"Action 1:2:3: OB_ExitDialogX.", 0, 0},    // outside the table
-      {u"Property(S): X = OB_ExitDialog.", 0, 0},  // the name is "X = OB_ExitDialog"
-      {u"Info: KEZ_Install_homepage. OB_ExitDialog.", 0, 3},
-      {u"", 0, 0},
+      {u"Action 1:2:3: OB_ProgressDlg. Dialog created", 60, kToolbarOutcomeNone},
+      {u"Action 1:2:3: OB_AppSettingsDlg.", 50, kToolbarOutcomeNone},
+      {u"Action start 1:2:3: KEZ_Install_nohomepage.", 0, kToolbarOutcomeWithoutHomepage},
+      {u"Action start 1:2:3: KEZ_only_homepage.\r\n", 0, kToolbarOutcomeOnlyHomepage},
+      {u"Action 1:2:3: OB_ExitDialog", 0, kToolbarOutcomeNone},    // no full stop
+      {u"Action 1:2:3:OB_ExitDialog.", 0, kToolbarOutcomeNone},    // no ": "
+      {u"Action 1:2:3: ob_exitdialog.", 0, kToolbarOutcomeNone},   // names are exact
+      {u"Action 1:2:3: OB_ExitDialogX.", 0, kToolbarOutcomeNone},  // outside the table
+      {u"Property(S): X = OB_ExitDialog.", 0,
+       kToolbarOutcomeNone},  // the name is "X = OB_ExitDialog"
+      {u"Info: KEZ_Install_homepage. OB_ExitDialog.", 0, kToolbarOutcomeWithHomepage},
+      {u"", 0, kToolbarOutcomeNone},
   };
   for (const auto& c : cases) {
     ctx.Toolbar = {};
@@ -273,14 +287,14 @@ TEST_F(ToolbarRecordTest, LongLinesAreReadInPieces) {
   };
   for (const auto& c : cases) {
     for (bool wide : {false, true}) {
-      fake::FakePlatform platform;
-      Context run(platform.platform());
+      test::FakeRun run;
       const std::string line = std::string(c.padding, 'x') + "Action 1: OB_ExitDialog.\r\n";
-      platform.files.AddFile(kLog, wide ? Utf16(line, true) : Bytes(line.begin(), line.end()));
-      platform.registry.CreateKeyForTest(RegRoot::LocalMachine, kSession1);
-      run.Toolbar.ToolbarMode = 2;
-      RecordToolbarResult(run, kLog);
-      EXPECT_EQ(run.Toolbar.LastInstallerDialog, c.dialog) << c.padding << (wide ? " wide" : "");
+      run.fake.files.AddFile(kLog, wide ? Utf16(line, true) : Bytes(line.begin(), line.end()));
+      run.fake.registry.CreateKeyForTest(RegRoot::LocalMachine, kSession1);
+      run.ctx.Toolbar.ToolbarMode = kToolbarSecondVariant;
+      RecordToolbarResult(run.ctx, kLog);
+      EXPECT_EQ(run.ctx.Toolbar.LastInstallerDialog, c.dialog)
+          << c.padding << (wide ? " wide" : "");
     }
   }
   // The pieces themselves.
@@ -297,16 +311,15 @@ TEST_F(ToolbarRecordTest, LongLinesAreReadInPieces) {
 // records nothing; a UTF-16 log with a stray last byte is read up to it.
 TEST_F(ToolbarRecordTest, MissingPieces) {
   SessionKey();
-  ctx.Toolbar.ToolbarMode = 4;
-  ctx.Toolbar.ToolbarOutcome = 4;
+  ctx.Toolbar.ToolbarMode = kToolbarDeclined;
+  ctx.Toolbar.ToolbarOutcome = kToolbarOutcomePresent;
   RecordToolbarResult(ctx, u"C:\\nowhere\\log.txt");
   EXPECT_EQ(Tbar(), u"0-4-4");
 
-  fake::FakePlatform platform;
-  Context run(platform.platform());
-  platform.files.AddFile(kLog, Bytes(kVariantOneLog.begin(), kVariantOneLog.end()));
-  RecordToolbarResult(run, kLog);
-  EXPECT_FALSE(platform.registry.KeyExists(RegRoot::LocalMachine, kSession1));
+  test::FakeRun run;
+  run.fake.files.AddFile(kLog, Bytes(kVariantOneLog.begin(), kVariantOneLog.end()));
+  RecordToolbarResult(run.ctx, kLog);
+  EXPECT_FALSE(run.fake.registry.KeyExists(RegRoot::LocalMachine, kSession1));
 
   Bytes odd = Utf16("Action 1: OB_InstallDirDlg.\r\n", true);
   odd.push_back('A');

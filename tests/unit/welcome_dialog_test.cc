@@ -19,12 +19,12 @@ using fake::Paint;
 using fake::QueryColors;
 using fake::Select;
 using fake::Tick;
-using testing::DialogRun;
+using test::DialogRun;
 
 constexpr const char16_t* kThreePacks[] = {u"OBLANGPACK_DE_DE", u"OBLANGPACK_EN_US",
                                            u"OBLANGPACK_FR_FR"};
 
-struct WelcomeDialogTest : ::testing::Test {
+struct WelcomeDialogTest : testing::Test {
   DialogRun run{{kThreePacks[0], kThreePacks[1], kThreePacks[2]}};
   FakeDialogs& dialogs = run.fake.dialogs;
 
@@ -170,7 +170,7 @@ TEST_F(WelcomeDialogTest, TextsFollowTheChoiceButTheCancelQuestionDoesNot) {
 // cancelled-upgrade page (without version), and the custom-installation flag
 // stays false whatever the box showed.
 TEST_F(WelcomeDialogTest, ConfirmedCancelEndsWithMinusOne) {
-  run.ctx.Installed.InstalledMajorVersion = 10;
+  run.ctx.Installed.InstalledMajorVersion = kMajor2011;
   run.fake.ui.answers = {platform::mb::kIdYes};
   EXPECT_EQ(Run({Tick(IDC_CUSTOM_INSTALLATION), Escape()}), -1);
   EXPECT_FALSE(run.ctx.Languages.CustomInstallation);

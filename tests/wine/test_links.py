@@ -111,10 +111,16 @@ class LinksTest(unittest.TestCase):
         self.assertIn("library-present=1\n", result.output, "kept while the process runs")
         links = p.links(expect=3)
         self.assertEqual(len(links), 3, links)
-        heads = [parse(link)[0] for link in links]
-        self.assertEqual(heads, [LINK_HOST + "/link/?target=installhelp"] * 2 +
-                         [LINK_HOST + "/link/?target=cancelationduringupgrade"])
-        first, success, upgrade = [dict(parse(link)[1]) for link in links]
+        # Each page starts its own handler process, so the records may land in
+        # any order: tell the three pages apart by what they carry.
+        pages = sorted(((parse(link)[0], dict(parse(link)[1])) for link in links),
+                       key=lambda page: page[0])
+        self.assertEqual([head for head, _ in pages],
+                         [LINK_HOST + "/link/?target=cancelationduringupgrade"] +
+                         [LINK_HOST + "/link/?target=installhelp"] * 2)
+        upgrade = pages[0][1]
+        first, success = sorted((page[1] for page in pages[1:]),
+                                key=lambda v: v["errorcode"], reverse=True)
         self.assertEqual((first["errorcode"], first["ob_cr"], first["ob_wi"], first["action"]),
                          ("1602", "wi", "3", "1"))
         self.assertEqual(first["ob_lang"], "fr-FR")

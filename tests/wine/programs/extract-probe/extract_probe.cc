@@ -22,10 +22,10 @@
 #include "core/numbers.h"
 #include "core/resource_export.h"
 #include "install/package_cache.h"
-#include "platform/win32/command_line.h"
 #include "platform/win32/scoped_handle.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_platform.h"
+#include "tests/wine/programs/probe-support/probe_command_line.h"
 #include "tests/wine/programs/probe-support/probe_main.h"
 #include "tests/wine/programs/probe-support/probe_result.h"
 
@@ -58,11 +58,8 @@ Text HeldInstall(ombrix::Context& ctx) {
 }  // namespace
 
 int ombrix::probe::Run(ombrix::platform::win32::Win32Platform& platform, int, wchar_t**) {
-  const std::vector<Text> args = ombrix::platform::win32::SplitCommandLine();
-  if (args.size() < 3) {
-    std::fputs("usage: extract_probe RESULT-FILE COMMAND [ARGS...]\n", stderr);
-    return 2;
-  }
+  std::vector<Text> args;
+  if (!ombrix::probe::ReadResultFileAndCommand("extract_probe", &args)) return 2;
   ombrix::Context ctx(platform.platform());
   const Text& result_file = args[1];
   const Text& command = args[2];

@@ -27,10 +27,10 @@
 #include "install/pending_renames.h"
 #include "links/session_records.h"
 #include "ombrix/build_settings.h"
-#include "platform/win32/command_line.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_platform.h"
 #include "stub/options.h"
+#include "tests/wine/programs/probe-support/probe_command_line.h"
 #include "tests/wine/programs/probe-support/probe_main.h"
 #include "tests/wine/programs/probe-support/probe_result.h"
 
@@ -80,11 +80,8 @@ class SwappedResources : public ombrix::platform::Resources {
 }  // namespace
 
 int ombrix::probe::Run(ombrix::platform::win32::Win32Platform& win32, int, wchar_t**) {
-  const std::vector<Text> args = ombrix::platform::win32::SplitCommandLine();
-  if (args.size() < 3) {
-    std::fputs("usage: install_probe RESULT-FILE COMMAND [ARGS...]\n", stderr);
-    return 2;
-  }
+  std::vector<Text> args;
+  if (!ombrix::probe::ReadResultFileAndCommand("install_probe", &args)) return 2;
   const ombrix::platform::Platform& real = win32.platform();
   SwappedResources resources(real.resources);
   // Every capability the real one, but the resources.

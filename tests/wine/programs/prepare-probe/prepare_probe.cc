@@ -23,7 +23,6 @@
 #include "core/context.h"
 #include "core/numbers.h"
 #include "ombrix/build_settings.h"
-#include "platform/win32/command_line.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_platform.h"
 #include "prepare/install_helper.h"
@@ -32,6 +31,7 @@
 #include "prepare/removal.h"
 #include "prepare/service_control.h"
 #include "prepare/shell_restart.h"
+#include "tests/wine/programs/probe-support/probe_command_line.h"
 #include "tests/wine/programs/probe-support/probe_main.h"
 #include "tests/wine/programs/probe-support/probe_result.h"
 
@@ -58,10 +58,8 @@ Text Flag(bool value) { return value ? u"1" : u"0"; }
 }  // namespace
 
 int ombrix::probe::Run(ombrix::platform::win32::Win32Platform& platform, int, wchar_t**) {
-  const std::vector<Text> args = ombrix::platform::win32::SplitCommandLine();
-  if (args.size() < 3) {
-    return 2;
-  }
+  std::vector<Text> args;
+  if (!ombrix::probe::ReadResultFileAndCommand("prepare_probe", &args)) return 2;
   ombrix::Context ctx(platform.platform());
   ctx.Installed.InstalledProductCode = ombrix::settings::kProductCode;
   ctx.Installed.InstalledMajorVersion = 12;
