@@ -399,7 +399,9 @@ std::uint32_t FakeFileSystem::UserGrantFullControl(const Text& path) {
   }
   acl.user_may_change = true;
   admin_only_.erase(key);
-  // The new ACE is inheritable: Windows hands it on to what is inside.
+  // The new ACE is inheritable and reaches what is inside. On Windows the
+  // caller pushes it out and needs WRITE_DAC on each child: the fake lets
+  // the attacker do more than Windows would.
   const Text prefix = key + u"\\";
   for (auto& [inner, inner_acl] : acls_) {
     if (inner.rfind(prefix, 0) == 0) inner_acl.user_may_change = true;

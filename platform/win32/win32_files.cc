@@ -296,7 +296,9 @@ std::uint32_t Win32FileSystem::ProtectAdminOnlyDirectory(const Text& path) {
   // With these the elevated token may take the folder and rewrite its DACL
   // whatever the DACL says (the restore privilege counts for an open with
   // backup semantics).
-  const ScopedPrivileges privileges({SE_TAKE_OWNERSHIP_NAME, SE_RESTORE_NAME});
+  // The backup privilege grants READ_CONTROL too, which a DACL denying it to
+  // everyone would otherwise withhold even from the owner-to-be.
+  const ScopedPrivileges privileges({SE_TAKE_OWNERSHIP_NAME, SE_RESTORE_NAME, SE_BACKUP_NAME});
   // The handle, not the path, is checked and changed: a folder swapped for a
   // junction in between would otherwise hand its target our DACL. Without
   // delete sharing, and kept, it also keeps the folder from being renamed.
@@ -336,7 +338,9 @@ std::uint32_t Win32FileSystem::ProtectAdminOnlyDirectory(const Text& path) {
   const DWORD protected_dacl = ::SetSecurityInfo(
       folder.get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
       nullptr, nullptr, dacl, nullptr);
-  if (protected_dacl == ERROR_SUCCESS) kept_open_.push_back(std::move(folder));
+  // One hold per folder: a later protection of the same folder replaces the
+  // earlier hold once its own is open.
+  if (protected_dacl == ERROR_SUCCESS) protected_folders_[Upper(path)] = std::move(folder);
   return protected_dacl;
 }
 

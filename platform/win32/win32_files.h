@@ -1,6 +1,7 @@
 // Files, folders and paths through kernel32 and shell32.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "platform/files.h"
@@ -47,6 +48,8 @@ class Win32FileSystem final : public FileSystem {
  private:
   // Handles held for the rest of the process; closing them deletes their files.
   std::vector<ScopedHandle> kept_open_;
+  // The folders ProtectAdminOnlyDirectory holds, by upper-case path.
+  std::map<Text, ScopedHandle> protected_folders_;
 };
 
 }  // namespace ombrix::platform::win32
