@@ -1,5 +1,5 @@
-// The Win32 and Windows Installer error numbers that the logic and the fakes
-// use, each named once, with its Windows name and value.
+// The Win32 and Windows Installer error numbers and the COM results that the
+// logic and the fakes use, each named once, with its Windows name and value.
 #pragma once
 
 #include <cstdint>
@@ -39,3 +39,22 @@ inline constexpr std::uint32_t kResourceNameNotFound = 1814;    // ERROR_RESOURC
 inline constexpr std::uint32_t kSuccessRebootRequired = 3010;   // ERROR_SUCCESS_REBOOT_REQUIRED
 
 }  // namespace ombrix::platform::error
+
+namespace ombrix::platform::hresult {
+
+constexpr std::int32_t FromBits(std::uint32_t bits) { return static_cast<std::int32_t>(bits); }
+
+inline constexpr std::int32_t kENotImpl = FromBits(0x80004001);           // E_NOTIMPL
+inline constexpr std::int32_t kENoInterface = FromBits(0x80004002);       // E_NOINTERFACE
+inline constexpr std::int32_t kEPointer = FromBits(0x80004003);           // E_POINTER
+inline constexpr std::int32_t kEFail = FromBits(0x80004005);              // E_FAIL
+inline constexpr std::int32_t kRpcEChangedMode = FromBits(0x80010106);    // RPC_E_CHANGED_MODE
+inline constexpr std::int32_t kRegDbEClassNotReg = FromBits(0x80040154);  // REGDB_E_CLASSNOTREG
+inline constexpr std::int32_t kCoENotInitialized = FromBits(0x800401F0);  // CO_E_NOTINITIALIZED
+inline constexpr std::int32_t kSchedEServiceNotConnected =
+    FromBits(0x80041315);  // SCHED_E_SERVICE_NOT_CONNECTED
+// HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
+inline constexpr std::int32_t kFileNotFound = FromBits(0x80070002);
+inline constexpr std::int32_t kEInvalidArg = FromBits(0x80070057);  // E_INVALIDARG
+
+}  // namespace ombrix::platform::hresult

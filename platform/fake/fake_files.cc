@@ -176,7 +176,7 @@ std::uint32_t FakeFileSystem::GetTempFileName(const Text& dir, const Text& prefi
 std::int32_t FakeFileSystem::GetFolderPath(int csidl, Text* path) {
   if (auto error = folder_errors.find(csidl); error != folder_errors.end()) return error->second;
   auto it = folders.find(csidl);
-  if (it == folders.end()) return static_cast<std::int32_t>(0x80070002);
+  if (it == folders.end()) return platform::hresult::kFileNotFound;
   *path = it->second;
   return 0;
 }
