@@ -506,7 +506,8 @@ bool FakeFileSystem::MapReadOnly(const Text& path, View* view, std::uint32_t* er
     return false;
   }
   if (it->second.data.empty()) {
-    *error = 1006;  // ERROR_FILE_INVALID: an empty file cannot be mapped
+    // An empty file cannot be mapped.
+    *error = platform::error::kFileInvalid;
     return false;
   }
   Bytes copy = it->second.data;
