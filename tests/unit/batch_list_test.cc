@@ -50,6 +50,9 @@ TEST(BatchListTest, RefusesBadLines) {
       {"a.exe " + std::string(kTag), "list:2: no TAB between the file name and the tag"},
       {std::string("OK.EXE\t") + kTag,
        "list:2: the file name repeats line 1's (Windows ignores case)"},
+      {std::string(256, 'n') + "\t" + kTag, "list:2: the file name is longer than 255 bytes"},
+      {"\xC3(.exe\t" + std::string(kTag), "list:2: the file name is not UTF-8"},
+      {"\xC0\xAF.exe\t" + std::string(kTag), "list:2: the file name is not UTF-8"},
       {"a.exe\tAFFILIATEID=7", "list:2: the stub would reject this tag at start: Bad AID-Config"},
       {"a.exe\tAFFILIATEID=7&AFFILIATEIDFLAGS=.8\tTB_ID=1",
        "list:2: the stub would reject this tag at start: Bad AID-Config"},
@@ -64,24 +67,73 @@ TEST(BatchListTest, RefusesBadLines) {
   EXPECT_EQ(tagtool::ParseBatchList("list", "# nothing\n\n", &copies), "list: lists no copies");
 }
 
+// Names Windows takes as one, beyond ASCII too; and names it keeps apart.
+TEST(BatchListTest, DuplicatesAsWindowsComparesThem) {
+  struct Case {
+    const char* first;
+    const char* second;
+    bool same;
+  } cases[] = {
+      {"\xC3\x89.exe", "\xC3\xA9.exe", true},   // É é
+      {"\xC3\x9E.exe", "\xC3\xBE.exe", true},   // Þ þ
+      {"\xC5\xB8.exe", "\xC3\xBF.exe", true},   // Ÿ ÿ
+      {"\xC5\x81.exe", "\xC5\x82.exe", true},   // Ł ł (odd upper)
+      {"\xC4\x8C.exe", "\xC4\x8D.exe", true},   // Č č (even upper)
+      {"\xCE\xA3.exe", "\xCF\x82.exe", true},   // Σ ς
+      {"\xCE\x8F.exe", "\xCF\x8E.exe", true},   // Ώ ώ
+      {"\xD0\x96.exe", "\xD0\xB6.exe", true},   // Ж ж
+      {"\xD0\x81.exe", "\xD1\x91.exe", true},   // Ё ё
+      {"\xC3\x9F.exe", "SS.exe", false},        // ß has no simple upper case
+      {"\xC3\xB7.exe", "\xC3\x97.exe", false},  // ÷ ×
+      {"\xE2\x84\xAA.exe", "k.exe", false},     // the Kelvin sign
+  };
+  for (const auto& c : cases) {
+    std::vector<BatchCopy> copies;
+    const std::string list = std::string(c.first) + "\t" + kTag + "\n" + c.second + "\t" + kTag;
+    EXPECT_EQ(tagtool::ParseBatchList("list", list, &copies),
+              c.same ? "list:2: the file name repeats line 1's (Windows ignores case)" : "")
+        << c.first << " " << c.second;
+  }
+}
+
+// Characters Windows forbids in names, and the ends it drops.
+TEST(BatchListTest, CharactersWindowsForbids) {
+  for (const char* name : {"a<b.exe", "a>b.exe", "C:a.exe", "a\"b.exe", "a|b.exe", "a?b.exe",
+                           "a*b.exe", "a\x01.exe", "a\x1F.exe"}) {
+    EXPECT_EQ(tagtool::FileNameProblem(name),
+              "the file name holds a character Windows forbids in names")
+        << name;
+  }
+  for (const char* name : {"a.exe.", "a.exe ", "a. . "}) {
+    EXPECT_EQ(tagtool::FileNameProblem(name),
+              "the file name ends in a dot or blank, which Windows drops")
+        << name;
+  }
+  EXPECT_EQ(tagtool::FileNameProblem(std::string(255, 'n')), "");
+}
+
 // The device names Windows reserves, in any case and with any extension;
 // names that only contain them are plain.
 TEST(BatchListTest, ReservedDeviceNames) {
   for (const char* name : {"CON", "con.exe", "Prn.exe", "AUX.tar.exe", "nul", "COM1.exe", "com9",
-                           "LPT1.exe", "lpt9.x", "CON .exe"}) {
+                           "LPT1.exe", "lpt9.x", "CON .exe", "COM0.exe", "lpt0", "conin$",
+                           "CONOUT$.exe", "COM\xC2\xB9.exe", "com\xC2\xB2", "LPT\xC2\xB3.exe"}) {
     EXPECT_EQ(tagtool::FileNameProblem(name), "the file name is a reserved Windows device name")
         << name;
   }
-  for (const char* name :
-       {"CONSOLE.exe", "COM0.exe", "COM10.exe", "LPT.exe", "a.con", "nul1.exe"}) {
+  for (const char* name : {"CONSOLE.exe", "COM10.exe", "LPT.exe", "a.con", "nul1.exe", "CONIN.exe",
+                           "CONOUT$1.exe", "COM\xE2\x81\xB4.exe",
+                           "COM\xC2\xB9"
+                           "0.exe"}) {
     EXPECT_EQ(tagtool::FileNameProblem(name), "") << name;
   }
 }
 
-// Printable ASCII as it is, every other byte escaped.
+// Printable ASCII as it is, every other byte escaped, and a backslash
+// doubled so a tag's own "\x41" does not read as an escaped byte.
 TEST(BatchListTest, PrintableText) {
-  EXPECT_EQ(tagtool::PrintableText(std::string("A=1 \\x\x1b[2J\x7f\x80\xff\t", 14)),
-            "A=1 \\x\\x1B[2J\\x7F\\x80\\xFF\\x09");
+  EXPECT_EQ(tagtool::PrintableText(std::string("A=1 \\x41\x1b[2J\x7f\x80\xff\t", 16)),
+            "A=1 \\\\x41\\x1B[2J\\x7F\\x80\\xFF\\x09");
 }
 
 }  // namespace

@@ -252,7 +252,8 @@ TEST(TagStampTest, ReadsAsTheStub) {
       {"too short for MZ", Image{'M', 'Z'}, Verdict::kNotPe, "", 0},
       {"PE32+", pe32plus, Verdict::kPe32Plus, "", 0},
       {"not signed", test::UnsignedImage(), Verdict::kNotSigned, "", 0},
-      {"headers inside the tag", HeadersInsideTheTag(), Verdict::kMalformed, "", 0},
+      // The stub's walk still finds the tag there, empty before a zero byte.
+      {"headers inside the tag", HeadersInsideTheTag(), Verdict::kRejectedTag, "", 255},
       {"signed without a tag", SignedImage(5, std::nullopt), Verdict::kNoTag, "", 0},
       {"rejected tag", SignedImage(5, TagContent{"AFFILIATEID=7&TB_ID=1"}), Verdict::kRejectedTag,
        "AFFILIATEID=7&TB_ID=1", 0},
@@ -272,6 +273,31 @@ TEST(TagStampTest, ReadsAsTheStub) {
   }
   EXPECT_EQ(Read(SignedImage(5, TagContent{"AFFILIATEID=7&TB_ID=1"})).problem.message,
             "in.exe: the stub would reject this tag at start: Bad AID-Config");
+}
+
+// Bytes appended behind the table: the stamp refuses the file, but the stub
+// still finds the tag, so `read` shows it with the tag's own verdict and
+// names the layout's fault beside it.
+TEST(TagStampTest, ReadsATagTheStampWouldRefuse) {
+  using tagtool::Verdict;
+  for (const std::string text : {"AFFILIATEID=7&AFFILIATEIDFLAGS=.8", "AFFILIATEID=7&TB_ID=1"}) {
+    Image image = SignedImage(5, TagContent{text});
+    const std::string appended = "overlay!";
+    image.insert(image.end(), appended.begin(), appended.end());
+    const tagtool::ReadResult result = Read(image);
+    EXPECT_TRUE(result.found) << text;
+    EXPECT_EQ(result.text, text);
+    EXPECT_EQ(result.problem.verdict,
+              text.find("FLAGS") != std::string::npos ? Verdict::kGoodTag : Verdict::kRejectedTag);
+    EXPECT_EQ(result.layout_fault,
+              "in.exe: the certificate table is not the last thing in the file");
+  }
+  // Without a tag the layout's fault is the verdict.
+  Image untagged = SignedImage(5, std::nullopt);
+  untagged.push_back('x');
+  const tagtool::ReadResult result = Read(untagged);
+  EXPECT_FALSE(result.found);
+  EXPECT_EQ(result.problem.verdict, Verdict::kMalformed);
 }
 
 }  // namespace

@@ -125,6 +125,7 @@ class AffiliateTagTest(unittest.TestCase):
     def test_batch_stamped_copy_passes_its_tag(self):
         """The Windows build stamps a batch (CRLF lines, a comment, a blank
         line, no final line end), reads each copy back, refuses a bad batch
+        (a device name, a duplicate beyond ASCII case, a path over MAX_PATH)
         or an existing copy without writing, and the stub started from one
         batch-stamped copy hands that copy's tag to the base package."""
         tool = harness.artifact("tools", "ombrix-tag.exe")
@@ -150,11 +151,18 @@ class AffiliateTagTest(unittest.TestCase):
 
         before = open(os.path.join(copies, "south.exe"), "rb").read()
         bad = os.path.join(self.work, "bad.txt")
+        # The last list is taken again with --force below.
         for lines, expected in (("new.exe\t%s\r\nCom1.exe\t%s" % (GOOD_TAG, GOOD_TAG),
                                  "bad.txt:2: the file name is a reserved Windows device name"),
+                                ("new.exe\t%s\r\nCOM\u00b9.exe\t%s" % (GOOD_TAG, GOOD_TAG),
+                                 "bad.txt:2: the file name is a reserved Windows device name"),
+                                ("\u00c9.exe\t%s\r\n\u00e9.exe\t%s" % (GOOD_TAG, GOOD_TAG),
+                                 "bad.txt:2: the file name repeats line 1's"),
+                                ("new.exe\t%s\r\n%s.exe\t%s" % (GOOD_TAG, "x" * 250, GOOD_TAG),
+                                 "the path is longer than the system takes (259 characters)"),
                                 ("new.exe\t%s\r\nsouth.exe\t%s" % (GOOD_TAG, tags["North.exe"]),
                                  "south.exe exists; --force replaces it")):
-            with open(bad, "w") as f:
+            with open(bad, "w", encoding="utf-8") as f:
                 f.write(lines)
             result = self.prefix.run(tool, "write", "--batch", win(bad), "--out-dir", win(copies),
                                      win(harness.stub()))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "tools/ombrix-tag/name_case.h"
 #include "tools/ombrix-tag/tag_stamp.h"
 
 namespace ombrix::tagtool {
@@ -16,14 +17,23 @@ std::string UpperAscii(std::string_view text) {
   return upper;
 }
 
-// CON, PRN, AUX, NUL, COM1-9 and LPT1-9 name devices on Windows, with any
-// extension and in any case ("nul.exe", "Com1.txt.exe").
+// Linux's limit for one name; it also keeps the name within Windows' 255
+// UTF-16 units, as no character takes more of those than of UTF-8 bytes.
+constexpr std::size_t kMaxNameBytes = 255;
+
+// CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9 and LPT0-9 (the digit also as
+// a superscript 1, 2 or 3) name devices on Windows, with any extension and
+// in any case ("nul.exe", "Com1.txt.exe").
 bool IsReservedDeviceName(std::string_view name) {
   std::string stem = UpperAscii(name.substr(0, name.find('.')));
   while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
-  return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
-         stem[3] >= '1' && stem[3] <= '9';
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (stem == device) return true;
+  }
+  if (stem.compare(0, 3, "COM") != 0 && stem.compare(0, 3, "LPT") != 0) return false;
+  const std::string_view digit = std::string_view(stem).substr(3);
+  return (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xC2\xB9" ||
+         digit == "\xC2\xB2" || digit == "\xC2\xB3";
 }
 
 bool IsBlank(std::string_view line) {
@@ -34,6 +44,7 @@ bool IsBlank(std::string_view line) {
 
 std::string FileNameProblem(std::string_view name) {
   if (name.empty()) return "no file name before the TAB";
+  if (name.size() > kMaxNameBytes) return "the file name is longer than 255 bytes";
   if (name.find_first_of("/\\") != std::string_view::npos)
     return "the file name holds a path separator";
   if (name == "." || name == "..") return "the file name is \"" + std::string(name) + "\"";
@@ -54,7 +65,7 @@ std::string ParseBatchList(const std::string& list_name, std::string_view text,
   copies->clear();
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 mark
   // Windows compares names without regard to case; so does the check.
-  std::map<std::string, std::size_t> seen;
+  std::map<std::u32string, std::size_t> seen;
   std::size_t number = 0;
   while (!text.empty()) {
     const std::size_t end = std::min(text.find('\n'), text.size());
@@ -70,7 +81,9 @@ std::string ParseBatchList(const std::string& list_name, std::string_view text,
     if (tab == std::string_view::npos) return refuse("no TAB between the file name and the tag");
     BatchCopy copy{number, std::string(line.substr(0, tab)), std::string(line.substr(tab + 1))};
     if (std::string problem = FileNameProblem(copy.name); !problem.empty()) return refuse(problem);
-    const auto [earlier, added] = seen.emplace(UpperAscii(copy.name), number);
+    std::u32string upper;
+    if (!UpperCaseName(copy.name, &upper)) return refuse("the file name is not UTF-8");
+    const auto [earlier, added] = seen.emplace(upper, number);
     if (!added) {
       return refuse("the file name repeats line " + std::to_string(earlier->second) +
                     "'s (Windows ignores case)");

@@ -57,17 +57,18 @@ head -c 200 signed.exe > truncated.exe
 printf 'MZ not really' > notpe.exe
 long=$(head -c 65536 /dev/zero | tr '\0' 'x')
 
+as_user=()  # a command the tool runs under, for the no-rights checks
 refuse() {  # name, expected message part, then the tool's arguments
   local name=$1 expected=$2
   shift 2
   rm -f out.exe
   printf 'keep' > kept.exe
   local err
-  if err=$("$tool" "$@" 2>&1 >/dev/null); then fail "$name: accepted"; return; fi
+  if err=$("${as_user[@]}" "$tool" "$@" 2>&1 >/dev/null); then fail "$name: accepted"; return; fi
   grep -qF -- "$expected" <<<"$err" || fail "$name: message '$err' lacks '$expected'"
   [ -e out.exe ] && fail "$name: wrote out.exe"
   [ "$(cat kept.exe)" = keep ] || fail "$name: touched an existing file"
-  ls -A | grep -q '\.tmp' && fail "$name: left a temporary file"
+  ls -A . locked 2>/dev/null | grep -q '\.tmp' && fail "$name: left a temporary file"
 }
 refuse unsigned "not signed" write --tag "$tag_a" unsigned.exe out.exe
 refuse pe32plus "PE32+" write --tag "$tag_a" pe32plus.exe out.exe
@@ -193,8 +194,33 @@ batch_refuses "..	$tag_a" 'the file name is ".."'
 batch_refuses "Lpt3.exe	$tag_a" "reserved Windows device name"
 batch_refuses "aux	$tag_a" "reserved Windows device name"
 batch_refuses "GOOD.EXE	$tag_a" "repeats line 1"
+batch_refuses "$(printf 'x%.0s' {1..256})	$tag_a" "longer than 255 bytes"
+batch_refuses "COM0.exe	$tag_a" "reserved Windows device name"
+batch_refuses "conin\$	$tag_a" "reserved Windows device name"
+batch_refuses "CONOUT\$	$tag_a" "reserved Windows device name"
+batch_refuses "COM¹.exe	$tag_a" "reserved Windows device name"
+batch_refuses "a|b.exe	$tag_a" "character Windows forbids"
+batch_refuses "b.exe 	$tag_a" "ends in a dot or blank"
 batch_refuses "x.exe	AFFILIATEID=1&AFFILIATEIDFLAGS=.8" "the stub would reject this tag at start: Bad AID-Config"
 batch_refuses "x.exe $tag_a" "no TAB"
+# Names up to the longest a file system takes are written, beside a
+# duplicate that differs only in the case of a letter beyond ASCII.
+rm -rf empty && mkdir empty
+printf '%s\t%s\nÉ.exe\t%s\n' "$(printf 'x%.0s' {1..255})" "$tag_a" "$tag_a" > long.txt
+"$tool" write --batch long.txt --out-dir empty signed.exe >/dev/null || fail "255-byte name"
+printf 'é.exe\t%s\n' "$tag_a" >> long.txt
+rm -rf empty && mkdir empty
+"$tool" write --batch long.txt --out-dir empty signed.exe 2>err.txt >/dev/null && fail "É/é accepted"
+grep -qF "long.txt:3: the file name repeats line 2's" err.txt || fail "É/é: $(cat err.txt)"
+[ -z "$(ls -A empty)" ] || fail "É/é batch wrote $(ls -A empty)"
+# A folder at a copy's name refuses the batch before the first copy, even
+# with --force; so does a name the system cannot look at.
+rm -rf empty && mkdir -p empty/b.exe
+printf 'a.exe\t%s\nb.exe\t%s\n' "$tag_a" "$tag_a" > two.txt
+"$tool" write --batch two.txt --out-dir empty --force signed.exe 2>err.txt >/dev/null &&
+  fail "folder at a name accepted"
+grep -qF "two.txt:2: empty/b.exe: not a regular file; not replaced" err.txt || fail "folder: $(cat err.txt)"
+[ "$(ls -A empty)" = b.exe ] || fail "folder at a name: wrote $(ls -A empty)"
 "$tool" write --batch list.txt --out-dir missing-dir signed.exe 2>err.txt && fail "missing out-dir"
 grep -qF "missing-dir: No such file or directory" err.txt || fail "missing out-dir: $(cat err.txt)"
 
@@ -238,6 +264,12 @@ reads notpe.exe 3 "" "not a PE file"
 reads pe32plus.exe 4 "" "PE32+"
 reads unsigned.exe 5 "" "not signed"
 reads trailing.exe 6 "" "not the last thing in the file"
+# Bytes behind a tagged table: write refuses it, the stub reads the tag.
+cp a.exe tagged-trailing.exe && printf 'overlay!' >> tagged-trailing.exe
+reads tagged-trailing.exe 6 "$tag_a" \
+  "write would refuse this file: tagged-trailing.exe: the certificate table is not the last thing"
+stamp_raw signed.exe backslash.exe "b'AFFILIATEID=7&AFFILIATEIDFLAGS=.8&TB_ID=\\\\x41'"
+reads backslash.exe 0 'AFFILIATEID=7&AFFILIATEIDFLAGS=.8&TB_ID=\\x41' ""
 reads signed.exe 7 "" "signed, without an affiliate tag"
 reads copies 1 "" "copies: cannot read: Is a directory"
 reads missing.exe 1 "" "missing.exe: cannot open: No such file or directory"
@@ -245,18 +277,50 @@ reads missing.exe 1 "" "missing.exe: cannot open: No such file or directory"
 # --- File-system errors: one line naming the file and the system's reason.
 mkdir outdir.exe
 refuse dir-in "copies: cannot read: Is a directory" write --tag "$tag_a" copies out.exe
-refuse dir-out "outdir.exe: cannot replace the file: Is a directory" write --tag "$tag_a" signed.exe outdir.exe
+refuse dir-out "outdir.exe: not a regular file; not replaced" write --tag "$tag_a" signed.exe outdir.exe
 # A full disk, as a file size limit: the write fails and nothing is left.
-err=$( (trap '' XFSZ; ulimit -f 8; "$tool" write --tag "$tag_a" signed.exe out.exe) 2>&1 ) &&
+err=$( (ulimit -f 8; "$tool" write --tag "$tag_a" signed.exe out.exe) 2>&1 ) &&
   fail "write past the size limit succeeded"
 grep -qF "out.exe: cannot write: File too large" <<<"$err" || fail "size limit: '$err'"
 [ -e out.exe ] && fail "size limit left out.exe"
 ls -A | grep -q '\.tmp' && fail "size limit left a temporary file"
-if [ "$(id -u)" -ne 0 ]; then
-  mkdir locked && chmod 500 locked
-  refuse no-rights "cannot create a file beside it: Permission denied" \
-    write --tag "$tag_a" signed.exe locked/out.exe
-fi
+# No rights: as root, the checks run as nobody, who may read but not write.
+[ "$(id -u)" -eq 0 ] && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+mkdir locked && chmod 555 locked
+printf 'out.exe\t%s\n' "$tag_a" > locked.txt
+refuse no-rights "locked/out.exe: cannot create a file beside it: Permission denied" \
+  write --tag "$tag_a" signed.exe locked/out.exe
+refuse no-rights-batch "locked/out.exe: cannot create a file beside it: Permission denied" \
+  write --batch locked.txt --out-dir locked signed.exe
+cp signed.exe secret.exe && chmod 000 secret.exe
+refuse no-read "secret.exe: cannot open: Permission denied" read secret.exe
+as_user=()
+[ -z "$(ls -A locked)" ] || fail "no rights: wrote $(ls -A locked)"
+
+# The copy keeps the input's permission bits, also when it replaces it.
+cp signed.exe run.exe && chmod 750 run.exe
+"$tool" write --tag "$tag_a" run.exe run-copy.exe || fail "mode copy"
+"$tool" write --tag "$tag_b" run.exe run.exe || fail "mode in place"
+[ "$(stat -c %a run-copy.exe) $(stat -c %a run.exe)" = "750 750" ] ||
+  fail "modes: $(stat -c %a run-copy.exe) $(stat -c %a run.exe)"
+
+# A run ended by a signal leaves no temporary file: a long batch of a big
+# stub is ended while a copy is being written.
+rm -rf killed && mkdir killed
+grow unsigned.exe big-unsigned.exe $((64 << 20))
+osslsigncode sign -certs cert.pem -key key.pem -h sha256 -in big-unsigned.exe -out big-signed.exe \
+  >/dev/null || fail "sign for the killed batch"
+for i in $(seq 1 40); do printf 'k%s.exe\t%s\n' "$i" "$tag_a"; done > killed.txt
+"$tool" write --batch killed.txt --out-dir killed big-signed.exe >/dev/null 2>&1 &
+pid=$!
+for _ in $(seq 1 200); do
+  ls -A killed | grep -q '\.tmp' && break
+  sleep 0.05
+done
+kill -TERM "$pid"
+wait "$pid"; code=$?
+[ "$code" -eq 143 ] || fail "killed batch: exit $code, not 143"
+ls -A killed | grep -q '\.tmp' && fail "killed batch left $(ls -A killed | grep '\.tmp')"
 
 [ "$failures" -eq 0 ] && echo "all ombrix-tag checks passed"
 exit $((failures != 0))

@@ -12,9 +12,14 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <stdio.h>
 #else
+#include <limits.h>
+#include <stdio.h>
 #include <unistd.h>
 #endif
+
+#include "tools/ombrix-tag/temporary_cleanup.h"
 
 namespace ombrix::tagtool {
 namespace {
@@ -22,6 +27,16 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kCopyChunk = 1 << 20;
+// ".ombrix-tag-" + 16 hex digits + ".tmp": as long for every target, so a
+// target whose own name fits has a temporary name that fits too.
+constexpr std::size_t kTemporaryNameLength = 32;
+
+fs::path TemporaryBeside(const fs::path& target, std::uint64_t random) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string name = ".ombrix-tag-";
+  for (int shift = 60; shift >= 0; shift -= 4) name += kHex[(random >> shift) & 15];
+  return target.parent_path() / fs::u8path(name + ".tmp");
+}
 
 // The few calls whose names or offsets differ between the two C runtimes.
 #ifdef _WIN32
@@ -39,8 +54,16 @@ long long WriteAtOffset(int fd, const void* data, std::size_t size, std::uint64_
   return _write(fd, data, static_cast<unsigned>(size));
 }
 int CloseFile(int fd) { return _close(fd); }
+// The read-only attribute would keep the next run from replacing the copy.
+int SetMode(int, unsigned) { return 0; }
+// _wrename never replaces an existing file; the library's rename does.
+int RenameNoReplace(const fs::path& from, const fs::path& to) {
+  return _wrename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
 constexpr int kCreateFlags = _O_RDWR | _O_CREAT | _O_EXCL;
 constexpr int kReadFlags = _O_RDONLY;
+// CreateFileW's limit without the \\?\ prefix: MAX_PATH less the zero.
+constexpr std::size_t kMaxPath = 259;
 #else
 using FileStatus = struct stat;
 int OpenFile(const fs::path& path, int flags) {
@@ -54,8 +77,22 @@ long long WriteAtOffset(int fd, const void* data, std::size_t size, std::uint64_
   return pwrite(fd, data, size, static_cast<off_t>(at));
 }
 int CloseFile(int fd) { return close(fd); }
+int SetMode(int fd, unsigned mode) {
+  return fchmod(fd, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+}
+// renameat2 refuses to replace; a file system without it gets link(), which
+// fails when the name exists, and the temporary name's unlink().
+int RenameNoReplace(const fs::path& from, const fs::path& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+  if (link(from.c_str(), to.c_str()) != 0) return errno;
+  unlink(from.c_str());
+  return 0;
+}
 constexpr int kCreateFlags = O_RDWR | O_CREAT | O_EXCL;
 constexpr int kReadFlags = O_RDONLY;
+// What the kernel takes as one path, less the zero.
+constexpr std::size_t kMaxPath = PATH_MAX - 1;
 #endif
 
 // Reads exactly `size` bytes; an early end of file counts as an error.
@@ -131,6 +168,7 @@ std::string InputFile::Open() {
   if (S_ISDIR(status.st_mode)) return SystemError(name_, "cannot read", EISDIR);
   if (!S_ISREG(status.st_mode)) return name_ + ": cannot read: not a regular file";
   size_ = static_cast<std::uint64_t>(status.st_size);
+  mode_ = static_cast<unsigned>(status.st_mode) & 0777;
   return "";
 }
 
@@ -143,23 +181,26 @@ OutputFile::~OutputFile() {
   fd_.Close();
   std::error_code ignored;
   if (!committed_ && !temporary_.empty()) fs::remove(temporary_, ignored);
+  DisarmTemporaryCleanup();
 }
 
 std::string OutputFile::Failed(const char* what, int error) const {
   return SystemError(name_, what, error);
 }
 
-std::string OutputFile::Create() {
+std::string OutputFile::Create(unsigned mode) {
   // Beside the final name, so the rename stays on one file system.
   const fs::path target = fs::u8path(name_);
   std::random_device random;
   for (int attempt = 0; attempt < 16; ++attempt) {
-    const fs::path candidate =
-        target.parent_path() /
-        fs::u8path("." + target.filename().u8string() + ".tmp" + std::to_string(random()));
+    const fs::path candidate = TemporaryBeside(target, std::uint64_t{random()} << 32 | random());
     fd_.Reset(OpenFile(candidate, kCreateFlags));
     if (fd_.get() >= 0) {
       temporary_ = candidate;
+      ArmTemporaryCleanup(temporary_);
+      if (const int error = SetMode(fd_.get(), mode); error != 0) {
+        return Failed("cannot set the permissions of a file beside it", error);
+      }
       return "";
     }
     if (errno != EEXIST) return Failed("cannot create a file beside it", errno);
@@ -202,12 +243,36 @@ std::string OutputFile::CopyFrom(ByteSource& source, std::uint64_t length) {
   return "";
 }
 
-std::string OutputFile::Commit() {
+std::string OutputFile::Commit(Replace replace) {
   if (const int error = fd_.Close(); error != 0) return Failed("cannot write", error);
-  std::error_code error;
-  fs::rename(temporary_, fs::u8path(name_), error);
-  if (error) return name_ + ": cannot replace the file: " + error.message();
+  const fs::path target = fs::u8path(name_);
+  if (replace == Replace::kNo) {
+    const int error = RenameNoReplace(temporary_, target);
+    if (error == EEXIST) return name_ + ": appeared while the copy was written; kept as it is";
+    if (error != 0) return Failed("cannot give the copy its name", error);
+  } else {
+    std::error_code error;
+    fs::rename(temporary_, target, error);
+    if (error) return name_ + ": cannot replace the file: " + error.message();
+  }
   committed_ = true;
+  DisarmTemporaryCleanup();
+  return "";
+}
+
+std::string PathLengthProblem(const fs::path& target) {
+  std::error_code error;
+#ifdef _WIN32
+  const fs::path full = fs::absolute(target, error);
+  if (error) return target.u8string() + ": " + error.message();
+#else
+  const fs::path& full = target;
+#endif
+  const std::size_t name = std::max(target.filename().native().size(), kTemporaryNameLength);
+  if (full.parent_path().native().size() + 1 + name > kMaxPath) {
+    return target.u8string() + ": the path is longer than the system takes (" +
+           std::to_string(kMaxPath) + " characters)";
+  }
   return "";
 }
 

@@ -41,28 +41,37 @@ class InputFile : public ByteSource {
   std::uint64_t Size() const override { return size_; }
   std::string ReadAt(std::uint64_t at, std::uint8_t* out, std::size_t size) override;
   int fd() const { return fd_.get(); }
+  // The permission bits, for the copies.
+  unsigned Mode() const { return mode_; }
   void Close() { fd_.Close(); }
 
  private:
   std::string name_;
   Descriptor fd_;
   std::uint64_t size_ = 0;
+  unsigned mode_ = 0;
 };
+
+// Whether the final rename may replace a file that is at the name by then.
+enum class Replace { kNo, kYes };
 
 class OutputFile : public ByteSink {
  public:
   // Errors name `final_name`, the name the user gave.
   explicit OutputFile(std::string final_name) : name_(std::move(final_name)) {}
   ~OutputFile() override;
-  // Creates the temporary file beside the final name; empty on success.
-  std::string Create();
+  // Creates the temporary file beside the final name, with the permission
+  // bits `mode` on Linux; empty on success.
+  std::string Create(unsigned mode);
   const std::string& Name() const override { return name_; }
   std::uint64_t Size() const override { return size_; }
   std::string ReadAt(std::uint64_t at, std::uint8_t* out, std::size_t size) override;
   std::string CopyFrom(ByteSource& source, std::uint64_t length) override;
   std::string WriteAt(std::uint64_t at, const std::uint8_t* data, std::size_t size) override;
-  // Closes the file and gives it its final name, replacing a file there.
-  std::string Commit();
+  // Closes the file and gives it its final name. With Replace::kNo a file
+  // at the name, even one that appeared since it was checked, is kept and
+  // the commit fails.
+  std::string Commit(Replace replace);
 
  private:
   std::string Failed(const char* what, int error) const;
@@ -73,6 +82,11 @@ class OutputFile : public ByteSink {
   std::uint64_t size_ = 0;
   bool committed_ = false;
 };
+
+// Why `target` cannot be written, with its temporary file beside it, by
+// this system's calls: a path longer than they take (on Windows MAX_PATH, as
+// the C runtime's calls do not take longer ones). Empty when it can.
+std::string PathLengthProblem(const std::filesystem::path& target);
 
 // "NAME: WHAT: the system's reason".
 std::string SystemError(const std::string& name, const char* what, int error);

@@ -23,6 +23,7 @@
 #include "tools/ombrix-tag/printable.h"
 #include "tools/ombrix-tag/tag_read.h"
 #include "tools/ombrix-tag/tag_stamp.h"
+#include "tools/ombrix-tag/temporary_cleanup.h"
 
 namespace {
 
@@ -45,10 +46,11 @@ constexpr char kHelp[] =
     "         is checked before anything is written; an existing file in DIR is\n"
     "         replaced only with --force.\n"
     "read     prints the tag of FILE as the stub reads it, up to its first zero\n"
-    "         byte, other than printable ASCII escaped as \\xNN. Exit codes: 0 a tag\n"
-    "         the stub takes, 1 a file error, 3 not a PE file, 4 a PE32+ file,\n"
-    "         5 not signed, 6 a malformed layout, 7 signed without a tag, 8 a tag\n"
-    "         the stub would reject.\n";
+    "         byte, other than printable ASCII escaped as \\xNN and a backslash\n"
+    "         as \\\\. Exit codes: 0 a tag the stub takes, 1 a file error, 3 not a\n"
+    "         PE file, 4 a PE32+ file, 5 not signed, 6 a layout write refuses (a\n"
+    "         tag the stub still reads is printed, the fault on stderr), 7 signed\n"
+    "         without a tag, 8 a tag the stub would reject.\n";
 
 int Usage() {
   std::cerr << kHelp;
@@ -64,40 +66,62 @@ int Read(const std::string& file) {
   InputFile input(file);
   if (std::string error = input.Open(); !error.empty()) return Fail(error);
   const ReadResult result = ReadTagAsStub(input);
-  const bool found = result.problem.ok() || result.problem.verdict == Verdict::kRejectedTag;
-  if (found) std::cout << PrintableText(result.text) << "\n";
-  if (found && result.bytes_after_zero > 0) {
+  if (result.found) std::cout << PrintableText(result.text) << "\n";
+  if (result.found && result.bytes_after_zero > 0) {
     std::cerr << "ombrix-tag: " << file << ": the tag's " << result.bytes_after_zero
               << " bytes after a zero byte are not read by the stub\n";
   }
   if (!result.problem.ok()) std::cerr << "ombrix-tag: " << result.problem.message << "\n";
+  if (!result.layout_fault.empty()) {
+    std::cerr << "ombrix-tag: write would refuse this file: " << result.layout_fault << "\n";
+    return static_cast<int>(Verdict::kMalformed);
+  }
   return static_cast<int>(result.problem.verdict);
 }
 
-// One stamped copy, complete under `out` or not there at all.
-std::string WriteCopy(const StampPlan& plan, const std::string& tag, InputFile& input,
-                      const std::string& out) {
-  OutputFile output(out);
-  if (std::string error = output.Create(); !error.empty()) return error;
-  if (std::string error = WriteStamped(plan, tag, input, output); !error.empty()) return error;
-  return output.Commit();
+// Why `out` cannot take a copy, before anything is written: a path too long
+// for the system, a name taken by anything but a regular file (a folder, a
+// link), a file there when it may not be replaced, or a name the system
+// cannot even look at. Empty when it can.
+std::string TargetProblem(const std::string& out, Replace replace) {
+  const fs::path target = fs::u8path(out);
+  if (std::string problem = PathLengthProblem(target); !problem.empty()) return problem;
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(target, error);
+  if (status.type() == fs::file_type::not_found) return "";
+  if (error) return out + ": " + error.message();
+  if (status.type() != fs::file_type::regular) return out + ": not a regular file; not replaced";
+  if (replace == Replace::kNo) return out + " exists; --force replaces it";
+  return "";
 }
 
+// One stamped copy, complete under `out` or not there at all. The input is
+// closed before the last copy's rename, as Windows replaces no file that is
+// still open, IN.exe itself included.
+std::string WriteCopy(const StampPlan& plan, const std::string& tag, InputFile& input,
+                      const std::string& out, Replace replace, bool last) {
+  OutputFile output(out);
+  if (std::string error = output.Create(input.Mode()); !error.empty()) return error;
+  if (std::string error = WriteStamped(plan, tag, input, output); !error.empty()) return error;
+  if (last) input.Close();
+  return output.Commit(replace);
+}
+
+// OUT may be IN or an earlier copy: a single write replaces it.
 int WriteOne(const std::string& tag, const std::string& in, const std::string& out) {
   if (std::string problem = TagTextProblem(tag); !problem.empty()) {
     return Fail("the tag: " + problem);
+  }
+  if (std::string problem = TargetProblem(out, Replace::kYes); !problem.empty()) {
+    return Fail(problem);
   }
   InputFile input(in);
   if (std::string error = input.Open(); !error.empty()) return Fail(error);
   StampPlan plan;
   if (std::string problem = PlanStamp(input, &plan); !problem.empty()) return Fail(problem);
-  OutputFile output(out);
-  if (std::string error = output.Create(); !error.empty()) return Fail(error);
-  if (std::string error = WriteStamped(plan, tag, input, output); !error.empty()) {
+  if (std::string error = WriteCopy(plan, tag, input, out, Replace::kYes, true); !error.empty()) {
     return Fail(error);
   }
-  input.Close();  // Windows replaces no file that is still open, IN.exe itself included
-  if (std::string error = output.Commit(); !error.empty()) return Fail(error);
   return 0;
 }
 
@@ -146,12 +170,12 @@ int WriteBatch(const std::string& list, const std::string& dir, bool force, cons
   if (!fs::is_directory(out_dir, error)) {
     return Fail(dir + ": " + (error ? error.message() : "not a directory"));
   }
+  const Replace replace = force ? Replace::kYes : Replace::kNo;
   std::vector<std::string> targets;
   for (const BatchCopy& copy : copies) {
     targets.push_back((out_dir / fs::u8path(copy.name)).u8string());
-    if (!force && fs::exists(fs::symlink_status(fs::u8path(targets.back()), error))) {
-      return Fail(list + ":" + std::to_string(copy.line) + ": " + targets.back() +
-                  " exists; --force replaces it");
+    if (std::string problem = TargetProblem(targets.back(), replace); !problem.empty()) {
+      return Fail(list + ":" + std::to_string(copy.line) + ": " + problem);
     }
   }
   InputFile input(in);
@@ -160,7 +184,9 @@ int WriteBatch(const std::string& list, const std::string& dir, bool force, cons
   if (std::string problem = PlanStamp(input, &plan); !problem.empty()) return Fail(problem);
   const Progress progress(copies.size());
   for (std::size_t i = 0; i < copies.size(); ++i) {
-    if (std::string failure = WriteCopy(plan, copies[i].tag, input, targets[i]); !failure.empty()) {
+    const bool last = i + 1 == copies.size();
+    if (std::string failure = WriteCopy(plan, copies[i].tag, input, targets[i], replace, last);
+        !failure.empty()) {
       progress.Clear();
       return Fail(failure + " (" + std::to_string(i) + " of " + std::to_string(copies.size()) +
                   " copies written)");
@@ -217,6 +243,7 @@ int Run(const std::vector<std::string>& args) {
 // the library throws (a name Windows cannot convert, memory) ends the run
 // with its reason, not an abort; an output not yet renamed is removed then.
 int Main(const std::vector<std::string>& args) {
+  InstallTemporaryCleanup();
   try {
     return Run(args);
   } catch (const std::exception& error) {

@@ -55,8 +55,9 @@ std::string StubRejection(const std::string& text) {
 
 ReadResult ReadTagAsStub(ByteSource& file) {
   SignedLayout layout;
-  if (Problem problem = CheckSignedLayout(file, &layout); !problem.ok()) {
-    return Refused(problem.verdict, problem.message);
+  const Problem layout_problem = CheckSignedLayout(file, &layout);
+  if (!layout_problem.ok() && layout_problem.verdict != Verdict::kMalformed) {
+    return Refused(layout_problem.verdict, layout_problem.message);
   }
   const PageRoundedView view(file);
   tag::CertificateEntry entry;
@@ -64,12 +65,15 @@ ReadResult ReadTagAsStub(ByteSource& file) {
   const bool found =
       tag::FindCertificateEntry(view, &entry) && tag::FindTagText(view, entry, &place);
   if (!view.Error().empty()) return Refused(Verdict::kFileError, view.Error());
+  if (!found && !layout_problem.ok()) return Refused(Verdict::kMalformed, layout_problem.message);
   if (!found) return Refused(Verdict::kNoTag, file.Name() + ": signed, without an affiliate tag");
   std::string bytes(place.length, '\0');
   if (!view.Copy(place.offset, place.length, reinterpret_cast<std::uint8_t*>(bytes.data()))) {
     return Refused(Verdict::kFileError, view.Error());
   }
   ReadResult result;
+  result.found = true;
+  result.layout_fault = layout_problem.message;
   const std::size_t zero = bytes.find('\0');
   result.text = bytes.substr(0, zero);
   if (zero != std::string::npos) result.bytes_after_zero = bytes.size() - zero - 1;

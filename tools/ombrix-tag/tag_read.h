@@ -13,10 +13,14 @@ namespace ombrix::tagtool {
 
 struct ReadResult {
   Problem problem;                   // verdict kGoodTag with no message when the stub takes the tag
+  bool found = false;                // the stub finds a tag; then `problem` is the tag's verdict
   std::string text;                  // the text the stub reads, when it finds a tag
   std::size_t bytes_after_zero = 0;  // of the N bytes, those behind a zero byte
+  std::string layout_fault;          // a found tag in a layout the stamp refuses: why
 };
 
+// A layout the stamp refuses (kMalformed) is still walked as the stub walks
+// it: the stub takes a tag behind bytes appended to the table, for one.
 ReadResult ReadTagAsStub(ByteSource& file);
 
 // The reason the stub would end at start with this tag text, empty when it
