@@ -44,9 +44,13 @@ std::int32_t WriteCacheFile(Context& ctx, const Text& path, const Text& resource
   platform::ResourceData resource;
   if (ctx.os.resources.FindRcData(resource_name, &resource) != 0) return kResourceUnavailable;
   platform::File hold(ctx.os.files);
-  if (const std::uint32_t error = hold.OpenShareReadOnly(path); error != 0) {
-    return FoldWin32Error(static_cast<std::int32_t>(error));
-  }
+  std::uint32_t error = hold.OpenShareReadOnly(path);
+  // Windows Installer opens the package again by name: the name must lead to
+  // the held file through real folders only, which the hold then pins. A
+  // junction on the way (the user's own AppData may be one) could be pointed
+  // elsewhere later without touching the hold.
+  if (error == 0) error = hold.CheckFinalPath(path);
+  if (error != 0) return FoldWin32Error(static_cast<std::int32_t>(error));
   if (!ReadsBack(hold, resource.data, resource.size)) {
     return FoldWin32Error(static_cast<std::int32_t>(platform::error::kAccessDenied));
   }

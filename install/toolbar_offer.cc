@@ -80,8 +80,13 @@ Text PrepareToolbarOffer(Context& ctx) {
     toolbar.ToolbarMode = kToolbarDeclined;
   }
 
-  Text path = TempFileName(ctx) + u".exe";
+  const Text placeholder = TempFileName(ctx);
+  Text path = placeholder + u".exe";
+  // The suffix can take the name past MAX_PATH in the longest temporary
+  // folders: then, as for any failed export, no offer, and the empty file
+  // that reserved the name goes too.
   if (WriteResourceToFile(ctx, path, u"KEZ_TOOLBAR") < 0) {
+    ctx.os.files.DeleteFile(placeholder);
     toolbar.ToolbarMode = kToolbarNoOffer;
     path.clear();
   }

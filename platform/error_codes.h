@@ -16,6 +16,7 @@ inline constexpr std::uint32_t kOpenFailed = 110;              // ERROR_OPEN_FAI
 inline constexpr std::uint32_t kInvalidParameter = 87;         // ERROR_INVALID_PARAMETER
 inline constexpr std::uint32_t kDiskFull = 112;                // ERROR_DISK_FULL
 inline constexpr std::uint32_t kInvalidName = 123;             // ERROR_INVALID_NAME
+inline constexpr std::uint32_t kDirNotEmpty = 145;             // ERROR_DIR_NOT_EMPTY
 inline constexpr std::uint32_t kAlreadyExists = 183;           // ERROR_ALREADY_EXISTS
 inline constexpr std::uint32_t kMoreData = 234;                // ERROR_MORE_DATA
 inline constexpr std::uint32_t kNoMoreItems = 259;             // ERROR_NO_MORE_ITEMS

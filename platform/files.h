@@ -62,6 +62,13 @@ class FileSystem {
   // handle is open nobody can write, delete or rename the file, nor rename a
   // folder above it; others may still open it for reading.
   virtual std::uint32_t OpenShareReadOnly(const Text& path, FileHandle* file) = 0;
+  // 0 when the open file is the one `path` names through real folders only,
+  // on a fixed local drive: its real name, with every junction or mount point
+  // on the way resolved, is `path` (case aside) on the same volume. Else
+  // ERROR_ACCESS_DENIED (or the failing call's error). Folders above an open
+  // file can neither be renamed nor, not being empty, become reparse points,
+  // so a path found bound stays bound while the handle is open.
+  virtual std::uint32_t CheckFinalPath(FileHandle file, const Text& path) = 0;
   // One WriteFile call.
   virtual std::uint32_t Write(FileHandle file, const void* data, std::size_t size) = 0;
   // One ReadFile call; *read is 0 at the end of the file.
@@ -90,8 +97,9 @@ class FileSystem {
   // SeTakeOwnershipPrivilege and SeRestorePrivilege enabled for the call):
   // an owner may always rewrite the DACL. Refuses with ERROR_ACCESS_DENIED a
   // reparse point (it is not followed), a file, and a folder whose owner
-  // cannot be changed. On success the folder stays open without delete
-  // sharing until the process ends. 0 or the error.
+  // cannot be changed, and one that another handle may write (it is opened
+  // sharing reading only: ERROR_SHARING_VIOLATION). On success the folder
+  // stays open, sharing reading only, until the process ends. 0 or the error.
   virtual std::uint32_t ProtectAdminOnlyDirectory(const Text& path) = 0;
   virtual bool SetFileAttributes(const Text& path, std::uint32_t attributes) = 0;
   // GetFileAttributesExW's last-write time as UTC calendar time.
@@ -128,6 +136,9 @@ class File : public Owner<FileSystem, FileHandle, &FileSystem::Close> {
   }
   [[nodiscard]] std::uint32_t OpenShareReadOnly(const Text& path) {
     return capability().OpenShareReadOnly(path, Receive());
+  }
+  [[nodiscard]] std::uint32_t CheckFinalPath(const Text& path) {
+    return capability().CheckFinalPath(get(), path);
   }
   std::uint32_t Write(const void* data, std::size_t size) {
     return capability().Write(get(), data, size);

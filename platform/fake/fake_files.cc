@@ -10,6 +10,7 @@ namespace ombrix::fake {
 
 namespace {
 constexpr std::uint32_t kPage = 4096;
+constexpr std::size_t kMaxPath = 260;
 }  // namespace
 
 FakeFileSystem::FakeFileSystem() {
@@ -57,8 +58,9 @@ std::uint32_t FakeFileSystem::SharingConflict(const Text& key, std::uint32_t acc
       return platform::error::kSharingViolation;
     }
   }
-  // The folders the stub holds share reading and writing, not deletion.
-  if (held_directories_.count(key) != 0 && (access & kDelete) != 0) {
+  if (auto held = held_directories_.find(key);
+      held != held_directories_.end() &&
+      ((access & ~held->second.share) != 0 || (held->second.access & ~share) != 0)) {
     return platform::error::kSharingViolation;
   }
   return 0;
@@ -70,15 +72,35 @@ bool FakeFileSystem::OpenInside(const Text& key) const {
   for (const auto& [handle, open] : handles_) {
     if (inside(open.key)) return true;
   }
-  if (std::any_of(held_directories_.begin(), held_directories_.end(), inside)) return true;
+  for (const auto& [folder, held] : held_directories_) {
+    if (inside(folder)) return true;
+  }
   return std::any_of(locked.begin(), locked.end(), inside) ||
          std::any_of(kept_delete_on_close.begin(), kept_delete_on_close.end(), inside);
 }
 
-Text FakeFileSystem::Key(const Text& path) {
+Text FakeFileSystem::Literal(const Text& path) {
   Text key = Folded(path);
   while (key.size() > 3 && key.back() == u'\\') key.pop_back();
   return key;
+}
+
+Text FakeFileSystem::Key(const Text& path) const {
+  Text key = EntryKey(path);
+  // A junction's target may be a junction too; Windows gives up after a few.
+  for (int hop = 0; hop < 32; ++hop) {
+    auto junction = junctions_.find(key);
+    if (junction == junctions_.end()) break;
+    key = junction->second;
+  }
+  return key;
+}
+
+Text FakeFileSystem::EntryKey(const Text& path) const {
+  const Text literal = Literal(path);
+  const auto slash = literal.rfind(u'\\');
+  if (junctions_.empty() || slash == Text::npos || slash + 1 == literal.size()) return literal;
+  return Key(literal.substr(0, slash)) + literal.substr(slash);
 }
 
 Text FakeFileSystem::Parent(const Text& key) {
@@ -211,6 +233,8 @@ std::uint32_t FakeFileSystem::ExpandEnvironmentStrings(const Text& text, std::ui
 
 std::uint32_t FakeFileSystem::CreateForWrite(const Text& path, platform::FileHandle* file) {
   *file = 0;
+  // A name of MAX_PATH characters or more does not reach the file system.
+  if (path.size() >= kMaxPath) return platform::error::kPathNotFound;
   const Text key = Key(path);
   if (const std::uint32_t conflict = SharingConflict(key, kWrite, 0); conflict != 0)
     return conflict;
@@ -245,6 +269,17 @@ std::uint32_t FakeFileSystem::OpenForRead(const Text& path, platform::FileHandle
 
 std::uint32_t FakeFileSystem::OpenShareReadOnly(const Text& path, platform::FileHandle* file) {
   return Open(path, kRead, kRead, file);
+}
+
+std::uint32_t FakeFileSystem::CheckFinalPath(platform::FileHandle file, const Text& path) {
+  auto it = handles_.find(file);
+  if (it == handles_.end()) return platform::error::kInvalidHandle;
+  const Text literal = Literal(path);
+  const bool remote = literal.size() < 3 || literal[1] != u':' ||
+                      std::any_of(remote_drives.begin(), remote_drives.end(), [&](const Text& d) {
+                        return Literal(d) == literal.substr(0, 2);
+                      });
+  return !remote && it->second.key == literal ? 0 : platform::error::kAccessDenied;
 }
 
 std::uint32_t FakeFileSystem::Write(platform::FileHandle file, const void* data, std::size_t size) {
@@ -313,7 +348,7 @@ std::uint32_t FakeFileSystem::CreatePrivateDirectory(const Text& path, const Tex
   if (const std::uint32_t error = MakeDirectory(key); error != 0) return error;
   private_directories[key] = security;
   acls_[key] = {Owner::kAdministrators, false, false};
-  held_directories_.insert(key);
+  held_directories_[key] = {kRead, kRead | kWrite};
   return 0;
 }
 
@@ -322,14 +357,17 @@ std::uint32_t FakeFileSystem::CreateAdminOnlyDirectory(const Text& path) {
   if (const std::uint32_t error = MakeDirectory(key); error != 0) return error;
   admin_only_.insert(key);
   acls_[key] = {Owner::kAdministrators, false, false};
-  held_directories_.insert(key);
+  held_directories_[key] = {kRead, kRead | kWrite};
   return 0;
 }
 
 std::uint32_t FakeFileSystem::ProtectAdminOnlyDirectory(const Text& path) {
-  const Text key = Key(path);
+  const Text key = EntryKey(path);
+  if (junctions_.count(key) != 0) return platform::error::kAccessDenied;
   if (directories_.count(key) == 0)
     return files_.count(key) ? platform::error::kAccessDenied : platform::error::kFileNotFound;
+  // Opened with owner and DACL rights only, sharing reading.
+  if (const std::uint32_t conflict = SharingConflict(key, 0, kRead); conflict != 0) return conflict;
   Acl& acl = acls_[key] = AclOf(key);
   if (acl.owner != Owner::kSystem && acl.owner != Owner::kAdministrators) {
     if (refuse_ownership) return platform::error::kAccessDenied;
@@ -338,7 +376,8 @@ std::uint32_t FakeFileSystem::ProtectAdminOnlyDirectory(const Text& path) {
   acl.user_may_change = false;
   acl.user_may_add = false;
   admin_only_.insert(key);
-  held_directories_.insert(key);
+  held_directories_[key] = {0, kRead};
+  if (after_protected) after_protected(key);
   return 0;
 }
 
@@ -360,7 +399,9 @@ std::uint32_t FakeFileSystem::UserGrantFullControl(const Text& path) {
   }
   acl.user_may_change = true;
   admin_only_.erase(key);
-  // The new ACE is inheritable: Windows hands it on to what is inside.
+  // The new ACE is inheritable and reaches what is inside. On Windows the
+  // caller pushes it out and needs WRITE_DAC on each child: the fake lets
+  // the attacker do more than Windows would.
   const Text prefix = key + u"\\";
   for (auto& [inner, inner_acl] : acls_) {
     if (inner.rfind(prefix, 0) == 0) inner_acl.user_may_change = true;
@@ -406,6 +447,7 @@ std::uint32_t FakeFileSystem::UserRename(const Text& from, const Text& to) {
   move_keys(files_);
   move_keys(directories_);
   move_keys(acls_);
+  move_keys(junctions_);
   std::set<Text> protected_folders;
   for (const Text& key : admin_only_) {
     const bool inside = key == source || key.rfind(source + u"\\", 0) == 0;
@@ -439,6 +481,53 @@ std::uint32_t FakeFileSystem::UserCreateDirectory(const Text& path) {
   if (!UserMayAddTo(Parent(key))) return platform::error::kAccessDenied;
   directories_[key] = platform::file::kAttributeDirectory;
   acls_[key] = Acl{};
+  return 0;
+}
+
+std::uint32_t FakeFileSystem::UserKeepWriteHandle(const Text& path) {
+  const Text key = Key(path);
+  if (files_.count(key) == 0 && directories_.count(key) == 0) return platform::error::kFileNotFound;
+  if (!UserMayChange(key)) return platform::error::kAccessDenied;
+  if (const std::uint32_t conflict = SharingConflict(key, kWrite, kAll); conflict != 0)
+    return conflict;
+  handles_[next_handle_++] = {key, kWrite, kAll};
+  return 0;
+}
+
+std::uint32_t FakeFileSystem::UserMakeJunction(const Text& path, const Text& target) {
+  const Text key = EntryKey(path);
+  if (files_.count(key) != 0 || junctions_.count(key) != 0) return platform::error::kAlreadyExists;
+  if (directories_.count(key) != 0) {
+    // FSCTL_SET_REPARSE_POINT needs an empty folder and a handle able to write it.
+    const Text prefix = key + u"\\";
+    auto inside = [&](const auto& entry) { return entry.first.rfind(prefix, 0) == 0; };
+    if (std::any_of(files_.begin(), files_.end(), inside) ||
+        std::any_of(directories_.begin(), directories_.end(), inside)) {
+      return platform::error::kDirNotEmpty;
+    }
+    const bool kept = std::any_of(handles_.begin(), handles_.end(), [&](const auto& open) {
+      return open.second.key == key && (open.second.access & kWrite) != 0;
+    });
+    if (!kept) {
+      if (!UserMayChange(key)) return platform::error::kAccessDenied;
+      if (const std::uint32_t conflict = SharingConflict(key, kWrite, kAll); conflict != 0)
+        return conflict;
+    }
+    directories_.erase(key);
+  } else {
+    if (directories_.count(Parent(key)) == 0) return platform::error::kPathNotFound;
+    if (!UserMayAddTo(Parent(key))) return platform::error::kAccessDenied;
+    acls_[key] = Acl{};
+  }
+  junctions_[key] = Key(target);
+  return 0;
+}
+
+std::uint32_t FakeFileSystem::UserRetargetJunction(const Text& path, const Text& target) {
+  auto junction = junctions_.find(EntryKey(path));
+  if (junction == junctions_.end()) return platform::error::kFileNotFound;
+  if (!UserMayChange(junction->first)) return platform::error::kAccessDenied;
+  junction->second = Key(target);
   return 0;
 }
 

@@ -43,6 +43,8 @@ class FakeFileSystem : public platform::FileSystem {
   // Failure injection: no temporary name can be made.
   bool fail_temp_path = false;
   bool fail_temp_file_name = false;
+  // Drives ("Z:") that are network drives; UNC paths (\\\\server) are too.
+  std::set<Text> remote_drives;
   // Opening these files for writing fails with ERROR_SHARING_VIOLATION (held by another process).
   std::set<Text> locked;
   // Creating files or folders in these folders fails with ERROR_ACCESS_DENIED.
@@ -87,6 +89,18 @@ class FakeFileSystem : public platform::FileSystem {
   // Opens the file for writing (creating it if need be) and replaces its bytes.
   std::uint32_t UserWrite(const Text& path, Bytes data);
   std::uint32_t UserCreateDirectory(const Text& path);
+  // Opens the entry for writing (sharing everything) and keeps the handle.
+  std::uint32_t UserKeepWriteHandle(const Text& path);
+  // A junction (mount point) at `path` leading to the folder `target`: a new
+  // entry where the user may add one, or an empty folder the user may write
+  // or holds a write handle to. Names through it resolve to the target.
+  std::uint32_t UserMakeJunction(const Text& path, const Text& target);
+  // Points the user's junction elsewhere. As on Windows, what is open through
+  // it stays open: nothing holds the junction itself.
+  std::uint32_t UserRetargetJunction(const Text& path, const Text& target);
+  // Called with the (lower-case) path when ProtectAdminOnlyDirectory has
+  // protected a folder.
+  std::function<void(const Text& path)> after_protected;
   // Called with the (lower-case) path when a handle open for writing closes:
   // what other programs do right after the stub has written a file.
   std::function<void(const Text& path)> after_written;
@@ -114,6 +128,7 @@ class FakeFileSystem : public platform::FileSystem {
   std::uint32_t CreateForWrite(const Text& path, platform::FileHandle* file) override;
   std::uint32_t OpenForRead(const Text& path, platform::FileHandle* file) override;
   std::uint32_t OpenShareReadOnly(const Text& path, platform::FileHandle* file) override;
+  std::uint32_t CheckFinalPath(platform::FileHandle file, const Text& path) override;
   std::uint32_t Write(platform::FileHandle file, const void* data, std::size_t size) override;
   std::uint32_t Read(platform::FileHandle file, void* data, std::size_t size,
                      std::size_t* read) override;
@@ -140,7 +155,13 @@ class FakeFileSystem : public platform::FileSystem {
     std::uint32_t share;
     std::size_t position = 0;
   };
-  static Text Key(const Text& path);
+  // The lower-case path as written, without a trailing backslash.
+  static Text Literal(const Text& path);
+  // The entry a path names: every junction on the way followed.
+  Text Key(const Text& path) const;
+  // The entry itself at the path's end, a junction not followed (as opened
+  // with FILE_FLAG_OPEN_REPARSE_POINT); the folders above it followed.
+  Text EntryKey(const Text& path) const;
   static Text Parent(const Text& key);
   bool ParentWritable(const Text& key, std::uint32_t* error) const;
   std::uint32_t MakeDirectory(const Text& key);
@@ -164,8 +185,14 @@ class FakeFileSystem : public platform::FileSystem {
   std::set<Text> admin_only_;
   std::map<Text, Acl> acls_;
   std::set<Text> write_dac_handles_;
-  // Folders the stub created or protected, open without delete sharing.
-  std::set<Text> held_directories_;
+  // Folders the stub created or protected, open without delete sharing:
+  // the access and sharing bits of the stub's handle.
+  struct HeldFolder {
+    std::uint32_t access;
+    std::uint32_t share;
+  };
+  std::map<Text, HeldFolder> held_directories_;
+  std::map<Text, Text> junctions_;  // entry -> target
   std::map<platform::FileHandle, OpenFile> handles_;
   std::map<std::uintptr_t, Bytes> mapped_;
   platform::FileHandle next_handle_ = 0x10;

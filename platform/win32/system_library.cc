@@ -1,6 +1,8 @@
 #include "platform/win32/system_library.h"
 
 #include <cwchar>
+#include <string>
+#include <vector>
 
 namespace ombrix::platform::win32 {
 namespace {
@@ -14,13 +16,70 @@ DWORD DependencySearchFlags() {
                                                      : LOAD_WITH_ALTERED_SEARCH_PATH;
 }
 
-// True when the active activation context (the application manifest's)
-// maps `name` to a file of one of its assemblies.
-bool RedirectedByManifest(const wchar_t* name) {
+// The assembly the application manifest depends on for comctl32 6.
+constexpr wchar_t kCommonControlsIdentity[] = L"Microsoft.Windows.Common-Controls,";
+constexpr wchar_t kMicrosoftKeyToken[] = L"publicKeyToken=\"6595b64144ccf1df\"";
+
+bool StartsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix) {
+  return text.size() >= prefix.size() &&
+         ::_wcsnicmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
+}
+
+std::wstring Terminated(const wchar_t* text) { return text != nullptr ? text : L""; }
+
+// The system's side-by-side store, "%SystemRoot%\WinSxS\"; empty when unknown.
+std::wstring SideBySideStore() {
+  wchar_t windows[MAX_PATH];
+  const UINT length = ::GetSystemWindowsDirectoryW(windows, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return std::wstring();
+  std::wstring store(windows, length);
+  if (store.back() != L'\\') store += L'\\';
+  return store + L"WinSxS\\";
+}
+
+// The full path of the file the active activation context maps `name` to,
+// when that file belongs to Microsoft's Common Controls assembly in the
+// system's side-by-side store; empty otherwise. On XP an external manifest
+// beside the executable wins over the embedded one, and it could map the
+// name to a private assembly or a file in the download folder.
+std::wstring CommonControlsInStore(const wchar_t* name) {
   ACTCTX_SECTION_KEYED_DATA data{};
   data.cbSize = sizeof data;
-  return ::FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, name,
-                                    &data) != FALSE;
+  if (!::FindActCtxSectionStringW(FIND_ACTCTX_SECTION_KEY_RETURN_HACTCTX, nullptr,
+                                  ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, name, &data)) {
+    return std::wstring();
+  }
+  const ScopedActivationContext context(data.hActCtx);
+  DWORD index = data.ulAssemblyRosterIndex;
+  SIZE_T needed = 0;
+  ::QueryActCtxW(0, context.get(), &index, AssemblyDetailedInformationInActivationContext, nullptr,
+                 0, &needed);
+  if (needed < sizeof(ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION)) return std::wstring();
+  // Whole structures, so that the answer is aligned as its pointers need.
+  std::vector<ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION> buffer(
+      needed / sizeof(ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION) + 1);
+  if (!::QueryActCtxW(0, context.get(), &index, AssemblyDetailedInformationInActivationContext,
+                      buffer.data(), buffer.size() * sizeof buffer[0], &needed)) {
+    return std::wstring();
+  }
+  const ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION& assembly = buffer[0];
+  const std::wstring identity = Terminated(assembly.lpAssemblyEncodedAssemblyIdentity);
+  const std::wstring manifest = Terminated(assembly.lpAssemblyManifestPath);
+  std::wstring directory = Terminated(assembly.lpAssemblyDirectoryName);
+  const std::wstring store = SideBySideStore();
+  if (store.empty() || !StartsWithIgnoringCase(identity, kCommonControlsIdentity) ||
+      identity.find(kMicrosoftKeyToken) == std::wstring::npos ||
+      !StartsWithIgnoringCase(manifest, store) || directory.empty() ||
+      directory.find(L"..") != std::wstring::npos) {
+    return std::wstring();
+  }
+  // The folder comes as a name in the store or as a full path.
+  if (directory.find(L'\\') == std::wstring::npos && directory.find(L'/') == std::wstring::npos) {
+    directory = store + directory;
+  }
+  if (!StartsWithIgnoringCase(directory, store)) return std::wstring();
+  if (directory.back() != L'\\') directory += L'\\';
+  return directory + name;
 }
 
 }  // namespace
@@ -30,16 +89,22 @@ SetDefaultDllDirectoriesFunction SetDefaultDllDirectoriesExport() {
 }
 
 DWORD SystemLibrary::Load(const wchar_t* name, LibrarySource source) {
-  // A full path is never redirected to an assembly: it would load the system
-  // directory's older copy. A bare name the activation context redirects is
-  // resolved to the assembly's file in the side-by-side store before any
-  // folder is searched. Unredirected, a bare name would be searched for, and
-  // where SetDefaultDllDirectories is missing the download folder comes
-  // first: so the bare name is used only when the manifest redirects it, and
-  // a DLL planted beside the executable is never a candidate either way.
-  if (source == LibrarySource::kManifestDependency && RedirectedByManifest(name)) {
-    module_.Reset(::LoadLibraryW(name));
-    return module_.IsValid() ? ERROR_SUCCESS : ::GetLastError();
+  // A full path is never redirected to an assembly, so the system
+  // directory's copy would be the older one: the manifest's assembly is
+  // loaded by the full path of its file in the side-by-side store, found
+  // through the activation context and checked to lie there. Its own
+  // imports are then searched for beside it and in the system directory,
+  // and later requests by name find it loaded. Anything else (no
+  // redirection, or one leading out of the store) takes the system
+  // directory's copy: a DLL planted beside the executable is never a
+  // candidate.
+  if (source == LibrarySource::kManifestDependency) {
+    const std::wstring assembly_file = CommonControlsInStore(name);
+    if (!assembly_file.empty()) {
+      module_.Reset(
+          ::LoadLibraryExW(assembly_file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+      return module_.IsValid() ? ERROR_SUCCESS : ::GetLastError();
+    }
   }
   return LoadFromSystemDirectory(name);
 }

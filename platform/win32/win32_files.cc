@@ -5,6 +5,9 @@
 #include <shlobj.h>
 #include <winternl.h>
 
+#include <cstring>
+#include <vector>
+
 #include "platform/win32/administrators_sid.h"
 #include "platform/win32/token_privileges.h"
 #include "platform/win32/wide_text.h"
@@ -75,6 +78,34 @@ DWORD GiveToAdministrators(HANDLE object) {
   if (!administrators.IsValid()) return ::GetLastError();
   return ::SetSecurityInfo(object, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, administrators.get(),
                            nullptr, nullptr, nullptr);
+}
+
+// `text` in capitals as the file system compares names.
+Text Upper(Text text) {
+  if (!text.empty()) ::CharUpperBuffW(WideBuffer(text), static_cast<DWORD>(text.size()));
+  return text;
+}
+
+// The open file's name below its volume's root (\folder\file), as the
+// file system reached it: after every junction and mount point on the way.
+// NtQueryInformationFile answers this from XP on (GetFinalPathNameByHandleW,
+// Vista's, asks the same).
+bool VolumeRelativeName(HANDLE file, Text* name) {
+  const auto query = NtdllExport<decltype(&::NtQueryInformationFile)>("NtQueryInformationFile");
+  if (!query) return false;
+  // FILE_NAME_INFORMATION: the name's length in bytes, then the name.
+  constexpr std::size_t kHeader = sizeof(ULONG);
+  std::vector<std::uint8_t> buffer(kHeader + 2 * 32768);
+  IO_STATUS_BLOCK status_block = {};
+  const NTSTATUS status = query(file, &status_block, buffer.data(),
+                                static_cast<ULONG>(buffer.size()), FileNameInformation);
+  if (status < 0) return false;
+  ULONG bytes = 0;
+  std::memcpy(&bytes, buffer.data(), sizeof(bytes));
+  if (bytes > buffer.size() - kHeader) return false;
+  name->resize(bytes / 2);
+  std::memcpy(name->data(), buffer.data() + kHeader, name->size() * 2);
+  return true;
 }
 
 }  // namespace
@@ -165,6 +196,27 @@ std::uint32_t Win32FileSystem::OpenShareReadOnly(const Text& path, FileHandle* f
                 file);
 }
 
+std::uint32_t Win32FileSystem::CheckFinalPath(FileHandle file, const Text& path) {
+  // Only X:\... on a fixed drive: a network server could answer the
+  // check with one file and Windows Installer with another.
+  if (path.size() < 3 || path[1] != u':' || path[2] != u'\\') return ERROR_ACCESS_DENIED;
+  const Text root = path.substr(0, 3);
+  if (::GetDriveTypeW(Wide(root)) != DRIVE_FIXED) return ERROR_ACCESS_DENIED;
+  // The same volume as the drive's root (a mount point may lead elsewhere)...
+  BY_HANDLE_FILE_INFORMATION held{};
+  DWORD root_serial = 0;
+  if (!::GetFileInformationByHandle(HandleOf(file), &held) ||
+      !::GetVolumeInformationW(Wide(root), nullptr, 0, &root_serial, nullptr, nullptr, nullptr,
+                               0)) {
+    return ::GetLastError();
+  }
+  if (held.dwVolumeSerialNumber != root_serial) return ERROR_ACCESS_DENIED;
+  // ...and the same name below it: then no folder on the way is a junction.
+  Text name;
+  if (!VolumeRelativeName(HandleOf(file), &name)) return ERROR_ACCESS_DENIED;
+  return Upper(name) == Upper(path.substr(2)) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
 std::uint32_t Win32FileSystem::OpenForRead(const Text& path, FileHandle* file) {
   return Opened(::CreateFileW(Wide(path), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -244,13 +296,20 @@ std::uint32_t Win32FileSystem::ProtectAdminOnlyDirectory(const Text& path) {
   // With these the elevated token may take the folder and rewrite its DACL
   // whatever the DACL says (the restore privilege counts for an open with
   // backup semantics).
-  const ScopedPrivileges privileges({SE_TAKE_OWNERSHIP_NAME, SE_RESTORE_NAME});
+  // The backup privilege grants READ_CONTROL too, which a DACL denying it to
+  // everyone would otherwise withhold even from the owner-to-be.
+  const ScopedPrivileges privileges({SE_TAKE_OWNERSHIP_NAME, SE_RESTORE_NAME, SE_BACKUP_NAME});
   // The handle, not the path, is checked and changed: a folder swapped for a
   // junction in between would otherwise hand its target our DACL. Without
   // delete sharing, and kept, it also keeps the folder from being renamed.
+  // It shares reading only: a handle able to write, kept from before the
+  // takeover (a DACL change does not revoke it), could make the empty folder
+  // a mount point; Windows then refuses this open (sharing violation), and
+  // no such handle can be opened after it, so the reparse check below stays
+  // true while the folder is held.
   ScopedHandle folder(::CreateFileW(
-      Wide(path), READ_CONTROL | WRITE_DAC | WRITE_OWNER, FILE_SHARE_READ | FILE_SHARE_WRITE,
-      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+      Wide(path), READ_CONTROL | WRITE_DAC | WRITE_OWNER, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!folder.IsValid()) return ::GetLastError();
   BY_HANDLE_FILE_INFORMATION information{};
   if (!::GetFileInformationByHandle(folder.get(), &information)) return ::GetLastError();
@@ -279,7 +338,9 @@ std::uint32_t Win32FileSystem::ProtectAdminOnlyDirectory(const Text& path) {
   const DWORD protected_dacl = ::SetSecurityInfo(
       folder.get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
       nullptr, nullptr, dacl, nullptr);
-  if (protected_dacl == ERROR_SUCCESS) kept_open_.push_back(std::move(folder));
+  // One hold per folder: a later protection of the same folder replaces the
+  // earlier hold once its own is open.
+  if (protected_dacl == ERROR_SUCCESS) protected_folders_[Upper(path)] = std::move(folder);
   return protected_dacl;
 }
 

@@ -1,6 +1,7 @@
 // Files, folders and paths through kernel32 and shell32.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "platform/files.h"
@@ -24,6 +25,7 @@ class Win32FileSystem final : public FileSystem {
   std::uint32_t CreateForWrite(const Text& path, FileHandle* file) override;
   std::uint32_t OpenForRead(const Text& path, FileHandle* file) override;
   std::uint32_t OpenShareReadOnly(const Text& path, FileHandle* file) override;
+  std::uint32_t CheckFinalPath(FileHandle file, const Text& path) override;
   std::uint32_t Write(FileHandle file, const void* data, std::size_t size) override;
   std::uint32_t Read(FileHandle file, void* data, std::size_t size, std::size_t* read) override;
   void Close(FileHandle file) override;
@@ -46,6 +48,8 @@ class Win32FileSystem final : public FileSystem {
  private:
   // Handles held for the rest of the process; closing them deletes their files.
   std::vector<ScopedHandle> kept_open_;
+  // The folders ProtectAdminOnlyDirectory holds, by upper-case path.
+  std::map<Text, ScopedHandle> protected_folders_;
 };
 
 }  // namespace ombrix::platform::win32

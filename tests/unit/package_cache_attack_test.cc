@@ -32,6 +32,10 @@ const Text kRoaming = u"C:\\Users\\Tester\\AppData\\Roaming";
 const Text kCommonCache = Text(u"C:\\ProgramData\\") + settings::kProductCode;
 const Text kUserCache = kRoaming + u"\\" + settings::kProductCode;
 const Text kFileName = Text(u"\\") + settings::kCacheFileBaseName + u".msi";
+const Text kProfile = u"C:\\Users\\Tester";
+const Text kJunction = kProfile + u"\\j";
+const Text kElsewhere = kProfile + u"\\elsewhere";
+const Text kAttackersCache = kProfile + u"\\other\\" + settings::kProductCode;
 
 fake::FakeInstaller::Package Package(const Text& code) {
   fake::FakeInstaller::Package package;
@@ -91,9 +95,25 @@ void PlantFileAtCommonFolder(FakeFileSystem& f) {
   ASSERT_EQ(f.UserWrite(kCommonCache, kForeign), 0u);
 }
 
+// The attacker's package in a folder of their own, ready to be pointed at.
+void PlantAttackersCache(FakeFileSystem& f) {
+  f.AddDirectory(kAttackersCache);
+  ASSERT_EQ(f.UserWrite(kAttackersCache + kFileName, kForeign), 0u);
+  ASSERT_EQ(f.UserCreateDirectory(kElsewhere), 0u);
+}
+
+// AppData set (in the user's own registry) to `roaming`, and the common
+// folder blocked so that the stub falls back to it.
+void RedirectAppData(FakeFileSystem& f, const Text& roaming) {
+  PlantFileAtCommonFolder(f);
+  f.folders[platform::file::kCsidlAppData] = roaming;
+}
+
 // Each move is made while the stub waits for Windows Installer, after the
 // package was written and before the base package is installed, and is
 // refused; the installation then takes the stub's own bytes from the cache.
+// Where the only cache left is one the user could redirect, the run is
+// refused before anything is installed (its moves would follow).
 TEST(PackageCacheAttackTest, EveryMoveIsRefused) {
   struct Step {
     const char* what;
@@ -103,7 +123,7 @@ TEST(PackageCacheAttackTest, EveryMoveIsRefused) {
   struct Case {
     const char* name;
     std::function<void(FakeFileSystem&)> plant;
-    Text cache;  // the folder the package is installed from
+    Text cache;  // the folder the package is installed from; empty: refused
     std::vector<Step> steps;
   } cases[] = {
       {"the cache folder made by the stub",
@@ -149,6 +169,34 @@ TEST(PackageCacheAttackTest, EveryMoveIsRefused) {
         {"rename it", Rename(kUserCache + kFileName, kUserCache + u"\\old.msi"), kSharingViolation},
         {"rename the folder", Rename(kUserCache, kRoaming + u"\\old"), kSharingViolation},
         {"rename the roaming folder", Rename(kRoaming, kRoaming + u".old"), kAccessDenied}}},
+      {"a cache folder the user made and keeps a write handle to",
+       [](FakeFileSystem& f) {
+         PlantAttackersCache(f);
+         ASSERT_EQ(f.UserCreateDirectory(kCommonCache), 0u);
+         ASSERT_EQ(f.UserKeepWriteHandle(kCommonCache), 0u);
+       },
+       kUserCache,
+       {{"make it a mount point through the handle",
+         [](FakeFileSystem& f) { return f.UserMakeJunction(kCommonCache, kElsewhere); }, 0}}},
+      {"AppData through a junction, pointed at the attacker's folder once the package is held",
+       [](FakeFileSystem& f) {
+         PlantAttackersCache(f);
+         ASSERT_EQ(f.UserCreateDirectory(kProfile + u"\\real"), 0u);
+         ASSERT_EQ(f.UserMakeJunction(kJunction, kProfile + u"\\real"), 0u);
+         RedirectAppData(f, kJunction);
+       },
+       Text(),
+       {{"point the junction at the attacker's folder",
+         [](FakeFileSystem& f) { return f.UserRetargetJunction(kJunction, kProfile + u"\\other"); },
+         0}}},
+      {"AppData on a network drive",
+       [](FakeFileSystem& f) {
+         f.remote_drives.insert(u"Z:");
+         f.AddDirectory(u"Z:\\Roaming");
+         RedirectAppData(f, u"Z:\\Roaming");
+       },
+       Text(),
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,7 +209,13 @@ TEST(PackageCacheAttackTest, EveryMoveIsRefused) {
         EXPECT_EQ(step.move(run.fake.files), step.error) << step.what;
       }
     };
-    EXPECT_EQ(run.ExitOf([&] { RunInstaller(run.ctx); }), std::nullopt);
+    const auto exit = run.ExitOf([&] { RunInstaller(run.ctx); });
+    if (c.cache.empty()) {
+      EXPECT_EQ(exit, kAccessDenied);
+      EXPECT_TRUE(run.fake.installer.installs.empty());
+      continue;
+    }
+    EXPECT_EQ(exit, std::nullopt);
     EXPECT_TRUE(attacked);
     ASSERT_EQ(run.fake.installer.installs.size(), 2u);
     EXPECT_EQ(run.Installed().back(), std::make_pair(c.cache + kFileName, kBase));
@@ -199,6 +253,42 @@ TEST(PackageCacheAttackTest, WhatTheUserMayDoWithoutHolds) {
   ASSERT_EQ(f.UserGrantFullControl(kUserCache), 0u);
   EXPECT_EQ(f.UserDelete(kUserCache + kFileName), 0u);
   EXPECT_EQ(f.UserRename(kUserCache, moved), kSharingViolation);
+}
+
+// The fake's junctions and kept write handles, as Windows has them: a name
+// through a junction reaches the target; retargeting it leaves what is open
+// through it open; only an empty folder becomes a mount point; a handle able
+// to write, kept from before, makes a later open that shares reading only
+// fail, and such an open keeps later writers out.
+TEST(PackageCacheAttackTest, JunctionsAndKeptWriteHandles) {
+  Machine run;
+  FakeFileSystem& f = run.fake.files;
+  PlantAttackersCache(f);
+  const Text real = kProfile + u"\\real";
+  ASSERT_EQ(f.UserCreateDirectory(real), 0u);
+  ASSERT_EQ(f.UserWrite(real + kFileName, kBase), 0u);
+  ASSERT_EQ(f.UserMakeJunction(kJunction, real), 0u);
+  platform::File held(f);
+  ASSERT_EQ(held.OpenShareReadOnly(kJunction + kFileName), 0u);
+  EXPECT_EQ(held.CheckFinalPath(real + kFileName), 0u);
+  EXPECT_EQ(held.CheckFinalPath(kJunction + kFileName), kAccessDenied);
+  EXPECT_EQ(f.UserRename(real, kProfile + u"\\moved"), kAccessDenied);
+  EXPECT_EQ(f.UserRetargetJunction(kJunction, kAttackersCache), 0u);
+  EXPECT_EQ(f.GetFile(kJunction + kFileName)->data, kForeign);
+  std::uint8_t byte = 0;
+  std::size_t read = 0;
+  EXPECT_EQ(held.Read(&byte, 1, &read), 0u);
+  EXPECT_EQ(byte, 'b');
+
+  EXPECT_EQ(f.UserMakeJunction(real, kElsewhere), platform::error::kDirNotEmpty);
+  ASSERT_EQ(f.UserCreateDirectory(kCommonCache), 0u);
+  ASSERT_EQ(f.UserKeepWriteHandle(kCommonCache), 0u);
+  EXPECT_EQ(f.ProtectAdminOnlyDirectory(kCommonCache), kSharingViolation);
+  PlantFolderWithDacHandle(f, kUserCache);
+  EXPECT_EQ(f.ProtectAdminOnlyDirectory(kUserCache), 0u);
+  EXPECT_EQ(f.UserKeepWriteHandle(kUserCache), kAccessDenied);
+  ASSERT_EQ(f.UserGrantFullControl(kUserCache), 0u);
+  EXPECT_EQ(f.UserKeepWriteHandle(kUserCache), kSharingViolation);
 }
 
 // A file swapped for the attacker's between the write and the hold, through

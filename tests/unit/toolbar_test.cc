@@ -144,6 +144,27 @@ TEST_F(ToolbarOfferTest, ExtractionFailure) {
   EXPECT_TRUE(fake.ui.boxes.empty());
 }
 
+// At the longest temporary folders the stub accepts, ".exe" takes the
+// installer's name past MAX_PATH: no offer then, and nothing left behind.
+TEST_F(ToolbarOfferTest, LongTemporaryFolder) {
+  // The temporary folder's length with its backslash; the installer's name
+  // adds the run's folder (7), "OBM", four digits, ".TMP" and ".exe".
+  for (const auto& [length, offered] : {std::pair{237u, true}, {238u, false}, {239u, false}}) {
+    SCOPED_TRACE(length);
+    test::FakeRun run;
+    run.fake.security.administrator = true;
+    run.fake.resources.Add(u"KEZ_TOOLBAR", kToolbarInstaller);
+    run.ctx.Toolbar.ToolbarMode = kToolbarFirstVariant;
+    run.fake.files.temp_path = u"C:\\" + Text(length - 4, u'a') + u"\\";
+    run.fake.files.AddDirectory(run.fake.files.temp_path);
+    const Text path = PrepareToolbarOffer(run.ctx);
+    EXPECT_EQ(!path.empty(), offered);
+    EXPECT_EQ(run.ctx.Toolbar.ToolbarMode != kToolbarNoOffer, offered);
+    const std::vector<Text> left = run.fake.files.FilesIn(run.ctx.TempFiles.PrivateFolder);
+    EXPECT_EQ(left.size(), offered ? 2u : 0u);
+  }
+}
+
 // Unreadable version information is fatal.
 TEST_F(ToolbarOfferTest, VersionFailureIsFatal) {
   fake.system.fail_version = true;
