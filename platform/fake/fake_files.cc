@@ -10,7 +10,6 @@ namespace ombrix::fake {
 
 namespace {
 constexpr std::uint32_t kPage = 4096;
-constexpr std::size_t kMaxPath = 260;
 }  // namespace
 
 FakeFileSystem::FakeFileSystem() {
@@ -234,7 +233,7 @@ std::uint32_t FakeFileSystem::ExpandEnvironmentStrings(const Text& text, std::ui
 std::uint32_t FakeFileSystem::CreateForWrite(const Text& path, platform::FileHandle* file) {
   *file = 0;
   // A name of MAX_PATH characters or more does not reach the file system.
-  if (path.size() >= kMaxPath) return platform::error::kPathNotFound;
+  if (path.size() >= platform::file::kMaxPath) return platform::error::kPathNotFound;
   const Text key = Key(path);
   if (const std::uint32_t conflict = SharingConflict(key, kWrite, 0); conflict != 0)
     return conflict;
