@@ -265,8 +265,9 @@ TEST(PackageCacheAttackTest, LanguagePacksOnlyFromATemporaryFolderThatStaysBound
       ASSERT_EQ(run.fake.files.UserRetargetJunction(kJunction, kProfile + u"\\other"), 0u);
     };
     EXPECT_EQ(run.ExitOf([&] { RunInstaller(run.ctx); }), 16389u);
-    ASSERT_EQ(run.fake.ui.boxes.size(), 1u);
-    EXPECT_EQ(run.fake.ui.boxes[0].text.rfind(u"TempFileName2", 0), 0u);
+    const auto& boxes = run.fake.ui.boxes;
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(!boxes.empty() && boxes[0].text.rfind(u"TempFileName2", 0) == 0);
     EXPECT_TRUE(run.fake.installer.installs.empty());
     EXPECT_EQ(run.fake.installer.products.count(kForeignProduct), 0u);
   }
