@@ -56,10 +56,11 @@ ombrix_warnings(ombrix_win32_platform)
 # benchmark's peers, the Wine tests' probes, doubles and drivers). Each lands
 # in tools/ of the build folder, where the tests and the packages look for it.
 # MANIFEST: a program that shows windows carries the stub's application
-# manifest.
+# manifest. LIKE_STUB: a GUI program linked as the stub is (the benchmark's
+# programs that measure the stub's own code).
 set(OMBRIX_PROGRAM_DIR ${CMAKE_BINARY_DIR}/tools)
 function(ombrix_windows_program target)
-  cmake_parse_arguments(ARG "GUI;DLL;MANIFEST" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;DLL;MANIFEST;LIKE_STUB" "" "SOURCES;LIBS" ${ARGN})
   if(ARG_MANIFEST)
     list(APPEND ARG_SOURCES ${OMBRIX_APPLICATION_MANIFEST_RC})
   endif()
@@ -72,7 +73,9 @@ function(ombrix_windows_program target)
   target_compile_definitions(${target} PRIVATE ${OMBRIX_WIN32_DEFINES})
   target_compile_options(${target} PRIVATE ${OMBRIX_SIZE_FLAGS})
   set(_flags ${OMBRIX_PROGRAM_LINK_FLAGS})
-  if(NOT ARG_DLL)
+  if(ARG_LIKE_STUB)
+    set(_flags ${OMBRIX_WIN32_LINK_FLAGS})
+  elseif(NOT ARG_DLL)
     list(APPEND _flags -municode)
   endif()
   if(ARG_GUI)

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/error_codes.h"
 #include "platform/system.h"
 #include "platform/text.h"
 
@@ -10,8 +11,8 @@ namespace ombrix {
 
 struct Context;
 
-inline constexpr std::int32_t kEFail = static_cast<std::int32_t>(0x80004005);
-inline constexpr std::int32_t kEInvalidArg = static_cast<std::int32_t>(0x80070057);
+using platform::hresult::kEFail;
+using platform::hresult::kEInvalidArg;
 
 // A Win32 or Windows Installer error number above 0 becomes
 // 0x80070000 | (e & 0xFFFF); 0 and negative values pass unchanged.

@@ -16,7 +16,7 @@ class Console {
   virtual bool ReopenStandardOutput() = 0;
   // Writes through the runtime's wide printf family to standard output.
   virtual void Write(const Text& text) = 0;
-  // FreeConsole.
+  // FreeConsole: leaves the console AttachParent attached to.
   virtual void Detach() = 0;
 };
 

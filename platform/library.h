@@ -22,7 +22,7 @@ class MachineIdModule {
   virtual ModuleHandle Load(const Text& path) = 0;
   // GetProcAddress by ASCII name: 0 when missing.
   virtual ExportAddress Export(ModuleHandle module, const char* name) = 0;
-  // FreeLibrary.
+  // FreeLibrary of a module Load gave.
   virtual void Free(ModuleHandle module) = 0;
 
   // Calls "KezRLInitialization" at `entry` with the three texts (null

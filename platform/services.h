@@ -45,7 +45,7 @@ class Services {
   virtual std::uint32_t QueryStatus(ServiceHandle service, ServiceStatus* status) = 0;
   // StartServiceW with no arguments.
   virtual std::uint32_t Start(ServiceHandle service) = 0;
-  // CloseServiceHandle.
+  // CloseServiceHandle of a handle OpenManager or OpenService gave.
   virtual void Close(ServiceHandle handle) = 0;
 };
 

@@ -22,7 +22,7 @@ struct OsVersion {
   std::uint8_t product_type = 1;  // VER_NT_WORKSTATION
 };
 
-// SYSTEMTIME.
+// The fields of SYSTEMTIME, in its order.
 struct SystemTime {
   std::uint16_t year = 0;
   std::uint16_t month = 0;

@@ -21,7 +21,6 @@ inline constexpr int kActionExec = 0;           // TASK_ACTION_EXEC
 inline constexpr int kRunLevelLua = 0;          // TASK_RUNLEVEL_LUA
 inline constexpr int kCreateOrUpdate = 6;       // TASK_CREATE_OR_UPDATE
 inline constexpr int kLogonInteractiveToken = 3;
-inline constexpr std::int32_t kENotImpl = static_cast<std::int32_t>(0x80004001);
 }  // namespace task
 
 class TaskScheduler {

@@ -22,7 +22,7 @@ class RecordKey {
     if (key_ != nullptr) RegCloseKey(key_);
   }
 
-  bool IsOpen() const { return key_ != nullptr; }
+  bool IsSet() const { return key_ != nullptr; }
 
   // The DWORD value, 0 when it is missing or of another type.
   DWORD Number(const wchar_t* name) const {

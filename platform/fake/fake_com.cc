@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/error_codes.h"
+
 namespace ombrix::fake {
 
 namespace {
-constexpr std::int32_t kCoENotInitialized = static_cast<std::int32_t>(0x800401F0);
-constexpr std::int32_t kRegDbEClassNotReg = static_cast<std::int32_t>(0x80040154);
-constexpr std::int32_t kENoInterface = static_cast<std::int32_t>(0x80004002);
-constexpr std::int32_t kEPointer = static_cast<std::int32_t>(0x80004003);
+using platform::hresult::kCoENotInitialized;
+using platform::hresult::kENoInterface;
+using platform::hresult::kEPointer;
+using platform::hresult::kRegDbEClassNotReg;
 }  // namespace
 
 bool SameGuid(const platform::Guid& a, const platform::Guid& b) {

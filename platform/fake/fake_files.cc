@@ -10,7 +10,6 @@ namespace ombrix::fake {
 
 namespace {
 constexpr std::uint32_t kPage = 4096;
-constexpr std::size_t kMaxPath = 260;
 }  // namespace
 
 FakeFileSystem::FakeFileSystem() {
@@ -198,7 +197,7 @@ std::uint32_t FakeFileSystem::GetTempFileName(const Text& dir, const Text& prefi
 std::int32_t FakeFileSystem::GetFolderPath(int csidl, Text* path) {
   if (auto error = folder_errors.find(csidl); error != folder_errors.end()) return error->second;
   auto it = folders.find(csidl);
-  if (it == folders.end()) return static_cast<std::int32_t>(0x80070002);
+  if (it == folders.end()) return platform::hresult::kFileNotFound;
   *path = it->second;
   return 0;
 }
@@ -234,7 +233,7 @@ std::uint32_t FakeFileSystem::ExpandEnvironmentStrings(const Text& text, std::ui
 std::uint32_t FakeFileSystem::CreateForWrite(const Text& path, platform::FileHandle* file) {
   *file = 0;
   // A name of MAX_PATH characters or more does not reach the file system.
-  if (path.size() >= kMaxPath) return platform::error::kPathNotFound;
+  if (path.size() >= platform::file::kMaxPath) return platform::error::kPathNotFound;
   const Text key = Key(path);
   if (const std::uint32_t conflict = SharingConflict(key, kWrite, 0); conflict != 0)
     return conflict;
@@ -602,7 +601,8 @@ bool FakeFileSystem::MapReadOnly(const Text& path, View* view, std::uint32_t* er
     return false;
   }
   if (it->second.data.empty()) {
-    *error = 1006;  // ERROR_FILE_INVALID: an empty file cannot be mapped
+    // An empty file cannot be mapped.
+    *error = platform::error::kFileInvalid;
     return false;
   }
   Bytes copy = it->second.data;

@@ -155,7 +155,7 @@ std::uint32_t FakeRegistry::SetValue(platform::RegHandle key, const Text& name, 
   if (it == handles_.end()) return platform::error::kInvalidHandle;
   if ((it->second.access & platform::reg::kSetValue) == 0) return platform::error::kAccessDenied;
   Node* node = Find(it->second.where);
-  if (node == nullptr) return 1018;  // ERROR_KEY_DELETED
+  if (node == nullptr) return platform::error::kKeyDeleted;
   node->values[Folded(name)] = {name, {type, Bytes(data, data + size)}};
   return 0;
 }
@@ -192,7 +192,7 @@ std::uint32_t FakeRegistry::EnumKey(platform::RegHandle key, std::uint32_t index
   auto it = handles_.find(key);
   if (it == handles_.end()) return platform::error::kInvalidHandle;
   const Node* node = Find(it->second.where);
-  if (node == nullptr) return 1018;
+  if (node == nullptr) return platform::error::kKeyDeleted;
   if (index >= node->children.size()) return platform::error::kNoMoreItems;
   auto child = node->children.begin();
   std::advance(child, index);

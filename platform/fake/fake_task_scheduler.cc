@@ -1,15 +1,16 @@
 #include "platform/fake/fake_task_scheduler.h"
 
+#include "platform/error_codes.h"
+
 namespace ombrix::fake {
 
 namespace {
-constexpr std::int32_t kEPointer = static_cast<std::int32_t>(0x80004003);
-constexpr std::int32_t kEInvalidArg = static_cast<std::int32_t>(0x80070057);
-constexpr std::int32_t kCoENotInitialized = static_cast<std::int32_t>(0x800401F0);
-// SCHED_E_SERVICE_NOT_CONNECTED.
-constexpr std::int32_t kNotConnected = static_cast<std::int32_t>(0x80041315);
-// HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND): DeleteTask of a task that is not there.
-constexpr std::int32_t kFileNotFound = static_cast<std::int32_t>(0x80070002);
+using platform::hresult::kCoENotInitialized;
+using platform::hresult::kEInvalidArg;
+using platform::hresult::kEPointer;
+// DeleteTask of a task that is not there.
+using platform::hresult::kFileNotFound;
+using platform::hresult::kSchedEServiceNotConnected;
 }  // namespace
 
 std::int32_t FakeTaskScheduler::Step(const char* name) {
@@ -61,7 +62,7 @@ std::int32_t FakeTaskScheduler::GetFolder(platform::TaskObject service, const Te
                                           platform::TaskObject* folder) {
   *folder = 0;
   if (const std::int32_t hr = Step("GetFolder"); hr != 0) return hr;
-  if (!connected_) return kNotConnected;
+  if (!connected_) return kSchedEServiceNotConnected;
   if (objects_.count(service) == 0 || path != u"\\") return kEInvalidArg;
   *folder = Add(Kind::kFolder, 0);
   return 0;
@@ -82,7 +83,7 @@ std::int32_t FakeTaskScheduler::NewTask(platform::TaskObject service,
                                         platform::TaskObject* definition) {
   *definition = 0;
   if (const std::int32_t hr = Step("NewTask"); hr != 0) return hr;
-  if (!connected_) return kNotConnected;
+  if (!connected_) return kSchedEServiceNotConnected;
   if (objects_.count(service) == 0) return kEPointer;
   definitions_.emplace_back();
   *definition = Add(Kind::kDefinition, definitions_.size() - 1);

@@ -7,6 +7,7 @@
 #include "core/exit_codes.h"
 #include "dialog_test_support.h"
 #include "ombrix/build_settings.h"
+#include "platform/error_codes.h"
 
 namespace ombrix {
 namespace {
@@ -15,7 +16,8 @@ using fake::Click;
 using fake::Wait;
 using test::DialogRun;
 
-constexpr std::uint32_t kDeclined = 1223;
+// The user said no to the elevation prompt.
+constexpr std::uint32_t kDeclined = platform::error::kCancelled;
 
 struct ElevationTest : testing::Test {
   DialogRun run{{u"OBLANGPACK_DE_DE", u"OBLANGPACK_EN_US"},
@@ -96,7 +98,8 @@ TEST_F(ElevationTest, RetrySucceedsOrDialogMissing) {
 
 // Any other failure of the relaunch ends with 0, showing nothing.
 TEST_F(ElevationTest, OtherFailuresEndQuietly) {
-  for (std::uint32_t error : {2u, 5u, 1155u, kDeclined + 1}) {
+  for (std::uint32_t error : {platform::error::kFileNotFound, platform::error::kAccessDenied,
+                              1155u /* ERROR_NO_ASSOCIATION */, kDeclined + 1}) {
     DialogRun r({u"OBLANGPACK_EN_US"});
     r.fake.shell.extended_errors = {error};
     EXPECT_EQ(r.ExitOf([&] { RunElevationFlow(r.ctx); }), exit_code::kDone) << error;

@@ -138,7 +138,7 @@ TEST(TempFileNameTest, FailuresAreFatal) {
       FakeRun run;
       run.fake.security.administrator = administrator;
       c.setup(run.fake.files);
-      EXPECT_EQ(run.ExitOf([&] { TempFileName(run.ctx); }), 16389u) << c.name;
+      EXPECT_EQ(run.ExitOf([&] { TempFileName(run.ctx); }), exit_code::Fatal(kEFail)) << c.name;
       ASSERT_EQ(run.fake.ui.boxes.size(), 1u) << c.name;
       EXPECT_EQ(run.fake.ui.boxes[0].text.rfind(c.context, 0), 0u)
           << c.name << " " << administrator << ": " << Utf8FromText(run.fake.ui.boxes[0].text);
@@ -171,10 +171,10 @@ TEST(TempFileNameTest, LongTemporaryFolders) {
         std::to_string(c.length) + (c.administrator ? " elevated" : " unelevated");
     if (c.works) {
       EXPECT_EQ(exit, std::nullopt) << what;
-      EXPECT_LT(path.size(), 260u) << what;
+      EXPECT_LT(path.size(), platform::file::kMaxPath) << what;
       EXPECT_TRUE(run.fake.files.FileExists(path)) << what;
     } else {
-      EXPECT_EQ(exit, 16389u) << what;
+      EXPECT_EQ(exit, exit_code::Fatal(kEFail)) << what;
       ASSERT_EQ(run.fake.ui.boxes.size(), 1u) << what;
       EXPECT_EQ(run.fake.ui.boxes[0].text.rfind(u"TempFileName2", 0), 0u) << what;
       EXPECT_TRUE(run.fake.files.private_directories.empty()) << what;

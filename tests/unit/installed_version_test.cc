@@ -4,6 +4,7 @@
 #include "core/failure.h"
 #include "install/registry_string.h"
 #include "ombrix/build_settings.h"
+#include "platform/error_codes.h"
 #include "platform/fake/fake_util.h"
 #include "tests/unit/install_fixture.h"
 
@@ -171,7 +172,7 @@ TEST_F(ConfigureActionTest, FirstFallbackCodeAloneCountsAsInstalled) {
 // Another Windows Installer error goes back folded, with no action.
 TEST_F(ConfigureActionTest, InstallerErrorIsFolded) {
   fake::FakeInstaller::Product product;
-  product.info_error = 1610;
+  product.info_error = platform::error::kBadConfiguration;
   for (const Text& code : {Text(kOwnCode), Text(settings::kFallbackProductCode1),
                            Text(settings::kFallbackProductCode2)}) {
     fake.installer.Install(code, product);

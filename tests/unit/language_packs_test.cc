@@ -3,6 +3,7 @@
 #include "core/exit_codes.h"
 #include "core/failure.h"
 #include "ombrix/build_settings.h"
+#include "platform/error_codes.h"
 #include "tests/unit/install_fixture.h"
 
 namespace ombrix {
@@ -134,7 +135,7 @@ TEST_F(LanguagePacksTest, UnsupportedLanguageEndsTheRun) {
   EXPECT_TRUE(fake.files.FilesIn(fake.files.temp_path).empty());
   EXPECT_EQ(fake.ui.keys_sent.size(), 6u);
 
-  fake.console.attach_error = 6;
+  fake.console.attach_error = platform::error::kInvalidHandle;
   fake.console.written.clear();
   EXPECT_EQ(ExitOf([&] { SelectRequestedLanguagePacks(ctx, {u"fr-FR"}); }), exit_code::kDone);
   EXPECT_EQ(fake.console.written, u"");
@@ -171,7 +172,7 @@ TEST_F(LanguagePacksTest, ListSupportedLanguages) {
   Carry({u"OBLANGPACK_ES_ES", u"OBLANGPACK_DE_DE"});
   ListSupportedLanguages(ctx);
   EXPECT_EQ(fake.console.written, u"");
-  fake.console.attach_error = 5;
+  fake.console.attach_error = platform::error::kAccessDenied;
   EXPECT_EQ(ExitOf([&] { ListSupportedLanguages(ctx); }), exit_code::kDone);
   EXPECT_EQ(fake.console.written, u"\n\nSupported languages:\n- de-DE\n- es-ES\n");
   EXPECT_EQ(fake.ui.keys_sent.size(), 2u);

@@ -4,6 +4,7 @@
 
 #include "core/exit_codes.h"
 #include "core/failure.h"
+#include "platform/error_codes.h"
 #include "stub_test_support.h"
 
 namespace ombrix {
@@ -114,7 +115,7 @@ TEST(OptionsTest, UnknownOption) {
   EXPECT_TRUE(console.ctx.Options.Silent.empty());
 
   FakeRun wine_terminal({u"/silent:1"});
-  wine_terminal.fake.console.attach_error = 5;  // already attached
+  wine_terminal.fake.console.attach_error = platform::error::kAccessDenied;  // already attached
   EXPECT_EQ(wine_terminal.ExitOf([&] { ParseOptions(wine_terminal.ctx); }), exit_code::kDone);
   EXPECT_EQ(wine_terminal.fake.console.written, u"\n\nParameter \"/silent:1\" is not supported!\n");
 

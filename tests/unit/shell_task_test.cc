@@ -4,6 +4,7 @@
 
 #include "core/context.h"
 #include "ombrix/build_settings.h"
+#include "platform/error_codes.h"
 #include "platform/fake/fake_platform.h"
 #include "stub_test_support.h"
 
@@ -13,7 +14,7 @@ namespace {
 using Definition = fake::FakeTaskScheduler::Definition;
 
 constexpr char16_t kExplorerPath[] = u"C:\\windows\\Explorer.EXE";
-constexpr std::int32_t kENotImpl = static_cast<std::int32_t>(0x80004001);
+using platform::hresult::kENotImpl;
 
 class ShellTaskTest : public testing::Test {
  protected:
@@ -168,7 +169,7 @@ TEST_F(ShellTaskTest, StepFailuresReleaseEverything) {
 
 // Without COM nothing is tried, and no CoUninitialize unbalances the caller.
 TEST_F(ShellTaskTest, ComFailureTriesNothing) {
-  run_.fake.com.initialize_result = static_cast<std::int32_t>(0x80010106);  // RPC_E_CHANGED_MODE
+  run_.fake.com.initialize_result = platform::hresult::kRpcEChangedMode;
   EXPECT_FALSE(Schedule());
   EXPECT_TRUE(run_.fake.scheduler.steps.empty());
   EXPECT_EQ(run_.fake.com.ApartmentDepth(), 0);

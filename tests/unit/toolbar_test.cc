@@ -4,6 +4,7 @@
 #include "core/exit_codes.h"
 #include "core/failure.h"
 #include "ombrix/build_settings.h"
+#include "platform/error_codes.h"
 #include "platform/fake/fake_util.h"
 #include "tests/unit/install_fixture.h"
 
@@ -167,7 +168,7 @@ TEST_F(ToolbarOfferTest, LongTemporaryFolder) {
 // Unreadable version information is fatal.
 TEST_F(ToolbarOfferTest, VersionFailureIsFatal) {
   fake.system.fail_version = true;
-  fake.process.last_error = 87;
+  fake.process.last_error = platform::error::kInvalidParameter;
   EXPECT_EQ(ExitOf([&] { IsToolbarSystemSupported(ctx); }), exit_code::Fatal(kEInvalidArg));
   ASSERT_EQ(fake.ui.boxes.size(), 1u);
   EXPECT_EQ(fake.ui.boxes[0].text.substr(0, 24), u"extract_kez:GetVersionEx");

@@ -12,7 +12,7 @@ import struct
 import subprocess
 import unittest
 
-import prefix_harness as bench
+import prefix_harness as harness
 
 GOOD_TAG = "AFFILIATEID=1004711&AFFILIATEIDFLAGS=.8&TB_ID=1"
 NO_TAG_TEXT = "No AID Config found. Using default values.\r\nGetLastError(): %d\r\nFileName: %s"
@@ -56,7 +56,7 @@ def run_traced(prefix, exe, *args):
     env = prefix.env()
     env["WINEDEBUG"] = "-all,+relay"
     proc = subprocess.run(
-        ["wine", bench.artifact("tools", "runexit.exe"), prefix.windows_path(exe)] + list(args),
+        ["wine", harness.artifact("tools", "runexit.exe"), prefix.windows_path(exe)] + list(args),
         env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
         timeout=300)
     out = proc.stdout.decode("utf-8", "replace").replace("\r", "")
@@ -87,7 +87,7 @@ def stamp_raw(signed_exe, out, tag):
 
 class AffiliateTagTest(unittest.TestCase):
     def setUp(self):
-        self.prefix = bench.Prefix(self)
+        self.prefix = harness.Prefix(self)
         self.work = os.path.join(self.prefix.path, "affiliate")
         os.makedirs(self.work)
 
@@ -97,9 +97,9 @@ class AffiliateTagTest(unittest.TestCase):
         package, while "/cid" names the session record but leaves the
         property string as the tag set it."""
         stamped = os.path.join(self.work, "OmbrixSetup.exe")
-        tool = bench.artifact("tools", "ombrix-tag.exe")
+        tool = harness.artifact("tools", "ombrix-tag.exe")
         result = self.prefix.run(tool, "write", "--tag", GOOD_TAG,
-                                 self.prefix.windows_path(bench.stub()),
+                                 self.prefix.windows_path(harness.stub()),
                                  self.prefix.windows_path(stamped))
         self.assertEqual(result.code, 0, result.output)
         result = self.prefix.run(tool, "read", self.prefix.windows_path(stamped))
@@ -128,7 +128,7 @@ class AffiliateTagTest(unittest.TestCase):
         (a device name, a duplicate beyond ASCII case, a path over MAX_PATH)
         or an existing copy without writing, and the stub started from one
         batch-stamped copy hands that copy's tag to the base package."""
-        tool = bench.artifact("tools", "ombrix-tag.exe")
+        tool = harness.artifact("tools", "ombrix-tag.exe")
         win = self.prefix.windows_path
         copies = os.path.join(self.work, "copies")
         os.makedirs(copies)
@@ -139,14 +139,14 @@ class AffiliateTagTest(unittest.TestCase):
             f.write(("# distributors\r\nNorth.exe\t%s\r\n\r\nsouth.exe\t%s" % (
                 tags["North.exe"], tags["south.exe"])).encode())
         result = self.prefix.run(tool, "write", "--batch", win(listing), "--out-dir", win(copies),
-                                 win(bench.stub()))
+                                 win(harness.stub()))
         self.assertEqual(result.code, 0, result.output)
         self.assertEqual(sorted(os.listdir(copies)), ["North.exe", "south.exe"])
         for name, tag in tags.items():
             result = self.prefix.run(tool, "read", win(os.path.join(copies, name)))
             self.assertEqual((result.code, tag + "\n" in result.output), (0, True), result.output)
         result = self.prefix.run(tool, "read",
-                                 win(os.path.join(bench.build_dir(), "OmbrixSetup-unsigned.exe")))
+                                 win(os.path.join(harness.build_dir(), "OmbrixSetup-unsigned.exe")))
         self.assertEqual(result.code, 5, result.output)
 
         before = open(os.path.join(copies, "south.exe"), "rb").read()
@@ -165,13 +165,13 @@ class AffiliateTagTest(unittest.TestCase):
             with open(bad, "w", encoding="utf-8") as f:
                 f.write(lines)
             result = self.prefix.run(tool, "write", "--batch", win(bad), "--out-dir", win(copies),
-                                     win(bench.stub()))
+                                     win(harness.stub()))
             self.assertEqual(result.code, 1, result.output)
             self.assertIn(expected, result.output)
             self.assertEqual(sorted(os.listdir(copies)), ["North.exe", "south.exe"])
             self.assertEqual(open(os.path.join(copies, "south.exe"), "rb").read(), before)
         result = self.prefix.run(tool, "write", "--batch", win(bad), "--out-dir", win(copies),
-                                 "--force", win(bench.stub()))
+                                 "--force", win(harness.stub()))
         self.assertEqual(result.code, 0, result.output)
         result = self.prefix.run(tool, "read", win(os.path.join(copies, "south.exe")))
         self.assertIn(tags["North.exe"] + "\n", result.output)
@@ -186,9 +186,10 @@ class AffiliateTagTest(unittest.TestCase):
     def test_stub_without_tag_warns_and_runs_with_defaults(self):
         """Unsigned, and signed without a tag: the step-2 warning, in an
         unattended run too, then the run goes on with the default settings."""
-        for source in (os.path.join(bench.build_dir(), "OmbrixSetup-unsigned.exe"), bench.stub()):
+        unsigned = os.path.join(harness.build_dir(), "OmbrixSetup-unsigned.exe")
+        for source in (unsigned, harness.stub()):
             with self.subTest(source=os.path.basename(source)):
-                prefix = bench.Prefix(self, "no-tag")
+                prefix = harness.Prefix(self, "no-tag")
                 exe = os.path.join(prefix.path, "OmbrixSetup.exe")
                 shutil.copyfile(source, exe)
                 run = run_traced(prefix, exe, "/silent")
@@ -214,7 +215,7 @@ class AffiliateTagTest(unittest.TestCase):
         for tag, fatal in cases:
             with self.subTest(tag=tag):
                 exe = os.path.join(self.work, "OmbrixSetup.exe")
-                stamp_raw(bench.stub(), exe, tag)
+                stamp_raw(harness.stub(), exe, tag)
                 run = run_traced(self.prefix, exe, "/silent")
                 self.assertEqual(run.code, 65535)
                 self.assertEqual(run.installs, [])

@@ -8,7 +8,7 @@ import os
 import unittest
 
 import uidriver
-import prefix_harness as bench
+import prefix_harness as harness
 from uidriver import MESSAGE_BOX_TEXT, NO, YES
 
 NEXT, COMBO, CUSTOM = 1, 1003, 1004
@@ -50,7 +50,7 @@ class DialogTest(unittest.TestCase):
         """The probe showing a dialog, on a fresh screen unless one is ready."""
         if getattr(self, "prefix", None) is None or getattr(self, "probe", None) is not None:
             self.screen()
-        self.probe = uidriver.start(self.prefix, bench.artifact("tools", probe + ".exe"), *args)
+        self.probe = uidriver.start(self.prefix, harness.artifact("tools", probe + ".exe"), *args)
 
     def finish(self):
         """The probe's printed results once it has ended."""
@@ -77,7 +77,7 @@ class WelcomePageTest(DialogTest):
         self.assertEqual(first.caption, ENGLISH_TITLE)
         self.assertEqual(first.text(NEXT), "Next >")
 
-        shots = os.path.join(bench.build_dir(), "screenshots")
+        shots = os.path.join(harness.build_dir(), "screenshots")
         sizes = set()
         for index, (tag, _, title) in enumerate(LANGUAGES):
             self.driver.select(window, COMBO, index)
@@ -180,7 +180,7 @@ class WelcomePageTest(DialogTest):
             self.assertTrue(seen.visible(control), control)
         self.assertEqual(seen.caption, "Instalación deOmbrix Kelvane 2012")
         uidriver.screenshot_of(self.display, seen, os.path.join(
-            bench.build_dir(), "screenshots", "welcome-single-es-ES.png"))
+            harness.build_dir(), "screenshots", "welcome-single-es-ES.png"))
         self.driver.click(window, NEXT)
         self.assertEqual(self.finish()["result"], "0")
 

@@ -7,7 +7,7 @@ import re
 import shutil
 import unittest
 
-import prefix_harness as bench
+import prefix_harness as harness
 
 # The DLLs the stub loads at run time and some that msi.dll and comctl32 6
 # load in turn.
@@ -21,7 +21,7 @@ TAG = "AFFILIATEID=1234&AFFILIATEIDFLAGS=77"
 
 class DllPlantingTest(unittest.TestCase):
     def setUp(self):
-        self.prefix = p = bench.Prefix(self)
+        self.prefix = p = harness.Prefix(self)
         # Wine prefers its own copies by default; make it take a native DLL
         # wherever the search finds one first, as Windows does.
         p.reg_import("[HKEY_CURRENT_USER\\Software\\Wine\\DllOverrides]\n" + "".join(
@@ -29,13 +29,13 @@ class DllPlantingTest(unittest.TestCase):
         self.downloads = os.path.join(p.drive_c, "Downloads")
         os.makedirs(self.downloads)
         for name in PLANTED:
-            shutil.copyfile(bench.artifact("tools", "planted_dll.dll"),
+            shutil.copyfile(harness.artifact("tools", "planted_dll.dll"),
                             os.path.join(self.downloads, name))
         self.loader = os.path.join(self.downloads, "plant_loader.exe")
-        shutil.copyfile(bench.artifact("tools", "plant_loader.exe"), self.loader)
+        shutil.copyfile(harness.artifact("tools", "plant_loader.exe"), self.loader)
         self.stub = os.path.join(self.downloads, "OmbrixSetup.exe")
-        result = p.run(bench.artifact("tools", "ombrix-tag.exe"), "write", "--tag", TAG,
-                       p.windows_path(bench.stub()), p.windows_path(self.stub))
+        result = p.run(harness.artifact("tools", "ombrix-tag.exe"), "write", "--tag", TAG,
+                       p.windows_path(harness.stub()), p.windows_path(self.stub))
         self.assertEqual(result.code, 0, result.output)
 
     def loaded(self):

@@ -8,7 +8,7 @@ import os
 import re
 import unittest
 
-import prefix_harness as bench
+import prefix_harness as harness
 from test_machine_id import expected_id
 
 LINK_HOST = "https://link.ombrix.example"
@@ -44,7 +44,7 @@ def temp_files(p):
 
 class LinksTest(unittest.TestCase):
     def probe(self, p, *args):
-        result = p.run(bench.artifact("tools", "links_probe.exe"), *args)
+        result = p.run(harness.artifact("tools", "links_probe.exe"), *args)
         self.assertEqual(result.code, 0, result.output)
         return result
 
@@ -54,7 +54,7 @@ class LinksTest(unittest.TestCase):
         self.assertEqual(left, [], "library and databases are gone with the process")
 
     def test_install_help_link_parameter_by_parameter(self):
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
         p.record_browser()
         p.reg_import(
             "[HKEY_LOCAL_MACHINE\\Software\\Ombrix\\Setup]\n"
@@ -100,7 +100,7 @@ class LinksTest(unittest.TestCase):
         self.assert_no_leftovers(p)
 
     def test_pages_of_one_run_share_one_written_out_library(self):
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
         p.record_browser()
         p.reg_import("[%s]\n\"UILanguage\"=\"ja-JP\"\n" % VERSION_KEY)
         result = self.probe(p, "wi=nodialog", "sid=77", "help", "1", "1602", "fr-FR", "wi",
@@ -136,13 +136,13 @@ class LinksTest(unittest.TestCase):
         self.assert_no_leftovers(p)
 
     def test_start_up_collection_of_the_stub_records_x_sid_and_mid(self):
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
         p.reg_set(VERSION_KEY, "UILanguage", "it-IT")
-        result = p.run(bench.stub(), "/silent", timeout=600)
+        result = p.run(harness.stub(), "/silent", timeout=600)
         self.assertEqual(result.code, 0, result.output)
         self.assertEqual(p.reg_get(SESSIONS + "\\1", "x-sid"), "1_obk2012x_it-IT_1")
         self.assertEqual(p.reg_get(VERSION_KEY, "MID"), mid_of(expected_id(p)))
-        with open(bench.artifact("tools", "kezreplib.dll"), "rb") as f:
+        with open(harness.artifact("tools", "kezreplib.dll"), "rb") as f:
             library = f.read()
         for path in temp_files(p):
             with open(path, "rb") as f:
@@ -150,7 +150,7 @@ class LinksTest(unittest.TestCase):
         self.assertEqual([n for n in os.listdir(p.user_temp()) if n.lower().startswith("rep")], [])
 
     def test_windows_xp_edition(self):
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
         p.record_browser()
         p.wine("winecfg", "-v", "winxp")
         p.wait_server()

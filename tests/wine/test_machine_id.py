@@ -6,7 +6,7 @@ import hashlib
 import os
 import unittest
 
-import prefix_harness as bench
+import prefix_harness as harness
 
 
 def expected_id(p):
@@ -21,8 +21,8 @@ def expected_id(p):
 
 
 def probe(p, database="C:\\kezreplib.db"):
-    result = p.run(bench.artifact("tools", "kezreplib_probe.exe"),
-                   p.windows_path(bench.artifact("tools", "kezreplib.dll")), database)
+    result = p.run(harness.artifact("tools", "kezreplib_probe.exe"),
+                   p.windows_path(harness.artifact("tools", "kezreplib.dll")), database)
     values = {}
     for line in result.output.splitlines():
         key, sep, value = line.partition("=")
@@ -33,7 +33,7 @@ def probe(p, database="C:\\kezreplib.db"):
 
 class MachineIdLibraryTest(unittest.TestCase):
     def test_identifier_is_hash_of_machine_facts_and_recorded(self):
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
         result, v = probe(p)
         self.assertEqual(result.code, 0, result.output)
         self.assertEqual(v["before-init"], "8000ffff", "no identifier before the initialization")
@@ -49,8 +49,8 @@ class MachineIdLibraryTest(unittest.TestCase):
         self.assertEqual(again["calls"], "4")
 
     def test_identifier_differs_on_another_machine(self):
-        first = bench.Prefix(self, "machine-a")
-        second = bench.Prefix(self, "machine-b")
+        first = harness.Prefix(self, "machine-a")
+        second = harness.Prefix(self, "machine-b")
         second.reg_set("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Cryptography", "MachineGuid",
                        "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0")
         _, a = probe(first)
@@ -60,7 +60,7 @@ class MachineIdLibraryTest(unittest.TestCase):
         self.assertEqual(b["id1"], expected_id(second))
 
     def test_unwritable_database_fails_initialization(self):
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
         os.makedirs(os.path.join(p.drive_c, "locked.db"))
         result, v = probe(p, "C:\\locked.db")
         self.assertEqual(v["init"], "80004005", result.output)

@@ -8,7 +8,7 @@ import subprocess
 import time
 import unittest
 
-import prefix_harness as bench
+import prefix_harness as harness
 
 # Full root names: regedit reads no abbreviations.
 HELPER_KEY = r"HKEY_CURRENT_USER\Software\OmbrixTest\InstallHelper"
@@ -22,7 +22,7 @@ def probe(p, *args):
     out = os.path.join(p.path, "probe-result.txt")
     if os.path.exists(out):
         os.unlink(out)
-    result = p.run(bench.artifact("tools", "prepare_probe.exe"), p.windows_path(out), *args)
+    result = p.run(harness.artifact("tools", "prepare_probe.exe"), p.windows_path(out), *args)
     text = None
     if os.path.exists(out):
         with open(out, encoding="utf-8") as f:
@@ -36,7 +36,7 @@ def probe_detached(p, *args, timeout=60):
     out = os.path.join(p.path, "probe-result.txt")
     if os.path.exists(out):
         os.unlink(out)
-    p.start(bench.artifact("tools", "prepare_probe.exe"), p.windows_path(out), *args)
+    p.start(harness.artifact("tools", "prepare_probe.exe"), p.windows_path(out), *args)
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         if os.path.exists(out) and os.path.getsize(out) > 0:
@@ -52,7 +52,7 @@ def start_desktop(p, display):
     first program that needs it, and that process keeps the program's output
     open: a background program takes that part, so drivers run to their end."""
     p.use_display(display)
-    desktop = p.start(bench.artifact("tools", "desktop_standin.exe"), "300")
+    desktop = p.start(harness.artifact("tools", "desktop_standin.exe"), "300")
     time.sleep(2)
     return desktop
 
@@ -69,7 +69,7 @@ def end_all(p, *running):
 @contextlib.contextmanager
 def server_kept(p):
     """Keeps the prefix's wineserver, and with it the installed service, running."""
-    holder = p.start(bench.artifact("tools", "holdmutex.exe"), "OmbrixTestKeepAlive", "600")
+    holder = p.start(harness.artifact("tools", "holdmutex.exe"), "OmbrixTestKeepAlive", "600")
     time.sleep(1)
     try:
         yield
@@ -78,12 +78,12 @@ def server_kept(p):
 
 
 def installed_copy(p, package="installed-copy.msi"):
-    p.install_msi(bench.artifact("packages", "test", package))
+    p.install_msi(harness.artifact("packages", "test", package))
 
 
 class ServiceTest(unittest.TestCase):
     def test_stop_and_start_by_the_service_control_manager(self):
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
         with server_kept(p):
             installed_copy(p)
             self.assertEqual(probe(p, "stop-service"), (0, "1"))
@@ -94,7 +94,7 @@ class ServiceTest(unittest.TestCase):
         self.assertEqual(p.reg_get(SERVICE_KEY, "StopRequests"), 1)
 
     def test_stop_waits_for_a_service_in_stop_pending(self):
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
         with server_kept(p):
             installed_copy(p, "installed-copy-lingering.msi")
             begin = time.monotonic()
@@ -104,20 +104,20 @@ class ServiceTest(unittest.TestCase):
         self.assertEqual(p.reg_get(SERVICE_KEY, "InstalledAtStop"), 1)
 
     def test_missing_service_counts_as_stopped_but_cannot_start(self):
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
         self.assertEqual(probe(p, "stop-service"), (0, "1"))
         self.assertEqual(probe(p, "start-service"), (0, "0"))
 
 
 class HelperTest(unittest.TestCase):
     def test_install_location_from_the_uninstall_entries(self):
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
         self.assertEqual(probe(p, "install-location", PRODUCT_CODE), (0, "80004005 "))
         installed_copy(p)
         self.assertEqual(probe(p, "install-location", PRODUCT_CODE), (0, "00000000 " + FOLDER))
 
     def test_uninstall_helper_answers(self):
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
         installed_copy(p)
         for answer, expected in ((1, "1"), (2, "2"), (7, "0")):
             p.reg_set(HELPER_KEY, "--uninstall-nocturo", answer)
@@ -125,14 +125,14 @@ class HelperTest(unittest.TestCase):
         self.assertEqual(p.reg_get(HELPER_KEY, "Log"), "--uninstall-nocturo;" * 3)
 
     def test_helper_of_a_2010_copy_is_not_asked(self):
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
         installed_copy(p)
         p.reg_set(HELPER_KEY, "--uninstall-nocturo", 1)
         self.assertEqual(probe(p, "uninstall-helper", "9"), (0, "0"))
         self.assertIsNone(p.reg_get(HELPER_KEY, "Log"))
 
     def test_close_apps_waits_for_the_helper(self):
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
         self.assertEqual(probe(p, "close-apps"), (0, "1"))  # no copy: nothing to run
         installed_copy(p)
         p.reg_set(HELPER_KEY, "DelayMs", 4000)
@@ -143,7 +143,7 @@ class HelperTest(unittest.TestCase):
         self.assertEqual(p.reg_get(HELPER_KEY, "Log"), "--close-obkapps;")
 
     def test_close_apps_fails_when_the_helper_is_gone(self):
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
         installed_copy(p)
         os.unlink(os.path.join(p.linux_path(FOLDER), "OBInstallHelper.exe"))
         self.assertEqual(probe(p, "close-apps"), (0, "0"))
@@ -152,10 +152,10 @@ class HelperTest(unittest.TestCase):
 
 class ShellTest(unittest.TestCase):
     def test_desktop_present_starts_nothing(self):
-        with bench.Display() as display:
-            p = bench.Prefix(self)
+        with harness.Display() as display:
+            p = harness.Prefix(self)
             p.use_display(display)
-            desktop = p.start(bench.artifact("tools", "desktop_standin.exe"), "60")
+            desktop = p.start(harness.artifact("tools", "desktop_standin.exe"), "60")
             time.sleep(2)
             self.assertEqual(probe(p, "desktop"), (0, "1"))
             # The token is taken from the desktop's process; the shell runs, so
@@ -164,17 +164,17 @@ class ShellTest(unittest.TestCase):
             self.assertTrue(desktop.running())
 
     def test_desktop_gone_restarts_explorer_with_the_desktop_token(self):
-        with bench.Display() as display:
-            p = bench.Prefix(self)
+        with harness.Display() as display:
+            p = harness.Prefix(self)
             p.use_display(display)
-            p.start(bench.artifact("tools", "desktop_standin.exe"), "60")
+            p.start(harness.artifact("tools", "desktop_standin.exe"), "60")
             time.sleep(2)
             self.assertEqual(probe_detached(p, "capture-close-restart"), "1 1")
 
     def test_without_a_token_the_task_path_degrades_to_false(self):
         # Wine's Task Scheduler lacks the registration trigger and the run
         # level: the one-shot task cannot be made and nothing starts.
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
         self.assertEqual(probe(p, "desktop"), (0, "0"))
         self.assertEqual(probe(p, "restart-shell"), (0, "0"))
 
@@ -190,7 +190,7 @@ class RemovalTest(unittest.TestCase):
         return p.reg_values(UNINSTALL_ENTRY) is not None
 
     def test_helper_answering_1_removes_without_a_question(self):
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
         installed_copy(p)
         p.reg_set(HELPER_KEY, "--uninstall-nocturo", 1)
         # Without a display any question would answer at once with "not Yes".
@@ -200,15 +200,15 @@ class RemovalTest(unittest.TestCase):
         self.assertIsNone(p.reg_get(SETUP_KEY, "AutoUninst"))
 
     def test_helper_answering_2_removes_nothing(self):
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
         installed_copy(p)
         p.reg_set(HELPER_KEY, "--uninstall-nocturo", 2)
         self.assertEqual(probe(p, "remove", SAME_VERSION, "0"), (0, "returned"))
         self.assertTrue(self.installed(p))
 
     def test_without_helper_the_question_decides(self):
-        with bench.Display() as display:
-            p = bench.Prefix(self)
+        with harness.Display() as display:
+            p = harness.Prefix(self)
             installed_copy(p)
             # No folder known, so no helper to ask. (A helper file that is
             # missing would first get the shell's own error box.)
@@ -216,18 +216,18 @@ class RemovalTest(unittest.TestCase):
                              r"\Uninstall\Ombrix Kelvane 2012")
             desktop = start_desktop(p, display)
             out = os.path.join(p.path, "probe-result.txt")
-            removal = p.start(bench.artifact("tools", "prepare_probe.exe"), p.windows_path(out),
+            removal = p.start(harness.artifact("tools", "prepare_probe.exe"), p.windows_path(out),
                               "remove", SAME_VERSION, "0")
-            driver = p.run(bench.artifact("tools", "box_driver.exe"), "Ombrix Kelvane", "no")
+            driver = p.run(harness.artifact("tools", "box_driver.exe"), "Ombrix Kelvane", "no")
             self.assertEqual(driver.code, 0, driver.output)
             self.assertEqual(removal.wait(timeout=120).code, 0)
             # The copy's files are still there (the registry is only saved later).
             helper = os.path.join(p.linux_path(FOLDER), "OBInstallHelper.exe")
             self.assertTrue(os.path.exists(helper))
 
-            removal = p.start(bench.artifact("tools", "prepare_probe.exe"), p.windows_path(out),
+            removal = p.start(harness.artifact("tools", "prepare_probe.exe"), p.windows_path(out),
                               "remove", SAME_VERSION, "0")
-            driver = p.run(bench.artifact("tools", "box_driver.exe"), "Ombrix Kelvane", "yes")
+            driver = p.run(harness.artifact("tools", "box_driver.exe"), "Ombrix Kelvane", "yes")
             self.assertEqual(driver.code, 0, driver.output)
             self.assertEqual(removal.wait(timeout=180).code, 0)
             with open(out, encoding="utf-8") as f:
@@ -237,7 +237,7 @@ class RemovalTest(unittest.TestCase):
             self.assertFalse(self.installed(p))
 
     def test_automatic_removal_marks_itself_and_skips_the_helper_question(self):
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
         installed_copy(p)
         p.reg_set(HELPER_KEY, "--uninstall-nocturo", 2)
         self.assertEqual(probe(p, "remove", OLDER_VERSION, "1"), (0, "returned"))
@@ -246,7 +246,7 @@ class RemovalTest(unittest.TestCase):
         self.assertEqual(p.reg_get(HELPER_KEY, "Log"), "--close-obkapps;")
 
     def test_service_is_stopped_and_awaited_before_the_removal(self):
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
         with server_kept(p):
             installed_copy(p, "installed-copy-lingering.msi")
             p.reg_set(HELPER_KEY, "--uninstall-nocturo", 1)
@@ -257,7 +257,7 @@ class RemovalTest(unittest.TestCase):
         self.assertEqual(p.reg_get(SERVICE_KEY, "InstalledAtStop"), 1)
 
     def test_failing_removal_ends_with_its_code_and_restarts_the_service(self):
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
         with server_kept(p):
             installed_copy(p, "installed-copy-failing-removal.msi")
             p.reg_set(HELPER_KEY, "--uninstall-nocturo", 1)
@@ -270,22 +270,22 @@ class OsRequirementsTest(unittest.TestCase):
     CAPTION = "System requirements are not met"
 
     def test_windows_7_passes(self):
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
         self.assertEqual(probe(p, "check-os"), (0, "passed"))
 
     def test_windows_2000_shows_the_message_and_help_opens_the_page(self):
-        with bench.Display() as display:
-            p = bench.Prefix(self)
+        with harness.Display() as display:
+            p = harness.Prefix(self)
             p.wine("winecfg", "-v", "win2k")
             start_desktop(p, display)
             p.record_browser()
             out = os.path.join(p.path, "probe-result.txt")
-            check = p.start(bench.artifact("tools", "prepare_probe.exe"), p.windows_path(out),
+            check = p.start(harness.artifact("tools", "prepare_probe.exe"), p.windows_path(out),
                             "check-os")
             text = os.path.join(p.path, "box-text.txt")
             # Wine's box ignores its Help button; F1 asks the owner for help the
             # same way (WM_HELP), and the box stays open after it.
-            driver = p.run(bench.artifact("tools", "box_driver.exe"), self.CAPTION,
+            driver = p.run(harness.artifact("tools", "box_driver.exe"), self.CAPTION,
                            "text", p.windows_path(text), "f1", "wait", "1500", "ok")
             self.assertEqual(driver.code, 0, driver.output)
             self.assertEqual(check.wait(timeout=60).code, 0)

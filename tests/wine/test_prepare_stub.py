@@ -4,7 +4,7 @@ check and the "--force-shell-restart" mode."""
 import os
 import unittest
 
-import prefix_harness as bench
+import prefix_harness as harness
 from test_prepare import (FOLDER, HELPER_KEY, SERVICE_KEY, SETUP_KEY, UNINSTALL_ENTRY, end_all,
                           installed_copy, probe, server_kept, start_desktop)
 
@@ -17,8 +17,8 @@ def tagged_stub(p):
     """The signed stub with an affiliate tag, so that no warning about a
     missing tag stands in the way on a display."""
     stamped = os.path.join(p.path, "OmbrixSetup.exe")
-    result = p.run(bench.artifact("tools", "ombrix-tag.exe"), "write", "--tag", TAG,
-                   p.windows_path(bench.stub()), p.windows_path(stamped))
+    result = p.run(harness.artifact("tools", "ombrix-tag.exe"), "write", "--tag", TAG,
+                   p.windows_path(harness.stub()), p.windows_path(stamped))
     if result.code != 0:
         raise AssertionError("ombrix-tag failed: " + result.output)
     return stamped
@@ -26,8 +26,8 @@ def tagged_stub(p):
 
 class StubPreparationTest(unittest.TestCase):
     def test_windows_2000_is_turned_away_with_the_requirements_page(self):
-        with bench.Display() as display:
-            p = bench.Prefix(self)
+        with harness.Display() as display:
+            p = harness.Prefix(self)
             p.wine("winecfg", "-v", "win2k")
             stub_exe = tagged_stub(p)
             desktop = start_desktop(p, display)
@@ -35,7 +35,7 @@ class StubPreparationTest(unittest.TestCase):
             stub = p.start(stub_exe, "/silent")
             # Wine's box ignores its Help button; F1 asks the owner for help
             # the same way (WM_HELP), and the box stays open after it.
-            driver = p.run(bench.artifact("tools", "box_driver.exe"), CAPTION, "f1", "wait",
+            driver = p.run(harness.artifact("tools", "box_driver.exe"), CAPTION, "f1", "wait",
                            "1500", "ok")
             self.assertEqual(driver.code, 0, driver.output)
             self.assertEqual(stub.wait(timeout=120).code, 0)
@@ -48,8 +48,8 @@ class StubPreparationTest(unittest.TestCase):
             self.assertIsNone(p.reg_values(r"HKLM\Software\OmbrixTest\BasePackage"))
 
     def test_force_shell_restart_with_the_desktop_running_ends_with_0(self):
-        with bench.Display() as display:
-            p = bench.Prefix(self)
+        with harness.Display() as display:
+            p = harness.Prefix(self)
             stub_exe = tagged_stub(p)
             desktop = start_desktop(p, display)
             self.assertEqual(p.run(stub_exe, "--force-shell-restart").code, 0)
@@ -57,8 +57,8 @@ class StubPreparationTest(unittest.TestCase):
 
     def test_force_shell_restart_without_a_desktop_ends_with_0(self):
         # No "Progman" window: the task path runs and, under Wine, fails quietly.
-        p = bench.Prefix(self)
-        self.assertEqual(p.run(bench.stub(), "--force-shell-restart").code, 0)
+        p = harness.Prefix(self)
+        self.assertEqual(p.run(harness.stub(), "--force-shell-restart").code, 0)
 
 
 BASE_RECORD = r"HKLM\Software\OmbrixTest\BasePackage"
@@ -74,64 +74,64 @@ class StubRemovalTest(unittest.TestCase):
 
     def test_same_version_helper_answering_1_removes_without_a_question(self):
         # Without a display a question would answer at once with "not Yes".
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
         installed_copy(p)
         p.reg_set(HELPER_KEY, "--uninstall-nocturo", 1)
-        self.assertEqual(p.run(bench.stub()).code, 0)
+        self.assertEqual(p.run(harness.stub()).code, 0)
         self.assertFalse(self.installed(p))
         self.assertIsNone(p.reg_values(BASE_RECORD))  # no installation follows
 
     def test_same_version_helper_answering_2_removes_nothing(self):
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
         installed_copy(p)
         p.reg_set(HELPER_KEY, "--uninstall-nocturo", 2)
-        self.assertEqual(p.run(bench.stub()).code, 0)
+        self.assertEqual(p.run(harness.stub()).code, 0)
         self.assertTrue(self.installed(p))
         self.assertEqual(p.reg_get(HELPER_KEY, "Log"), "--close-obkapps;--uninstall-nocturo;")
 
     def test_same_version_without_helper_the_question_decides(self):
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
         installed_copy(p)
         p.reg_delete_key(SECOND_ENTRY)  # no folder, so no helper to ask
-        self.assertEqual(p.run(bench.stub()).code, 0)  # not answered Yes
+        self.assertEqual(p.run(harness.stub()).code, 0)  # not answered Yes
         self.assertTrue(self.installed(p))
-        with bench.Display() as display:
+        with harness.Display() as display:
             stub_exe = tagged_stub(p)
             desktop = start_desktop(p, display)
             stub = p.start(stub_exe)
-            driver = p.run(bench.artifact("tools", "box_driver.exe"), "Ombrix Kelvane", "yes")
+            driver = p.run(harness.artifact("tools", "box_driver.exe"), "Ombrix Kelvane", "yes")
             self.assertEqual(driver.code, 0, driver.output)
             self.assertEqual(stub.wait(timeout=180).code, 0)
             end_all(p, desktop)
         self.assertFalse(self.installed(p))
 
     def test_failing_removal_ends_with_its_code_and_restarts_the_service(self):
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
         with server_kept(p):
             installed_copy(p, "installed-copy-failing-removal.msi")
             p.reg_set(HELPER_KEY, "--uninstall-nocturo", 1)
-            self.assertEqual(p.run(bench.stub()).code, 1603)
+            self.assertEqual(p.run(harness.stub()).code, 1603)
             self.assertEqual(probe(p, "stop-service"), (0, "1"))  # it runs again
         self.assertEqual(p.reg_get(SERVICE_KEY, "Starts"), 2)
 
     def test_service_is_stopped_and_awaited_before_the_removal(self):
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
         with server_kept(p):
             installed_copy(p, "installed-copy-lingering.msi")
             p.reg_set(HELPER_KEY, "--uninstall-nocturo", 1)
-            self.assertEqual(p.run(bench.stub()).code, 0)
+            self.assertEqual(p.run(harness.stub()).code, 0)
         self.assertFalse(self.installed(p))
         self.assertEqual(p.reg_get(SERVICE_KEY, "StopRequests"), 1)
         self.assertEqual(p.reg_get(SERVICE_KEY, "InstalledAtStop"), 1)
 
     def test_older_build_answered_yes_is_removed_and_replaced(self):
-        p = bench.Prefix(self)
-        p.install_msi(bench.artifact("packages", "test", "base-lower-build.msi"))
-        with bench.Display() as display:
+        p = harness.Prefix(self)
+        p.install_msi(harness.artifact("packages", "test", "base-lower-build.msi"))
+        with harness.Display() as display:
             stub_exe = tagged_stub(p)
             desktop = start_desktop(p, display)
             stub = p.start(stub_exe, "/silent")
-            driver = p.run(bench.artifact("tools", "box_driver.exe"), "Ombrix Kelvane", "yes")
+            driver = p.run(harness.artifact("tools", "box_driver.exe"), "Ombrix Kelvane", "yes")
             self.assertEqual(driver.code, 0, driver.output)
             self.assertEqual(stub.wait(timeout=300).code, 0)
             end_all(p, desktop)

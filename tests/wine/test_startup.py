@@ -4,15 +4,15 @@ import re
 import time
 import unittest
 
-import prefix_harness as bench
+import prefix_harness as harness
 
 
 class StartupTest(unittest.TestCase):
     def test_second_copy_ends_with_183_without_a_window(self):
-        p = bench.Prefix(self)
-        holder = p.start(bench.artifact("tools", "holdmutex.exe"), "Ombrix2012Installer", "60")
+        p = harness.Prefix(self)
+        holder = p.start(harness.artifact("tools", "holdmutex.exe"), "Ombrix2012Installer", "60")
         time.sleep(3)
-        result = p.run(bench.stub(), "/silent")
+        result = p.run(harness.stub(), "/silent")
         self.assertEqual(result.code, 183, result.output)
         self.assertTrue(holder.running())
 
@@ -20,8 +20,8 @@ class StartupTest(unittest.TestCase):
         """The mutex is held until the process ends: the stub's thread never
         closes the handle it was given, even on a run that returns (the
         wineserver's trace shows each request)."""
-        p = bench.Prefix(self)
-        result = p.run(bench.stub(), "--force-shell-restart", debug="+server")
+        p = harness.Prefix(self)
+        result = p.run(harness.stub(), "--force-shell-restart", debug="+server")
         self.assertEqual(result.code, 0, result.output[-2000:])
         created = re.search(r'^(\w+): create_mutex\( [^\n]*name=L"Ombrix2012Installer"', result.output,
                             re.M)
@@ -33,14 +33,14 @@ class StartupTest(unittest.TestCase):
         self.assertIsNone(closed.search(result.output, created.end()))
 
     def test_unknown_option_from_a_console_is_reported(self):
-        p = bench.Prefix(self)
-        result = p.run(bench.stub(), "/FOO", console=True)
+        p = harness.Prefix(self)
+        result = p.run(harness.stub(), "/FOO", console=True)
         self.assertEqual(result.code, 0, result.output)
         self.assertIn('\nParameter "/foo" is not supported!\n', result.output)
 
     def test_unknown_option_without_a_console_is_ignored(self):
-        p = bench.Prefix(self)
-        result = p.run(bench.stub(), "/foo", "/silent")
+        p = harness.Prefix(self)
+        result = p.run(harness.stub(), "/foo", "/silent")
         self.assertEqual(result.code, 0, result.output)
         self.assertNotIn("not supported", result.output)
         # The run went on and installed the product.

@@ -7,7 +7,7 @@ import re
 import subprocess
 import unittest
 
-import prefix_harness as bench
+import prefix_harness as harness
 
 SECURITY = "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)"
 ERROR_SHARING_VIOLATION = 32
@@ -20,11 +20,11 @@ class TempFolderTest(unittest.TestCase):
     # the Unix mode it derived, which lets nobody else in); while the run
     # holds the folder, renaming it fails.
     def test_files_go_to_a_held_folder_of_the_run(self):
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
         result_file = os.path.join(p.path, "temp-probe.txt")
         p.wait_server()
         proc = subprocess.run(
-            ["wine", bench.artifact("tools", "temp_probe.exe"), p.windows_path(result_file)],
+            ["wine", harness.artifact("tools", "temp_probe.exe"), p.windows_path(result_file)],
             env=dict(p.env(), WINEDEBUG="-all,+security"), stdin=subprocess.DEVNULL,
             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=180)
         self.assertEqual(proc.returncode, 0)
@@ -58,7 +58,7 @@ class TempFolderTest(unittest.TestCase):
     # TEMP that leaves room (238 characters and the backslash GetTempPathW
     # adds) works, one more character gives the fatal report.
     def test_long_temporary_folder(self):
-        p = bench.Prefix(self)
+        p = harness.Prefix(self)
 
         def use_temp(length):
             temp = "C:\\" + "t" * 120 + "\\" + "u" * (length - 124)
@@ -69,12 +69,12 @@ class TempFolderTest(unittest.TestCase):
             return p.linux_path(temp)
 
         folder = use_temp(245)
-        result = p.run(bench.stub(), "/silent")
+        result = p.run(harness.stub(), "/silent")
         self.assertEqual(result.code, 16389, result.output)
         self.assertEqual(os.listdir(folder), [])
 
         result_file = os.path.join(p.path, "temp-probe.txt")
-        probe = bench.artifact("tools", "temp_probe.exe")
+        probe = harness.artifact("tools", "temp_probe.exe")
         for length, code in ((238, 0), (239, 16389)):
             folder = use_temp(length)
             result = p.run(probe, p.windows_path(result_file))

@@ -4,7 +4,7 @@ ends as a cancellation that opens the install-help page."""
 
 import unittest
 
-import prefix_harness as bench
+import prefix_harness as harness
 
 
 class WebInstallerLinkTest(unittest.TestCase):
@@ -19,9 +19,9 @@ class WebInstallerLinkTest(unittest.TestCase):
         ]
         for args, expected in cases:
             with self.subTest(args=args):
-                p = bench.Prefix(self)
+                p = harness.Prefix(self)
                 p.record_browser()
-                self.assertEqual(p.run(bench.stub(), *args).code, 0)
+                self.assertEqual(p.run(harness.stub(), *args).code, 0)
                 links = p.links()
                 self.assertEqual(len(links), 1, links)
                 self.assertIn("target=installhelp&errorcode=1602&ob_wi=%s&action=1&" % expected,

@@ -4,7 +4,7 @@ as a user would, its cancel question, and the version message before it."""
 import unittest
 
 import uidriver
-import prefix_harness as bench
+import prefix_harness as harness
 from uidriver import NO, YES
 
 NEXT, COMBO, CUSTOM = 1, 1003, 1004
@@ -20,7 +20,7 @@ class InteractiveTest(unittest.TestCase):
     def start_stub(self, *args):
         """The stub, past the warning an untagged copy shows first."""
         self.prefix.record_browser()
-        self.stub = uidriver.start(self.prefix, bench.stub(), *args)
+        self.stub = uidriver.start(self.prefix, harness.stub(), *args)
         self.driver.answer("extract_aidconfig2", "ok", timeout=120)
 
     def welcome(self):
@@ -74,7 +74,7 @@ class InteractiveTest(unittest.TestCase):
     def test_older_build_answered_no_installs_nothing(self):
         """An older build of this version: the question names both versions;
         No ends the run with 0 and leaves the installed copy as it was."""
-        self.prefix.install_msi(bench.artifact("packages", "test", "base-lower-build.msi"))
+        self.prefix.install_msi(harness.artifact("packages", "test", "base-lower-build.msi"))
         before = self.prefix.reg_values(BASE_RECORD)
         self.start_stub()
         text = self.driver.answer("Ombrix Kelvane", NO, timeout=120)
@@ -91,9 +91,9 @@ class NoScreenTest(unittest.TestCase):
         """Without a display the welcome page cannot be created: the run ends
         with 0 as a cancellation, with the install-help page and nothing
         installed."""
-        prefix = bench.Prefix(self)
+        prefix = harness.Prefix(self)
         prefix.record_browser()
-        self.assertEqual(prefix.run(bench.stub()).code, 0)
+        self.assertEqual(prefix.run(harness.stub()).code, 0)
         links = prefix.links()
         self.assertEqual(len(links), 1, links)
         self.assertIn("/link/?target=installhelp&errorcode=1602&", links[0])

@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import time
 
-import prefix_harness as bench
+import prefix_harness as harness
 
 MESSAGE_BOX_TEXT = 0xFFFF
 YES, NO = "yes", "no"
@@ -30,10 +30,10 @@ def fresh_screen(test):
     """A fresh prefix on a display of its own, for the length of `test`:
     (display, prefix, driver). The prefix shows its windows there, with fonts
     for every language."""
-    display = bench.Display()
+    display = harness.Display()
     display.__enter__()
     test.addCleanup(display.__exit__, None, None, None)
-    prefix = bench.Prefix(test)
+    prefix = harness.Prefix(test)
     prefix.use_display(display)
     prefix.reg_import(_FONTS_REG)
     return display, prefix, Driver(prefix)
@@ -63,7 +63,7 @@ def run_beside(prefix, exe, *args, timeout=120):
     with open(path, encoding="utf-8", errors="replace") as f:
         text = f.read().replace("\r", "")
     os.unlink(path)
-    return bench.Result(bench._exit_code(text), text)
+    return harness.Result(harness._exit_code(text), text)
 
 
 class Started:
@@ -81,7 +81,7 @@ class Started:
         self._out.close()
         with open(self._out.name, encoding="utf-8", errors="replace") as f:
             text = f.read().replace("\r", "")
-        return bench.Result(bench._exit_code(text), text)
+        return harness.Result(harness._exit_code(text), text)
 
     def running(self):
         return self._popen.poll() is None
@@ -148,7 +148,7 @@ class Window:
 class Driver:
     def __init__(self, prefix):
         self._prefix = prefix
-        self._exe = bench.artifact("tools", "uidriver.exe")
+        self._exe = harness.artifact("tools", "uidriver.exe")
 
     def _run(self, *args, timeout=120):
         result = run_beside(self._prefix, self._exe, *args, timeout=timeout)

@@ -4,7 +4,7 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   const ombrix::probe::RecordKey record(L"Software\\Ombrix\\ToolbarStandIn");
-  if (!record.IsOpen()) return 1;
+  if (!record.IsSet()) return 1;
   wchar_t path[MAX_PATH] = {};
   const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
   record.SetText(L"Path", length != 0 && length < MAX_PATH ? path : L"");

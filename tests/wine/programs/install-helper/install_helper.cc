@@ -10,7 +10,7 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR command_line, int) {
   const ombrix::probe::RecordKey record(L"Software\\OmbrixTest\\InstallHelper");
-  if (!record.IsOpen()) return 0;
+  if (!record.IsSet()) return 0;
   const std::wstring option = command_line;
   record.SetText(L"Log", (record.Text(L"Log") + option + L";").c_str());
   if (const DWORD delay = record.Number(L"DelayMs")) Sleep(delay);
