@@ -35,7 +35,12 @@ Text FourHexDigits(std::uint32_t value) {
 }
 
 // The folder is created and held in one step, so a name someone else took
-// first is never used: creation fails, and the next number is tried.
+// first is never used: creation fails, and the next number is tried. The
+// temporary folder is the user's to name, and a junction on its path could
+// be pointed elsewhere once the folder is made, so that later opens by name
+// find the user's own files: the folder is used only when its name leads to
+// it through real folders on a fixed local drive, which the hold then pins.
+// Another number would not help, so a folder that fails this ends the run.
 Text MakePrivateFolder(Context& ctx, const Text& temp_folder) {
   // No temporary name would fit in the folder: nothing is created.
   if (temp_folder.size() + kPrivateFolderLength > platform::file::kTempFileFolderLimit) {
@@ -44,9 +49,10 @@ Text MakePrivateFolder(Context& ctx, const Text& temp_folder) {
   std::uint32_t number = ctx.os.system.GetTickCount();
   for (int attempt = 0; attempt < kPrivateFolderAttempts; ++attempt, ++number) {
     const Text name = temp_folder + kPrivateFolderPrefix + FourHexDigits(number);
-    if (ctx.os.files.CreatePrivateDirectory(name, kPrivateTempFolderSecurity) == 0) {
-      return name + u"\\";
-    }
+    platform::FileHandle held = 0;
+    if (ctx.os.files.CreatePrivateDirectory(name, kPrivateTempFolderSecurity, &held) != 0) continue;
+    if (ctx.os.files.CheckFinalPath(held, name) != 0) break;
+    return name + u"\\";
   }
   ReportFatal(ctx, kEFail, u"TempFileName2");
 }

@@ -20,7 +20,9 @@ inline constexpr char16_t kPrivateTempFolderSecurity[] = u"O:BAD:P(A;OICI;FA;;;S
 // wrote. Ends the process through ReportFatal: "TempFileName1" when the
 // temporary folder cannot be had or its path is longer than 260 characters,
 // "TempFileName2" when no folder or file can be created in it (read-only,
-// missing, or too long a path for the names made in it).
+// missing, or too long a path for the names made in it) and, elevated, when
+// the run's own folder is not on a fixed local drive or is reached through a
+// junction or mount point (one the user could later point elsewhere).
 Text TempFileName(Context& ctx);
 
 }  // namespace ombrix

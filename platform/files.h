@@ -81,9 +81,12 @@ class FileSystem {
   // Creates a folder with the security descriptor `security` (SDDL) and
   // opens it in the same step (NtCreateFile, FILE_CREATE of a directory),
   // without delete sharing; the handle is kept until the process ends, so
-  // nobody can rename, remove or swap the folder meanwhile. 0 or the Win32
-  // error (ERROR_ALREADY_EXISTS when the name is taken).
-  virtual std::uint32_t CreatePrivateDirectory(const Text& path, const Text& security) = 0;
+  // nobody can rename, remove or swap the folder meanwhile. *folder is that
+  // handle, lent for questions such as CheckFinalPath: the platform closes it
+  // at the end of the process. 0 or the Win32 error (ERROR_ALREADY_EXISTS
+  // when the name is taken).
+  virtual std::uint32_t CreatePrivateDirectory(const Text& path, const Text& security,
+                                               FileHandle* folder) = 0;
 
   virtual bool DeleteFile(const Text& path) = 0;
   // Creates a folder with a protected DACL that lets only SYSTEM and the

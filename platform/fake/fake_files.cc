@@ -271,14 +271,18 @@ std::uint32_t FakeFileSystem::OpenShareReadOnly(const Text& path, platform::File
 }
 
 std::uint32_t FakeFileSystem::CheckFinalPath(platform::FileHandle file, const Text& path) {
-  auto it = handles_.find(file);
-  if (it == handles_.end()) return platform::error::kInvalidHandle;
+  Text held;
+  if (auto it = handles_.find(file); it != handles_.end()) held = it->second.key;
+  for (const auto& [folder, hold] : held_directories_) {
+    if (hold.handle == file) held = folder;
+  }
+  if (held.empty()) return platform::error::kInvalidHandle;
   const Text literal = Literal(path);
   const bool remote = literal.size() < 3 || literal[1] != u':' ||
                       std::any_of(remote_drives.begin(), remote_drives.end(), [&](const Text& d) {
                         return Literal(d) == literal.substr(0, 2);
                       });
-  return !remote && it->second.key == literal ? 0 : platform::error::kAccessDenied;
+  return !remote && held == literal ? 0 : platform::error::kAccessDenied;
 }
 
 std::uint32_t FakeFileSystem::Write(platform::FileHandle file, const void* data, std::size_t size) {
@@ -341,13 +345,16 @@ std::uint32_t FakeFileSystem::MakeDirectory(const Text& key) {
   return 0;
 }
 
-std::uint32_t FakeFileSystem::CreatePrivateDirectory(const Text& path, const Text& security) {
+std::uint32_t FakeFileSystem::CreatePrivateDirectory(const Text& path, const Text& security,
+                                                     platform::FileHandle* folder) {
+  *folder = 0;
   const Text key = Key(path);
   if (denied_private_directories.count(key) != 0) return platform::error::kAccessDenied;
   if (const std::uint32_t error = MakeDirectory(key); error != 0) return error;
   private_directories[key] = security;
   acls_[key] = {Owner::kAdministrators, false, false};
-  held_directories_[key] = {kRead, kRead | kWrite};
+  *folder = next_handle_++;
+  held_directories_[key] = {kRead, kRead | kWrite, *folder};
   return 0;
 }
 

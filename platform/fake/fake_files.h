@@ -134,7 +134,8 @@ class FakeFileSystem : public platform::FileSystem {
                      std::size_t* read) override;
   void Close(platform::FileHandle file) override;
   bool KeepOpenDeleteOnClose(const Text& path) override;
-  std::uint32_t CreatePrivateDirectory(const Text& path, const Text& security) override;
+  std::uint32_t CreatePrivateDirectory(const Text& path, const Text& security,
+                                       platform::FileHandle* folder) override;
   bool DeleteFile(const Text& path) override;
   std::uint32_t CreateAdminOnlyDirectory(const Text& path) override;
   std::uint32_t ProtectAdminOnlyDirectory(const Text& path) override;
@@ -190,6 +191,7 @@ class FakeFileSystem : public platform::FileSystem {
   struct HeldFolder {
     std::uint32_t access;
     std::uint32_t share;
+    platform::FileHandle handle = 0;  // lent by CreatePrivateDirectory
   };
   std::map<Text, HeldFolder> held_directories_;
   std::map<Text, Text> junctions_;  // entry -> target

@@ -251,7 +251,8 @@ bool Win32FileSystem::KeepOpenDeleteOnClose(const Text& path) {
   return true;
 }
 
-std::uint32_t Win32FileSystem::CreatePrivateDirectory(const Text& path, const Text& security) {
+std::uint32_t Win32FileSystem::CreatePrivateDirectory(const Text& path, const Text& security,
+                                                      FileHandle* folder_handle) {
   const auto create_file = NtdllExport<decltype(&::NtCreateFile)>("NtCreateFile");
   const auto nt_path_of =
       NtdllExport<decltype(&::RtlDosPathNameToNtPathName_U)>("RtlDosPathNameToNtPathName_U");
@@ -274,22 +275,25 @@ std::uint32_t Win32FileSystem::CreatePrivateDirectory(const Text& path, const Te
   // would leave a moment in which the folder could be swapped), and held
   // without delete sharing: while the handle is open nobody can rename or
   // remove the folder, not even who may delete the temporary folder's children.
+  // Reading attributes lets CheckFinalPath ask for the folder's volume.
   HANDLE folder = nullptr;
   IO_STATUS_BLOCK status_block = {};
   const NTSTATUS status = create_file(
-      &folder, FILE_LIST_DIRECTORY | SYNCHRONIZE, &object, &status_block, nullptr,
-      FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_CREATE,
+      &folder, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &object, &status_block,
+      nullptr, FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_CREATE,
       FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT, nullptr, 0);
   free_text(&nt_path);
   if (status < 0) return dos_error_of(status);
   kept_open_.emplace_back(folder);
+  *folder_handle = reinterpret_cast<FileHandle>(folder);
   return ERROR_SUCCESS;
 }
 
 bool Win32FileSystem::DeleteFile(const Text& path) { return ::DeleteFileW(Wide(path)) != FALSE; }
 
 std::uint32_t Win32FileSystem::CreateAdminOnlyDirectory(const Text& path) {
-  return CreatePrivateDirectory(path, kAdminOnlyDacl);
+  FileHandle kept = 0;
+  return CreatePrivateDirectory(path, kAdminOnlyDacl, &kept);
 }
 
 std::uint32_t Win32FileSystem::ProtectAdminOnlyDirectory(const Text& path) {

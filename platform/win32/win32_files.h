@@ -31,7 +31,8 @@ class Win32FileSystem final : public FileSystem {
   void Close(FileHandle file) override;
   bool KeepOpenDeleteOnClose(const Text& path) override;
 
-  std::uint32_t CreatePrivateDirectory(const Text& path, const Text& security) override;
+  std::uint32_t CreatePrivateDirectory(const Text& path, const Text& security,
+                                       FileHandle* folder) override;
   bool DeleteFile(const Text& path) override;
   std::uint32_t CreateAdminOnlyDirectory(const Text& path) override;
   std::uint32_t ProtectAdminOnlyDirectory(const Text& path) override;

@@ -1,6 +1,7 @@
-// The elevated run's base package against the user's other programs: what
-// they can try between the package's write and its installation, on a fake
-// file system that checks owners, DACLs and open handles as Windows does.
+// The elevated run's base package and language packs against the user's
+// other programs: what they can try between a package's write and its
+// installation, on a fake file system that checks owners, DACLs and open
+// handles as Windows does.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -221,6 +222,54 @@ TEST(PackageCacheAttackTest, EveryMoveIsRefused) {
     EXPECT_EQ(run.Installed().back(), std::make_pair(c.cache + kFileName, kBase));
     EXPECT_EQ(run.fake.installer.products.count(kForeignProduct), 0u);
     EXPECT_TRUE(run.fake.installer.products.count(settings::kProductCode));
+  }
+}
+
+// The temporary folder is the user's to set. Through a junction, the run's
+// own folder is made in the junction's target; pointing the junction at a
+// tree of the user's own, with the same folder and file names, would hand
+// Windows Installer the user's language pack. On a network drive the server
+// answers every open as it likes. Both runs end before anything is written
+// into the folder, and nothing is installed.
+TEST(PackageCacheAttackTest, LanguagePacksOnlyFromATemporaryFolderThatStaysBound) {
+  const Text temp = kJunction + u"\\temp\\";
+  const Text attackers_temp = kProfile + u"\\other\\temp\\";
+  struct Case {
+    const char* name;
+    std::function<void(FakeFileSystem&)> plant;
+  } cases[] = {
+      {"TEMP through a junction, pointed at the attacker's tree once the folder is made",
+       [&](FakeFileSystem& f) {
+         f.AddDirectory(kProfile + u"\\real\\temp");
+         ASSERT_EQ(f.UserMakeJunction(kJunction, kProfile + u"\\real"), 0u);
+         f.AddDirectory(attackers_temp);
+         f.temp_path = temp;
+       }},
+      {"TEMP on a network drive",
+       [](FakeFileSystem& f) {
+         f.remote_drives.insert(u"Z:");
+         f.AddDirectory(u"Z:\\Temp");
+         f.temp_path = u"Z:\\Temp\\";
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine run;
+    c.plant(run.fake.files);
+    // Each package handed over from the temporary folder is swapped first.
+    run.fake.installer.before_install = [&](const Text& package) {
+      if (fake::Folded(package).rfind(fake::Folded(temp), 0) != 0) return;
+      const Text own = attackers_temp + package.substr(temp.size());
+      run.fake.files.AddDirectory(own.substr(0, own.rfind(u'\\')));
+      ASSERT_EQ(run.fake.files.UserWrite(own, kForeign), 0u);
+      ASSERT_EQ(run.fake.files.UserRetargetJunction(kJunction, kProfile + u"\\other"), 0u);
+    };
+    EXPECT_EQ(run.ExitOf([&] { RunInstaller(run.ctx); }), 16389u);
+    const auto& boxes = run.fake.ui.boxes;
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(!boxes.empty() && boxes[0].text.rfind(u"TempFileName2", 0) == 0);
+    EXPECT_TRUE(run.fake.installer.installs.empty());
+    EXPECT_EQ(run.fake.installer.products.count(kForeignProduct), 0u);
   }
 }
 
