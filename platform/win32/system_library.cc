@@ -1,8 +1,9 @@
 #include "platform/win32/system_library.h"
 
 #include <cwchar>
-#include <string>
 #include <vector>
+
+#include "platform/win32/wide_text.h"
 
 namespace ombrix::platform::win32 {
 namespace {
@@ -17,24 +18,25 @@ DWORD DependencySearchFlags() {
 }
 
 // The assembly the application manifest depends on for comctl32 6.
-constexpr wchar_t kCommonControlsIdentity[] = L"Microsoft.Windows.Common-Controls,";
-constexpr wchar_t kMicrosoftKeyToken[] = L"publicKeyToken=\"6595b64144ccf1df\"";
+constexpr char16_t kCommonControlsIdentity[] = u"Microsoft.Windows.Common-Controls,";
+constexpr char16_t kMicrosoftKeyToken[] = u"publicKeyToken=\"6595b64144ccf1df\"";
 
-bool StartsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix) {
-  return text.size() >= prefix.size() &&
-         ::_wcsnicmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
+// Text, not std::wstring: libstdc++'s prebuilt wide strings would link its
+// exception and unwinding runtime (about 80 KB) into the stub.
+bool StartsWithIgnoringCase(const Text& text, const Text& prefix) {
+  return text.size() >= prefix.size() && ::_wcsnicmp(Wide(text), Wide(prefix), prefix.size()) == 0;
 }
 
-std::wstring Terminated(const wchar_t* text) { return text != nullptr ? text : L""; }
+Text Terminated(const wchar_t* text) { return text != nullptr ? TextOf(text) : Text(); }
 
 // The system's side-by-side store, "%SystemRoot%\WinSxS\"; empty when unknown.
-std::wstring SideBySideStore() {
+Text SideBySideStore() {
   wchar_t windows[MAX_PATH];
   const UINT length = ::GetSystemWindowsDirectoryW(windows, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return std::wstring();
-  std::wstring store(windows, length);
-  if (store.back() != L'\\') store += L'\\';
-  return store + L"WinSxS\\";
+  if (length == 0 || length >= MAX_PATH) return Text();
+  Text store = TextOf(windows, length);
+  if (store.back() != u'\\') store += u'\\';
+  return store + u"WinSxS\\";
 }
 
 // The full path of the file the active activation context maps `name` to,
@@ -42,44 +44,43 @@ std::wstring SideBySideStore() {
 // system's side-by-side store; empty otherwise. On XP an external manifest
 // beside the executable wins over the embedded one, and it could map the
 // name to a private assembly or a file in the download folder.
-std::wstring CommonControlsInStore(const wchar_t* name) {
+Text CommonControlsInStore(const wchar_t* name) {
   ACTCTX_SECTION_KEYED_DATA data{};
   data.cbSize = sizeof data;
   if (!::FindActCtxSectionStringW(FIND_ACTCTX_SECTION_KEY_RETURN_HACTCTX, nullptr,
                                   ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, name, &data)) {
-    return std::wstring();
+    return Text();
   }
   const ScopedActivationContext context(data.hActCtx);
   DWORD index = data.ulAssemblyRosterIndex;
   SIZE_T needed = 0;
   ::QueryActCtxW(0, context.get(), &index, AssemblyDetailedInformationInActivationContext, nullptr,
                  0, &needed);
-  if (needed < sizeof(ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION)) return std::wstring();
+  if (needed < sizeof(ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION)) return Text();
   // Whole structures, so that the answer is aligned as its pointers need.
   std::vector<ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION> buffer(
       needed / sizeof(ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION) + 1);
   if (!::QueryActCtxW(0, context.get(), &index, AssemblyDetailedInformationInActivationContext,
                       buffer.data(), buffer.size() * sizeof buffer[0], &needed)) {
-    return std::wstring();
+    return Text();
   }
   const ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION& assembly = buffer[0];
-  const std::wstring identity = Terminated(assembly.lpAssemblyEncodedAssemblyIdentity);
-  const std::wstring manifest = Terminated(assembly.lpAssemblyManifestPath);
-  std::wstring directory = Terminated(assembly.lpAssemblyDirectoryName);
-  const std::wstring store = SideBySideStore();
+  const Text identity = Terminated(assembly.lpAssemblyEncodedAssemblyIdentity);
+  const Text manifest = Terminated(assembly.lpAssemblyManifestPath);
+  Text directory = Terminated(assembly.lpAssemblyDirectoryName);
+  const Text store = SideBySideStore();
   if (store.empty() || !StartsWithIgnoringCase(identity, kCommonControlsIdentity) ||
-      identity.find(kMicrosoftKeyToken) == std::wstring::npos ||
-      !StartsWithIgnoringCase(manifest, store) || directory.empty() ||
-      directory.find(L"..") != std::wstring::npos) {
-    return std::wstring();
+      identity.find(kMicrosoftKeyToken) == Text::npos || !StartsWithIgnoringCase(manifest, store) ||
+      directory.empty() || directory.find(u"..") != Text::npos) {
+    return Text();
   }
   // The folder comes as a name in the store or as a full path.
-  if (directory.find(L'\\') == std::wstring::npos && directory.find(L'/') == std::wstring::npos) {
+  if (directory.find(u'\\') == Text::npos && directory.find(u'/') == Text::npos) {
     directory = store + directory;
   }
-  if (!StartsWithIgnoringCase(directory, store)) return std::wstring();
-  if (directory.back() != L'\\') directory += L'\\';
-  return directory + name;
+  if (!StartsWithIgnoringCase(directory, store)) return Text();
+  if (directory.back() != u'\\') directory += u'\\';
+  return directory + TextOf(name);
 }
 
 }  // namespace
@@ -99,10 +100,9 @@ DWORD SystemLibrary::Load(const wchar_t* name, LibrarySource source) {
   // directory's copy: a DLL planted beside the executable is never a
   // candidate.
   if (source == LibrarySource::kManifestDependency) {
-    const std::wstring assembly_file = CommonControlsInStore(name);
+    const Text assembly_file = CommonControlsInStore(name);
     if (!assembly_file.empty()) {
-      module_.Reset(
-          ::LoadLibraryExW(assembly_file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+      module_.Reset(::LoadLibraryExW(Wide(assembly_file), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
       return module_.IsValid() ? ERROR_SUCCESS : ::GetLastError();
     }
   }
