@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/ombrix-tag/little_endian.h"
+
 namespace ombrix::test {
 
 using ImageBytes = std::vector<std::uint8_t>;
@@ -24,10 +26,7 @@ inline void PutLe32(ImageBytes& image, std::size_t at, std::uint32_t value) {
   PutLe16(image, at + 2, value >> 16);
 }
 
-inline std::uint32_t GetLe32(const ImageBytes& image, std::size_t at) {
-  return std::uint32_t{image[at]} | std::uint32_t{image[at + 1]} << 8 |
-         std::uint32_t{image[at + 2]} << 16 | std::uint32_t{image[at + 3]} << 24;
-}
+using tagtool::GetLe32;
 
 // "MZ", e_lfanew, "PE\0\0", a PE32 optional header with 16 directories, no
 // certificate table.
