@@ -63,6 +63,7 @@ std::string FileNameProblem(std::string_view name) {
 std::string ParseBatchList(const std::string& list_name, std::string_view text,
                            std::vector<BatchCopy>* copies) {
   copies->clear();
+  std::vector<BatchCopy> parsed;  // handed over whole, or not at all
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 mark
   // Windows compares names without regard to case; so does the check.
   std::map<std::u32string, std::size_t> seen;
@@ -89,9 +90,10 @@ std::string ParseBatchList(const std::string& list_name, std::string_view text,
                     "'s (Windows ignores case)");
     }
     if (std::string problem = TagTextProblem(copy.tag); !problem.empty()) return refuse(problem);
-    copies->push_back(std::move(copy));
+    parsed.push_back(std::move(copy));
   }
-  if (copies->empty()) return list_name + ": lists no copies";
+  if (parsed.empty()) return list_name + ": lists no copies";
+  *copies = std::move(parsed);
   return "";
 }
 

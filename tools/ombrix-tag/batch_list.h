@@ -19,7 +19,7 @@ struct BatchCopy {
 // Every line is checked before anything is written: a file name that is not
 // one plain Windows file name, or repeats an earlier one as Windows compares
 // names, or a tag the stub would reject. Empty on success, otherwise
-// "LIST:LINE: why".
+// "LIST:LINE: why" with `copies` left empty.
 std::string ParseBatchList(const std::string& list_name, std::string_view text,
                            std::vector<BatchCopy>* copies);
 
