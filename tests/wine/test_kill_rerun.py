@@ -24,6 +24,8 @@ import time
 import unittest
 
 import prefix_harness
+from test_prepare import start_desktop
+from test_prepare_stub import tagged_stub
 
 LANGUAGES = ["de-DE", "es-ES", "fr-FR"]
 ALL_LANGUAGES = ["da-DK", "de-DE", "en-GB", "en-US", "es-ES", "fr-FR", "it-IT", "ja-JP", "ko-KR",
@@ -32,6 +34,10 @@ PAUSE_PROGRAM = r"C:\pause\pause_point.exe"
 BASE_RECORD = r"HKEY_LOCAL_MACHINE\Software\OmbrixTest\BasePackage"
 PACK_RECORD = r"HKEY_LOCAL_MACHINE\Software\OmbrixTest\LanguagePack"
 UNINSTALL = r"HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall" + "\\"
+CURRENT_VERSION = r"HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion"
+# A file the base package installs, and its source.
+INSTALLED_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "packages", "files", "license.txt")
 TOOLBAR_STANDIN = r"HKEY_CURRENT_USER\Software\Ombrix\ToolbarStandIn"
 # Windows Installer keeps its own copies of the packages it installs here.
 INSTALLER_CACHE = os.path.join("windows", "installer")
@@ -60,7 +66,9 @@ KILL_POINTS = [
     # and keeps no rollback of one that was cut off (Windows rolls it back),
     # so the product stays registered as installed: the second run finds
     # this very version, asks whether to remove it, gets no answer in a
-    # prefix without a display, and installs nothing.
+    # prefix without a display, and installs nothing. On a display the same
+    # question is answered Yes, the copy is removed, and the run after that
+    # installs.
     KillPoint("during the base package", "OBTEST_PAUSE_DURING=base", "during base",
               ["de-de", "es-es", "fr-fr"], True, False),
 ]
@@ -138,7 +146,7 @@ class KillAndRerunTest(unittest.TestCase):
                     found[kind].append(path)
         return found
 
-    def check_left_on_disk(self, prefix, point, runs_extracting):
+    def check_left_on_disk(self, prefix):
         copies = self.copies(prefix)
         cache = copies.pop("base package", [])
         self.assertEqual(len(cache), 1, cache)
@@ -150,10 +158,11 @@ class KillAndRerunTest(unittest.TestCase):
 
         self.assertNotIn("machine-identifier library", copies)
         # The killed run's toolbar installer stays; the run that succeeded
-        # deleted its own.
+        # deleted its own. Each of the two installation runs wrote out the
+        # packs it was asked for.
         self.assertEqual(len(copies.get("toolbar installer", [])), 1, copies)
         for tag in ALL_LANGUAGES:
-            expected = runs_extracting if tag in LANGUAGES else 0
+            expected = 2 if tag in LANGUAGES else 0
             self.assertEqual(len(copies.get("pack " + tag, [])), expected, tag)
 
         # Beside the copies, the runs' temporary folders hold only the
@@ -178,6 +187,10 @@ class KillAndRerunTest(unittest.TestCase):
     def check_installed(self, prefix):
         self.assertIsNotNone(prefix.reg_values(UNINSTALL + setting("kProductCode")))
         self.assertEqual(prefix.reg_keys(PACK_RECORD), [tag.lower() for tag in LANGUAGES])
+        program_files = prefix.reg_get(CURRENT_VERSION, "ProgramFilesDir")
+        installed = prefix.linux_path(program_files + r"\Ombrix\Kelvane 2012\license.txt")
+        with open(installed, "rb") as f, open(INSTALLED_SOURCE, "rb") as source:
+            self.assertEqual(f.read(), source.read())
         for name, value in {"LANGSTRING": "silent", "TRANSFORMS": ":silent", "FASTOEM": "1",
                             "UILevel": "2", "SHOW_KEZ": "1"}.items():
             self.assertEqual(prefix.reg_get(BASE_RECORD, name), value, name)
@@ -194,6 +207,24 @@ class KillAndRerunTest(unittest.TestCase):
         self.assertEqual(prefix.reg_keys(PACK_RECORD), point.packs_at_kill)
         self.assertIsNone(prefix.reg_values(TOOLBAR_STANDIN))
 
+    def remove_and_install_on_a_display(self, prefix, args):
+        """The way out of a copy left registered: on a display the stub asks
+        whether to remove this version; after Yes it removes it and ends, and
+        the run after it installs."""
+        with prefix_harness.Display() as display:
+            stub = tagged_stub(prefix)
+            desktop = start_desktop(prefix, display)
+            removal = prefix.start(stub, *args)
+            driver = prefix.run(prefix_harness.artifact("tools", "box_driver.exe"),
+                                "Ombrix Kelvane", "yes")
+            self.assertEqual(driver.code, 0, driver.output)
+            self.assertEqual(removal.wait(timeout=180).code, 0)
+            self.assertTrue(desktop.running())
+            prefix.kill()  # the registry is read once the server has saved it
+            self.assertIsNone(prefix.reg_values(UNINSTALL + setting("kProductCode")))
+            self.assertEqual(prefix.reg_keys(PACK_RECORD), [])
+            self.assertEqual(prefix.run(stub, *args).code, 0)
+
     def test_kill_and_run_again(self):
         for point in KILL_POINTS:
             with self.subTest(point.name):
@@ -202,11 +233,11 @@ class KillAndRerunTest(unittest.TestCase):
                 self.check_killed_state(prefix, point, self.run_until_paused(prefix, marker, args))
 
                 self.assertEqual(prefix.run(prefix_harness.stub(), *args).code, 0)
-                if point.rerun_installs:
-                    self.check_installed(prefix)
-                else:
+                if not point.rerun_installs:
                     self.check_left_as_killed(prefix, point)
-                self.check_left_on_disk(prefix, point, 2 if point.rerun_installs else 1)
+                    self.remove_and_install_on_a_display(prefix, args)
+                self.check_installed(prefix)
+                self.check_left_on_disk(prefix)
                 prefix.close()
 
 
