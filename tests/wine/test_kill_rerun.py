@@ -18,12 +18,12 @@ machine-identifier library."""
 import collections
 import hashlib
 import os
-import re
 import shutil
 import time
 import unittest
 
 import prefix_harness
+from test_extraction import setting
 from test_prepare import start_desktop
 from test_prepare_stub import tagged_stub
 
@@ -72,13 +72,6 @@ KILL_POINTS = [
     KillPoint("during the base package", "OBTEST_PAUSE_DURING=base", "during base",
               ["de-de", "es-es", "fr-fr"], True, False),
 ]
-
-
-def setting(name):
-    """A constant of the build's generated settings header."""
-    header = prefix_harness.artifact("generated", "ombrix", "build_settings.h")
-    with open(header, encoding="utf-8") as f:
-        return re.search(r"\b%s = u\"([^\"]*)\"" % name, f.read()).group(1)
 
 
 def digest(path):
