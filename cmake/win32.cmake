@@ -122,8 +122,8 @@ target_link_options(OmbrixSetup PRIVATE ${OMBRIX_WIN32_LINK_FLAGS}
 set_target_properties(OmbrixSetup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 ombrix_warnings(OmbrixSetup)
 
-add_subdirectory(tests/build)
 include(${CMAKE_CURRENT_LIST_DIR}/signing.cmake)
 ombrix_sign_after_build(OmbrixSetup)
+add_subdirectory(tests/build)
 
 add_subdirectory(tests/wine)
