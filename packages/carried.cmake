@@ -163,7 +163,7 @@ _ombrix_carry_program(KEZREPLIB_DLL OMBRIX_MACHINE_ID_LIBRARY kezreplib)
 if(_standins)
   list(JOIN _standins "; " _standins)
   message(WARNING "This build carries the project's test stand-ins, not the partner's programs: "
-          "${_standins}. A stand-in only records that it ran; do not ship this stub.")
+          "${_standins}. They are test programs of this project; do not ship this stub.")
 endif()
 
 set(_rc ${CMAKE_CURRENT_BINARY_DIR}/packages.rc)
