@@ -89,7 +89,7 @@ elseif(_mode STREQUAL "pkcs12")
   set(_key -pkcs12 ${OMBRIX_SIGNING_PKCS12} ${_password})
   string(CONCAT _blame "OMBRIX_SIGNING_PKCS12 (${OMBRIX_SIGNING_PKCS12}) could not be opened "
          "with the password of OMBRIX_SIGNING_PASSWORD_FILE. Put the container's password on "
-         "that file's first line, or name the right container")
+         "that file's one line, or name the right container")
 else()
   set(_key -certs ${OMBRIX_SIGNING_CERT} -key ${OMBRIX_SIGNING_KEY} ${_password})
   string(CONCAT _blame "OMBRIX_SIGNING_KEY (${OMBRIX_SIGNING_KEY}) could not sign with "

@@ -14,7 +14,7 @@ set(OMBRIX_SIGNING_KEY "" CACHE FILEPATH "PEM private key of OMBRIX_SIGNING_CERT
 set(OMBRIX_SIGNING_PKCS12 "" CACHE FILEPATH
     "PKCS#12 container with the code-signing certificate and key (instead of CERT and KEY)")
 set(OMBRIX_SIGNING_PASSWORD_FILE "" CACHE FILEPATH
-    "File whose first line is the password of the key or container, or the token's PIN")
+    "File holding the password of the key or container, or the token's PIN, on one line")
 set(OMBRIX_SIGNING_PKCS11_MODULE "" CACHE FILEPATH
     "PKCS#11 library of the token that holds the key (with OMBRIX_SIGNING_PKCS11_KEY and _CERT)")
 set(OMBRIX_SIGNING_PKCS11_KEY "" CACHE STRING
@@ -25,7 +25,7 @@ set(OMBRIX_SIGNING_SHA1_CERT "" CACHE FILEPATH
     "PEM certificate of a first, SHA-1 signature for Windows XP and Vista (empty: none)")
 set(OMBRIX_SIGNING_SHA1_KEY "" CACHE FILEPATH "PEM private key of OMBRIX_SIGNING_SHA1_CERT")
 set(OMBRIX_SIGNING_SHA1_PASSWORD_FILE "" CACHE FILEPATH
-    "File whose first line is the password of an encrypted OMBRIX_SIGNING_SHA1_KEY")
+    "File holding the password of an encrypted OMBRIX_SIGNING_SHA1_KEY, on one line")
 set(OMBRIX_SIGNING_DESCRIPTION "Ombrix Kelvane 2012" CACHE STRING
     "Program name recorded in the signature")
 
@@ -79,17 +79,23 @@ set(OMBRIX_SIGNING_CERT_FILE ${OMBRIX_SIGNING_DIR}/signers.pem)
 file(MAKE_DIRECTORY ${OMBRIX_SIGNING_DIR})
 if(OMBRIX_SIGNING_MODE STREQUAL "pkcs12")
   find_program(OMBRIX_OPENSSL openssl REQUIRED)
-  set(_pass pass:)
+  set(_password "")
   if(OMBRIX_SIGNING_PASSWORD_FILE)
-    set(_pass file:${OMBRIX_SIGNING_PASSWORD_FILE})
+    ombrix_read_password(OMBRIX_SIGNING_PASSWORD_FILE _password)
   endif()
+  # Through the environment of this one call, read as the signing step
+  # reads it; never on a command line.
+  set(ENV{OMBRIX_SIGNING_PASSWORD} "${_password}")
   execute_process(COMMAND ${OMBRIX_OPENSSL} pkcs12 -in ${OMBRIX_SIGNING_PKCS12} -nokeys
-                          -passin ${_pass} -out ${OMBRIX_SIGNING_DIR}/pkcs12-certs.pem
+                          -passin env:OMBRIX_SIGNING_PASSWORD
+                          -out ${OMBRIX_SIGNING_DIR}/pkcs12-certs.pem
                   INPUT_FILE /dev/null RESULT_VARIABLE _result OUTPUT_QUIET ERROR_VARIABLE _error)
+  unset(ENV{OMBRIX_SIGNING_PASSWORD})
+  unset(_password)
   if(NOT _result EQUAL 0)
     message(FATAL_ERROR "OMBRIX_SIGNING_PKCS12 (${OMBRIX_SIGNING_PKCS12}) could not be opened "
             "with the password of OMBRIX_SIGNING_PASSWORD_FILE: put the container's password on "
-            "that file's first line, or name the right container. openssl said: ${_error}")
+            "that file's one line, or name the right container. openssl said: ${_error}")
   endif()
   set(_signers ${OMBRIX_SIGNING_DIR}/pkcs12-certs.pem)
 else()
@@ -110,7 +116,6 @@ foreach(_setting IN LISTS OMBRIX_SIGNING_SETTINGS)
 endforeach()
 file(CONFIGURE OUTPUT ${OMBRIX_SIGNING_DIR}/settings.cmake CONTENT "${_config}")
 
-set(OMBRIX_SIGNING_SUMMARY "${OMBRIX_SIGNING_MODE}")
 if(OMBRIX_SIGNING_TEST_KEY)
   set(OMBRIX_SIGNING_SUMMARY "the test certificate of ${OMBRIX_TEST_SIGNING_DIR}")
 elseif(OMBRIX_SIGNING_MODE STREQUAL "pem")

@@ -7,9 +7,10 @@
 #   OMBRIX_SIGNING_PKCS12                        a PKCS#12 container with both
 #   OMBRIX_SIGNING_PKCS11_MODULE + OMBRIX_SIGNING_PKCS11_KEY (a pkcs11: URI)
 #                                + OMBRIX_SIGNING_CERT       a key on a token
-# OMBRIX_SIGNING_PASSWORD_FILE: a file whose first line is the password of
-#   the key or container, or the token's PIN. Only its path is passed on;
-#   the password never reaches a command line or the cache.
+# OMBRIX_SIGNING_PASSWORD_FILE: a file that holds the password of the key
+#   or container, or the token's PIN, on one line (a final line end is not
+#   part of it, as osslsigncode -readpass reads it). Only its path is passed
+#   on; the password never reaches a command line or the cache.
 # OMBRIX_TIMESTAMP_URL: an RFC 3161 time-stamp server for every signature.
 # OMBRIX_SIGNING_SHA1_CERT + OMBRIX_SIGNING_SHA1_KEY (+ OMBRIX_SIGNING_SHA1_PASSWORD_FILE):
 #   a SHA-1 signature placed first, with the SHA-256 one nested behind it.
@@ -23,6 +24,19 @@ set(OMBRIX_SIGNING_FILE_SETTINGS
 set(OMBRIX_SIGNING_SETTINGS ${OMBRIX_SIGNING_FILE_SETTINGS} OMBRIX_SIGNING_PKCS11_KEY
     OMBRIX_TIMESTAMP_URL OMBRIX_SIGNING_DESCRIPTION)
 
+# Sets <out> to the password in the file <setting> names, as osslsigncode
+# -readpass takes it: without the line ends that close it. Stops when the
+# file holds more than one line, which no password does.
+function(ombrix_read_password setting out)
+  file(READ "${${setting}}" _text)
+  string(REGEX REPLACE "[\r\n]+$" "" _text "${_text}")
+  if(_text MATCHES "[\r\n]")
+    message(FATAL_ERROR "${setting} (${${setting}}) holds more than one line: put the "
+            "password alone on its one line")
+  endif()
+  set(${out} "${_text}" PARENT_SCOPE)
+endfunction()
+
 # Sets <out> to pem, pkcs12 or pkcs11 from the settings, or stops with what
 # to change. The caller has filled OMBRIX_SIGNING_CERT and _KEY with the test
 # pair when the release engineer named no key.
@@ -30,6 +44,11 @@ function(ombrix_signing_mode out)
   foreach(_setting IN LISTS OMBRIX_SIGNING_FILE_SETTINGS)
     if(NOT "${${_setting}}" STREQUAL "" AND (NOT EXISTS "${${_setting}}" OR IS_DIRECTORY "${${_setting}}"))
       message(FATAL_ERROR "${_setting}: no such file: ${${_setting}}")
+    endif()
+  endforeach()
+  foreach(_setting OMBRIX_SIGNING_PASSWORD_FILE OMBRIX_SIGNING_SHA1_PASSWORD_FILE)
+    if(${_setting})
+      ombrix_read_password(${_setting} _password)
     endif()
   endforeach()
   if(OMBRIX_SIGNING_PKCS11_MODULE OR OMBRIX_SIGNING_PKCS11_KEY)

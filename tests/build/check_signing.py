@@ -177,6 +177,9 @@ class SigningTest(unittest.TestCase):
         # signing fails), time-stamped, the setting a failure names.
         cases = [
             ("pkcs12", pkcs12, ["SHA256"], False, None),
+            ("pkcs12, a password file of Windows line ends",
+             dict(pkcs12, SIGNING_PASSWORD_FILE=self.write("crlf.txt", PASSWORD + "\r\n")),
+             ["SHA256"], False, None),
             ("pkcs11", pkcs11, ["SHA256"], False, None),
             ("time-stamped", dict(pkcs12, **stamped), ["SHA256"], True, None),
             ("nested", dict(pkcs11, **sha1, **stamped), ["SHA1", "SHA256"], True, None),
@@ -191,6 +194,9 @@ class SigningTest(unittest.TestCase):
              None, False, "OMBRIX_TIMESTAMP_URL"),
             ("no time-stamp server", dict(pkcs12, TIMESTAMP_URL="http://127.0.0.1:1/"),
              None, False, "OMBRIX_TIMESTAMP_URL"),
+            ("password file of two lines",
+             dict(pkcs12, SIGNING_PASSWORD_FILE=self.write("two.txt", PASSWORD + "\nmore\n")),
+             None, False, "OMBRIX_SIGNING_PASSWORD_FILE"),
             ("failing SHA-1 key", dict(pkcs12, **dict(sha1, SIGNING_SHA1_KEY=self.key)),
              None, False, "OMBRIX_SIGNING_SHA1_KEY"),
         ]
@@ -203,7 +209,6 @@ class SigningTest(unittest.TestCase):
                 result = self.sign(out, **settings)
                 if digests is None:
                     self.assertNotEqual(result.returncode, 0, result.stdout)
-                    self.assertIn("failed: ", result.stdout)
                     self.assertIn(blamed, result.stdout.split("osslsigncode said:")[0])
                     self.assertNotIn(PASSWORD, result.stdout)
                     self.assertEqual([f for f in os.listdir(self.work)
