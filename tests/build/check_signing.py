@@ -120,6 +120,10 @@ class SigningTest(unittest.TestCase):
         cls.password_file = cls.write("password.txt", PASSWORD + "\n")
         cls.wrong_password_file = cls.write("wrong-password.txt", "not it\n")
         cls.pin_file = cls.write("pin.txt", PIN + "\n")
+        cls.encrypted_key = os.path.join(WORK, "release-key-encrypted.pem")
+        result = run("openssl", "pkey", "-in", cls.key, "-aes256", "-out", cls.encrypted_key,
+                     "-passout", "file:" + cls.password_file)
+        assert result.returncode == 0, result.stdout
         cls.pkcs12 = os.path.join(WORK, "release.p12")
         result = run("openssl", "pkcs12", "-export", "-inkey", cls.key, "-in", cls.cert,
                      "-out", cls.pkcs12, "-passout", "file:" + cls.password_file)
@@ -176,6 +180,9 @@ class SigningTest(unittest.TestCase):
         # name, settings, digests of the signatures in order (None: the
         # signing fails), time-stamped, the setting a failure names.
         cases = [
+            ("encrypted PEM key", dict(SIGNING_CERT=self.cert, SIGNING_KEY=self.encrypted_key,
+                                       SIGNING_PASSWORD_FILE=self.password_file),
+             ["SHA256"], False, None),
             ("pkcs12", pkcs12, ["SHA256"], False, None),
             ("pkcs12, a password file of Windows line ends",
              dict(pkcs12, SIGNING_PASSWORD_FILE=self.write("crlf.txt", PASSWORD + "\r\n")),
@@ -224,8 +231,9 @@ class SigningTest(unittest.TestCase):
                                  len(digests) if timestamped else 0, verified.stdout)
                 with open(out, "rb") as f:
                     signed[name] = f.read()
-        # One key in a container or on a token signs the same bytes.
-        self.assertEqual(signed.get("pkcs12"), signed.get("pkcs11"))
+        # One key in a PEM file, a container or on a token signs the same bytes.
+        same_key = {signed[name] for name in ("pkcs12", "pkcs11", "encrypted PEM key")}
+        self.assertEqual(len(same_key), 1, "one key signed different bytes")
 
     def test_signing_outside_the_build_gives_the_built_bytes(self):
         """osslsigncode sign with the build's key and -time of the build time,
