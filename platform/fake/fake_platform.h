@@ -26,6 +26,11 @@ class FakePlatform {
   FakePlatform() = default;
   FakePlatform(const FakePlatform&) = delete;
   FakePlatform& operator=(const FakePlatform&) = delete;
+  // Whatever the logic took through platform() and never gave back is
+  // reported here, once everything that held it (a Context) is gone.
+  ~FakePlatform() {
+    if (const std::string report = seam.Report(); !report.empty()) ReportLeaks(report);
+  }
 
   FakeRegistry registry;
   FakeFileSystem files;

@@ -2,6 +2,7 @@
 // the ledger keeps of what the logic takes.
 #include "platform/fake/seam_monitor.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "platform/error_codes.h"
@@ -103,6 +104,28 @@ TEST(SeamMonitorTest, LedgerNamesWhatIsHeld) {
   file.Reset();
   key.Reset();
   EXPECT_TRUE(fake.seam.Report().empty());
+}
+
+// A platform that goes while the logic still holds a key fails the test that
+// ran it, naming the call; so does a handle given back twice.
+TEST(SeamMonitorTest, LeakFailsTheTest) {
+  EXPECT_NONFATAL_FAILURE(
+      {
+        fake::FakePlatform fake;
+        platform::RegHandle key = 0;
+        fake.platform().registry.CreateKey(RegRoot::CurrentUser, kKey, platform::reg::kWrite, &key);
+      },
+      "still held: registry key from Registry::CreateKey (call 1)");
+  EXPECT_NONFATAL_FAILURE(
+      {
+        fake::FakePlatform fake;
+        fake.files.AddFile(u"C:\\in.bin", {1});
+        platform::FileHandle file = 0;
+        fake.platform().files.OpenForRead(u"C:\\in.bin", &file);
+        fake.platform().files.Close(file);
+        fake.platform().files.Close(file);
+      },
+      "misuse: FileSystem::Close of file handle");
 }
 
 // A run past its call limit ends with Runaway instead of hanging.
