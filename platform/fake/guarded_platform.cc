@@ -86,21 +86,22 @@ class GuardedRegistry final : public platform::Registry, Guard {
   // A value that vanished since the key was opened, or memory running out.
   std::uint32_t QueryValue(RegHandle key, const Text& name, std::uint32_t* type, std::uint8_t* data,
                            std::uint32_t* size) override {
-    if (auto e =
-            m_.Fail("Registry::QueryValue", {error::kFileNotFound, error::kNotEnoughMemory}, name))
+    if (auto e = m_.Fail("Registry::QueryValue", {error::kFileNotFound, error::kNotEnoughMemory},
+                         m_.SubjectOf(Held::kRegistryKey, key) + "\\" + Utf8FromText(name)))
       return *e;
     return inner_.QueryValue(key, name, type, data, size);
   }
   std::uint32_t SetValue(RegHandle key, const Text& name, std::uint32_t type,
                          const std::uint8_t* data, std::uint32_t size) override {
     if (auto e = m_.Fail("Registry::SetValue",
-                         {error::kAccessDenied, error::kNotEnoughMemory, error::kKeyDeleted}, name))
+                         {error::kAccessDenied, error::kNotEnoughMemory, error::kKeyDeleted},
+                         m_.SubjectOf(Held::kRegistryKey, key) + "\\" + Utf8FromText(name)))
       return *e;
     return inner_.SetValue(key, name, type, data, size);
   }
   std::uint32_t DeleteValue(RegHandle key, const Text& name) override {
-    if (auto e =
-            m_.Fail("Registry::DeleteValue", {error::kAccessDenied, error::kFileNotFound}, name))
+    if (auto e = m_.Fail("Registry::DeleteValue", {error::kAccessDenied, error::kFileNotFound},
+                         m_.SubjectOf(Held::kRegistryKey, key) + "\\" + Utf8FromText(name)))
       return *e;
     return inner_.DeleteValue(key, name);
   }
@@ -199,14 +200,16 @@ class GuardedFiles final : public platform::FileSystem, Guard {
   // A full disk takes what fits and fails; a short write is reported as a
   // write fault (the caller sees no count).
   std::uint32_t Write(FileHandle file, const void* data, std::size_t size) override {
-    if (auto e = m_.Fail("FileSystem::Write", {error::kDiskFull, error::kWriteFault})) {
+    if (auto e = m_.Fail("FileSystem::Write", {error::kDiskFull, error::kWriteFault},
+                         m_.SubjectOf(Held::kFile, file))) {
       if (size > 1) inner_.Write(file, data, size / 2);
       return *e;
     }
     return inner_.Write(file, data, size);
   }
   std::uint32_t Read(FileHandle file, void* data, std::size_t size, std::size_t* read) override {
-    if (auto e = m_.Fail("FileSystem::Read", {error::kReadFault, error::kNotEnoughMemory})) {
+    if (auto e = m_.Fail("FileSystem::Read", {error::kReadFault, error::kNotEnoughMemory},
+                         m_.SubjectOf(Held::kFile, file))) {
       *read = 0;
       return *e;
     }

@@ -43,9 +43,9 @@ void SeamMonitor::Count(const char* method) { Step(method); }
 
 std::optional<std::uint32_t> SeamMonitor::Fail(const char* method,
                                                std::initializer_list<std::uint32_t> errors,
-                                               TextView subject) {
+                                               std::string subject) {
   Step(method);
-  calls_.push_back({method, errors.size(), Utf8FromText(subject)});
+  calls_.push_back({method, errors.size(), std::move(subject)});
   const std::size_t nth_of_method = ++method_counts_[method];
   std::optional<std::size_t> variant;
   if (auto it = failing_calls_.find(calls_.size()); it != failing_calls_.end()) {
@@ -57,6 +57,11 @@ std::optional<std::uint32_t> SeamMonitor::Fail(const char* method,
   if (!variant) return std::nullopt;
   calls_.back().failed = true;
   return errors.begin()[*variant % errors.size()];
+}
+
+std::string SeamMonitor::SubjectOf(Held kind, std::uintptr_t handle) const {
+  const auto it = ledger_.find({kind, handle});
+  return it == ledger_.end() ? std::string() : it->second.subject;
 }
 
 std::size_t SeamMonitor::FailedCount() const {

@@ -72,7 +72,11 @@ class SeamMonitor {
   // real call gives, most usual first. The error to fail with, or nullopt to
   // let the call through. A call that fails in one way only passes {0}.
   std::optional<std::uint32_t> Fail(const char* method, std::initializer_list<std::uint32_t> errors,
-                                    TextView subject = {});
+                                    TextView subject = {}) {
+    return Fail(method, errors, Utf8FromText(subject));
+  }
+  std::optional<std::uint32_t> Fail(const char* method, std::initializer_list<std::uint32_t> errors,
+                                    std::string subject);
   // Fail() for a call whose failure carries no number.
   bool Fails(const char* method, TextView subject = {}) {
     return Fail(method, {0}, subject).has_value();
@@ -83,6 +87,10 @@ class SeamMonitor {
   // The ledger. Took ignores a handle of 0 (nothing was handed out).
   void Took(Held kind, std::uintptr_t handle, const char* method);
   void Gave(Held kind, std::uintptr_t handle, const char* method);
+
+  // The subject of the call that handed out what is held; empty for
+  // anything else.
+  std::string SubjectOf(Held kind, std::uintptr_t handle) const;
 
   const std::vector<Call>& calls() const { return calls_; }
   std::size_t FailedCount() const;
