@@ -338,13 +338,15 @@ std::string Describe(const Scenario& s, const std::vector<Call>& calls,
   return text;
 }
 
-// Second failures drawn at random per road, beyond the next-call sweep.
-constexpr std::size_t kSampledDoubles = 12;
-
-std::uint32_t Seed() {
-  const char* seed = std::getenv("OMBRIX_ANOMALY_SEED");
-  return seed != nullptr ? static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)) : 2012u;
+// A number from the environment (scripts/anomaly sets them), else the default.
+std::uint32_t Setting(const char* name, std::uint32_t default_value) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10))
+                          : default_value;
 }
+std::uint32_t Seed() { return Setting("OMBRIX_ANOMALY_SEED", 2012); }
+// Second failures drawn at random per road, beyond the next-call sweep.
+std::size_t SampledDoubles() { return Setting("OMBRIX_ANOMALY_SAMPLES", 12); }
 
 TEST(AnomalyTest, EveryFailingCallEndsSoundly) {
   const auto started = std::chrono::steady_clock::now();
@@ -403,8 +405,8 @@ TEST(AnomalyTest, EveryFailingCallEndsSoundly) {
       tried.insert({n, n + 1});
       fail_twice(n, 0, n + 1, 0);
     }
-    const std::size_t wanted = tried.size() + kSampledDoubles;
-    for (int attempt = 0; attempt < 400 && tried.size() < wanted; ++attempt) {
+    const std::size_t wanted = tried.size() + SampledDoubles();
+    for (std::size_t attempt = 0; attempt < 40 * wanted && tried.size() < wanted; ++attempt) {
       const std::size_t n = 1 + random() % k;
       if (after[n] < 2) continue;
       const std::size_t m = n + 2 + random() % std::min<std::size_t>(after[n] - 1, 7);
