@@ -20,6 +20,7 @@
 #include "ombrix/build_settings.h"
 #include "stub/run.h"
 #include "tests/unit/dialog_test_support.h"
+#include "tests/unit/signed_image_builder.h"
 
 namespace ombrix {
 namespace {
@@ -141,6 +142,8 @@ struct Scenario {
   // What the road achieves beyond its exit code: a run that fails only in a
   // quiet step still achieves it.
   std::function<bool(const Machine&)> achieved;
+  // What only the clean run does besides (none: nothing more).
+  std::function<bool(const Machine&)> clean_road = nullptr;
 };
 
 const Scenario kScenarios[] = {
@@ -184,6 +187,25 @@ const Scenario kScenarios[] = {
      {u"--force-shell-restart"},
      [](Machine& m) { m.fake.shell.windows.clear(); },
      [](const Machine&) { return true; }},
+    {"a tagged copy installed by the web installer, elevated",
+     {u"/webinstaller"},
+     [](Machine& m) {
+       m.fake.files.AddFile(
+           m.fake.files.module_file_name,
+           test::SignedImage(0x40, test::TagContent{"AFFILIATEID=77&AFFILIATEIDFLAGS=.8&TB_ID=1"}));
+     },
+     [](const Machine& m) { return m.BaseInstalled(); },
+     [](const Machine& m) { return m.ctx.Affiliate.AffiliateId == u"77"; }},
+    {"a pending rename of the package's file and the restart",
+     {u"/silent"},
+     [](Machine& m) {
+       m.fake.registry.SetMultiString(
+           RegRoot::LocalMachine, u"SYSTEM\\CurrentControlSet\\Control\\Session Manager",
+           u"PendingFileRenameOperations", {u"\\??\\C:\\Program Files\\Ombrix\\license.txt", u""});
+     },
+     // Without the check's data the run goes on and installs.
+     [](const Machine& m) { return m.fake.security.restarts_requested == 1 || m.BaseInstalled(); },
+     [](const Machine& m) { return m.fake.security.restarts_requested == 1; }},
     {"the OS requirements message",
      {u"/silent"},
      [](Machine& m) {
@@ -248,6 +270,7 @@ struct Outcome {
   std::vector<Call> calls;
   std::vector<std::string> complaints;
   bool achieved = false;
+  bool clean_road = false;
 };
 
 // One run of the road with the plan, and what is wrong with how it ended.
@@ -270,6 +293,7 @@ Outcome RunScenario(const Scenario& scenario, const std::function<void(fake::Sea
   const auto& seam = m.fake.seam;
   result.calls = seam.calls();
   result.achieved = scenario.achieved(m);
+  result.clean_road = !scenario.clean_road || scenario.clean_road(m);
 
   // What the run holds to the end of the process besides the platform's own.
   const auto& hold = m.ctx.PackageCache.Hold;
@@ -363,7 +387,7 @@ TEST(AnomalyTest, EveryFailingCallEndsSoundly) {
     const Outcome clean = RunScenario(
         s, [](fake::SeamMonitor&) {}, 0);
     EXPECT_TRUE(clean.complaints.empty()) << s.name << ": " << clean.complaints.front();
-    EXPECT_TRUE(clean.achieved) << s.name;
+    EXPECT_TRUE(clean.achieved && clean.clean_road) << s.name;
     EXPECT_EQ(clean.exit, exit_code::kDone) << s.name;
     const std::size_t k = clean.calls.size();
     ASSERT_GT(k, 0u) << s.name;
