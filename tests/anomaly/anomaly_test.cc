@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -438,14 +439,18 @@ TEST(AnomalyTest, EveryFailingCallEndsSoundly) {
       fail_twice(n, random() % clean.calls[n - 1].variants, m, random());
     }
 
-    // Each method the road calls failing from its first call on.
-    std::set<std::string> methods;
-    for (const auto& call : clean.calls) methods.insert(call.method);
-    for (const std::string& method : methods) {
-      Outcome run = RunScenario(
-          s, [&](fake::SeamMonitor& seam) { seam.FailEvery(method); }, limit);
-      ++persistent;
-      note(run, std::string(s.name) + ", failing every " + method);
+    // Each method the road calls failing for good from its first call on,
+    // and from its second (what worked once stops working).
+    std::map<std::string, std::size_t> methods;
+    for (const auto& call : clean.calls) ++methods[call.method];
+    for (const auto& [method, count] : methods) {
+      for (std::size_t from = 1; from <= std::min<std::size_t>(count, 2); ++from) {
+        Outcome run = RunScenario(
+            s, [&](fake::SeamMonitor& seam) { seam.FailEvery(method, from); }, limit);
+        ++persistent;
+        note(run, std::string(s.name) + ", failing every " + method + " from its call " +
+                      std::to_string(from));
+      }
     }
   }
 
@@ -453,8 +458,8 @@ TEST(AnomalyTest, EveryFailingCallEndsSoundly) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf("anomaly: %zu scenarios, %zu single failures, %zu double failures\n",
               std::size(kScenarios), singles, doubles);
-  std::printf("anomaly: %zu methods failing for good, seed %u, %.1f s\n", persistent, Seed(),
-              seconds);
+  std::printf("anomaly: %zu runs with a method failing for good, seed %u, %.1f s\n", persistent,
+              Seed(), seconds);
   EXPECT_GE(doubles, 100u);
   if (const char* log = std::getenv("OMBRIX_ANOMALY_LOG")) {
     if (std::FILE* out = std::fopen(log, "w")) {
