@@ -27,8 +27,9 @@ constexpr std::int32_t Hr(std::uint32_t bits) { return static_cast<std::int32_t>
 constexpr bool Succeeded(std::uint32_t error) { return error == 0; }
 constexpr bool Succeeded(std::int32_t hresult) { return hresult >= 0; }
 
-// The COM failures every interface method can give, besides its own.
-#define OMBRIX_COM_FAILURES Bits(hr::kEOutOfMemory), Bits(hr::kEAccessDenied)
+// The failures every COM method can give besides its own.
+constexpr std::uint32_t kComOutOfMemory = Bits(hr::kEOutOfMemory);
+constexpr std::uint32_t kComAccessDenied = Bits(hr::kEAccessDenied);
 
 // What every wrapper shares: the monitor, and entering a handle in the
 // ledger when the call that returns it succeeded.
@@ -752,13 +753,14 @@ class GuardedCom final : public platform::Com, Guard {
   std::int32_t CreateInstance(const platform::Guid& clsid, std::uint32_t context,
                               const platform::Guid& iid, ComPointer* object) override {
     constexpr const char* kCall = "Com::CreateInstance";
-    if (auto e = m_.Fail(kCall, {Bits(hr::kRegDbEClassNotReg), OMBRIX_COM_FAILURES}))
+    if (auto e = m_.Fail(kCall, {Bits(hr::kRegDbEClassNotReg), kComOutOfMemory, kComAccessDenied}))
       return Refused(object, Hr(*e));
     return Handed(Held::kComObject, kCall, inner_.CreateInstance(clsid, context, iid, object),
                   object);
   }
   std::int32_t CallNoArgumentMethod(ComPointer object, std::uint32_t slot) override {
-    if (auto e = m_.Fail("Com::CallNoArgumentMethod", {Bits(hr::kEFail), OMBRIX_COM_FAILURES}))
+    if (auto e = m_.Fail("Com::CallNoArgumentMethod",
+                         {Bits(hr::kEFail), kComOutOfMemory, kComAccessDenied}))
       return Hr(*e);
     return inner_.CallNoArgumentMethod(object, slot);
   }
@@ -789,7 +791,7 @@ class GuardedScheduler final : public platform::TaskScheduler, Guard {
   }
   std::int32_t DeleteTask(TaskObject folder, const Text& name) override {
     if (auto e = m_.Fail("TaskScheduler::DeleteTask",
-                         {Bits(hr::kFileNotFound), OMBRIX_COM_FAILURES}, name))
+                         {Bits(hr::kFileNotFound), kComOutOfMemory, kComAccessDenied}, name))
       return Hr(*e);
     return inner_.DeleteTask(folder, name);
   }
@@ -884,12 +886,14 @@ class GuardedScheduler final : public platform::TaskScheduler, Guard {
   // ones every COM method may give.
   template <typename Call>
   std::int32_t Get(const char* method, std::uint32_t usual, TaskObject* object, Call call) {
-    if (auto e = m_.Fail(method, {usual, OMBRIX_COM_FAILURES})) return Refused(object, Hr(*e));
+    if (auto e = m_.Fail(method, {usual, kComOutOfMemory, kComAccessDenied}))
+      return Refused(object, Hr(*e));
     return Handed(Held::kTaskObject, method, call(), object);
   }
   template <typename Call>
   std::int32_t Put(const char* method, Call call) {
-    if (auto e = m_.Fail(method, {Bits(hr::kEFail), OMBRIX_COM_FAILURES})) return Hr(*e);
+    if (auto e = m_.Fail(method, {Bits(hr::kEFail), kComOutOfMemory, kComAccessDenied}))
+      return Hr(*e);
     return call();
   }
 
@@ -995,8 +999,6 @@ class GuardedDialogs final : public platform::Dialogs, Guard {
 
   platform::Dialogs& inner_;
 };
-
-#undef OMBRIX_COM_FAILURES
 
 }  // namespace
 

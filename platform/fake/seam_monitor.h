@@ -54,7 +54,7 @@ class SeamMonitor {
   struct Taken {
     Held kind;
     const char* method;
-    std::size_t call;  // the number of the call that took it (0: not a failing kind of call)
+    std::size_t call;  // the number of the call that handed it out
     std::string subject;
   };
 
@@ -97,10 +97,10 @@ class SeamMonitor {
   // What is still held (GDI objects left out), except the listed handles.
   std::vector<Taken> Outstanding(
       std::initializer_list<std::pair<Held, std::uintptr_t>> except = {}) const;
+  // The drawing objects handed out, which the platform keeps.
   std::size_t KeptByPlatform() const;
-  // Releases of what the ledger never handed out, or handed out and took back.
-  const std::vector<std::string>& misuses() const { return misuses_; }
-  // One line per held thing and misuse: what, by which call, number and subject.
+  // One line per held thing, and per release of what the ledger does not
+  // hold: what, by which call, its number and subject.
   std::string Report(std::initializer_list<std::pair<Held, std::uintptr_t>> except = {}) const;
 
  private:

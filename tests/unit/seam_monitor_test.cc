@@ -104,6 +104,10 @@ TEST(SeamMonitorTest, LedgerNamesWhatIsHeld) {
   file.Reset();
   key.Reset();
   EXPECT_TRUE(fake.seam.Report().empty());
+  // Fonts and other drawing objects stay with the platform: counted, not owed.
+  EXPECT_NE(os.dialogs.CreateFont(-12, u"Tahoma"), 0u);
+  EXPECT_EQ(fake.seam.KeptByPlatform(), 1u);
+  EXPECT_TRUE(fake.seam.Report().empty());
 }
 
 // A platform that goes while the logic still holds a key fails the test that
