@@ -242,6 +242,21 @@ bool InQuietStep(const Call& call) {
           call.subject.find("OmbrixSetup.exe") != std::string::npos);
 }
 
+// The calls whose subject is a path of a file or folder.
+bool TakesPath(const std::string& method) {
+  for (const char* call :
+       {"FileSystem::GetTempFileName", "FileSystem::CreateForWrite", "FileSystem::OpenForRead",
+        "FileSystem::OpenShareReadOnly", "FileSystem::CheckFinalPath", "FileSystem::DeleteFile",
+        "FileSystem::KeepOpenDeleteOnClose", "FileSystem::CreatePrivateDirectory",
+        "FileSystem::CreateAdminOnlyDirectory", "FileSystem::ProtectAdminOnlyDirectory",
+        "FileSystem::SetFileAttributes", "FileSystem::LastWriteTime", "FileSystem::MapReadOnly",
+        "FileSystem::SetCurrentDirectory", "Installer::InstallProduct", "Installer::EnableLog",
+        "Installer::OpenDatabaseReadOnly", "MachineIdModule::Load"}) {
+    if (method == call) return true;
+  }
+  return false;
+}
+
 bool KnownExitCode(std::uint32_t code) {
   for (std::uint32_t known :
        {exit_code::kDone, exit_code::kAlreadyRunning, exit_code::kMutexFailed,
@@ -307,6 +322,17 @@ Outcome RunScenario(const Scenario& scenario, const std::function<void(fake::Sea
     if (box == nullptr || !StartsWithFatalContext(box->subject)) {
       result.complaints.push_back("exit code " + std::to_string(result.exit) +
                                   " without a fatal report: " + (box ? box->subject : "no box"));
+    }
+  }
+  // A step that lost its data stops instead of going on with an empty or
+  // partial name: every path handed to the platform is a whole one.
+  for (const auto& call : result.calls) {
+    if (!TakesPath(call.method)) continue;
+    const std::string& path = call.subject;
+    const bool whole =
+        (path.size() > 3 && path[1] == ':' && path[2] == '\\') || path.rfind("\\\\", 0) == 0;
+    if (!whole) {
+      result.complaints.push_back(std::string(call.method) + " given \"" + path + "\"");
     }
   }
   // A file written in vain is gone (or empty), never left part-written.
