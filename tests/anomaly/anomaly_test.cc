@@ -145,6 +145,7 @@ struct Scenario {
   std::function<bool(const Machine&)> achieved;
   // What only the clean run does besides (none: nothing more).
   std::function<bool(const Machine&)> clean_road = nullptr;
+  std::uint32_t clean_exit = exit_code::kDone;
 };
 
 const Scenario kScenarios[] = {
@@ -207,6 +208,26 @@ const Scenario kScenarios[] = {
      // Without the check's data the run goes on and installs.
      [](const Machine& m) { return m.fake.security.restarts_requested == 1 || m.BaseInstalled(); },
      [](const Machine& m) { return m.fake.security.restarts_requested == 1; }},
+    {"a removal of the same version that Windows Installer fails",
+     {u"/silent"},
+     [](Machine& m) {
+       m.InstallProduct(settings::kProductCode, settings::kProductVersionText);
+       m.fake.installer.products[settings::kProductCode].remove_result = exit_code::kRemovalFailed;
+     },
+     [](const Machine& m) { return !m.BaseInstalled(); },
+     nullptr,
+     exit_code::kRemovalFailed},
+    {"a second copy while the first runs",
+     {u"/silent"},
+     [](Machine& m) { m.fake.process.mutexes.insert(u"Ombrix2012Installer"); },
+     [](const Machine& m) { return m.fake.installer.installs.empty(); },
+     nullptr,
+     exit_code::kAlreadyRunning},
+    {"the supported languages on the console",
+     {u"/supportedlang"},
+     [](Machine& m) { m.fake.console.attach_error = 0; },
+     [](const Machine& m) { return m.fake.installer.installs.empty(); },
+     [](const Machine& m) { return !m.fake.console.written.empty(); }},
     {"the OS requirements message",
      {u"/silent"},
      [](Machine& m) {
@@ -415,7 +436,7 @@ TEST(AnomalyTest, EveryFailingCallEndsSoundly) {
         s, [](fake::SeamMonitor&) {}, 0);
     EXPECT_TRUE(clean.complaints.empty()) << s.name << ": " << clean.complaints.front();
     EXPECT_TRUE(clean.achieved && clean.clean_road) << s.name;
-    EXPECT_EQ(clean.exit, exit_code::kDone) << s.name;
+    EXPECT_EQ(clean.exit, s.clean_exit) << s.name;
     const std::size_t k = clean.calls.size();
     ASSERT_GT(k, 0u) << s.name;
     std::printf("%s: %zu calls\n", s.name, k);
