@@ -490,7 +490,9 @@ TEST(AnomalyTest, EveryFailingCallEndsSoundly) {
     // and from its second (what worked once stops working).
     std::map<std::string, std::size_t> methods;
     for (const auto& call : clean.calls) ++methods[call.method];
-    for (const auto& [method, count] : methods) {
+    for (const auto& entry : methods) {
+      const std::string& method = entry.first;  // a plain name the lambda can take
+      const std::size_t count = entry.second;
       for (std::size_t from = 1; from <= std::min<std::size_t>(count, 2); ++from) {
         Outcome run = RunScenario(
             s, [&](fake::SeamMonitor& seam) { seam.FailEvery(method, from); }, limit);
