@@ -84,13 +84,20 @@ class GuardedRegistry final : public platform::Registry, Guard {
       return Refused(key, *e);
     return Handed(Held::kRegistryKey, kCall, inner_.OpenSubKey(parent, path, access, key), key);
   }
-  // A value that vanished since the key was opened, or memory running out.
+  // A value that vanished since the key was opened, memory running out, or,
+  // when the data is asked for, a value grown since its size was asked.
   std::uint32_t QueryValue(RegHandle key, const Text& name, std::uint32_t* type, std::uint8_t* data,
                            std::uint32_t* size) override {
-    if (auto e = m_.Fail("Registry::QueryValue", {error::kFileNotFound, error::kNotEnoughMemory},
-                         m_.SubjectOf(Held::kRegistryKey, key) + "\\" + Utf8FromText(name)))
-      return *e;
-    return inner_.QueryValue(key, name, type, data, size);
+    constexpr const char* kCall = "Registry::QueryValue";
+    const std::string subject = m_.SubjectOf(Held::kRegistryKey, key) + "\\" + Utf8FromText(name);
+    const auto e =
+        data == nullptr
+            ? m_.Fail(kCall, {error::kFileNotFound, error::kNotEnoughMemory}, subject)
+            : m_.Fail(kCall, {error::kFileNotFound, error::kNotEnoughMemory, error::kMoreData},
+                      subject);
+    if (!e) return inner_.QueryValue(key, name, type, data, size);
+    if (*e == error::kMoreData && size != nullptr) *size += 2;
+    return *e;
   }
   std::uint32_t SetValue(RegHandle key, const Text& name, std::uint32_t type,
                          const std::uint8_t* data, std::uint32_t size) override {
