@@ -332,9 +332,21 @@ Outcome RunScenario(const Scenario& scenario, const std::function<void(fake::Sea
   result.achieved = scenario.achieved(m);
   result.clean_road = !scenario.clean_road || scenario.clean_road(m);
 
-  // What the run holds to the end of the process besides the platform's own.
+  // What the run may hold to the end of the process besides the platform's
+  // own: the base package's cache file, until its installation has returned.
   const auto& hold = m.ctx.PackageCache.Hold;
-  const std::uintptr_t cache = hold && hold->IsSet() ? hold->get() : 0;
+  std::uintptr_t cache = hold && hold->IsSet() ? hold->get() : 0;
+  for (const auto& taken : seam.Outstanding()) {
+    if (taken.kind != fake::Held::kFile || cache == 0) continue;
+    if (taken.subject != seam.SubjectOf(fake::Held::kFile, cache)) continue;
+    for (std::size_t i = taken.call; i < result.calls.size(); ++i) {
+      const Call& call = result.calls[i];
+      if (std::string(call.method) == "Installer::InstallProduct" &&
+          call.subject == taken.subject) {
+        cache = 0;  // installed, yet still held
+      }
+    }
+  }
   if (std::string held = seam.Report({{fake::Held::kFile, cache}}); !held.empty()) {
     result.complaints.push_back(held);
   }
