@@ -13,7 +13,6 @@ namespace {
 constexpr std::uint32_t kTempPathCapacity = platform::file::kMaxPath;
 // The platform keeps only the first three characters.
 constexpr char16_t kPrefix[] = u"OBMSI";
-constexpr char16_t kElevatedPrefix[] = u"OBM";
 constexpr char16_t kExtension[] = u".TMP";
 // The run's own folder is "OB" and four hexadecimal digits: with its
 // backslash it takes seven characters of the room left for the names made in it.
@@ -23,13 +22,6 @@ constexpr std::size_t kPrivateFolderLength = 7;
 constexpr int kPrivateFolderAttempts = 16;
 // As the platform's own temporary names: four hexadecimal digits, never 0.
 constexpr std::uint32_t kTempNumbers = 0xFFFF;
-
-Text UserTempFolder(const Context& ctx) {
-  Text folder;
-  const std::uint32_t length = ctx.os.files.GetTempPath(kTempPathCapacity, &folder);
-  if (length == 0 || length > kTempPathCapacity) ReportFatal(ctx, kEFail, u"TempFileName1");
-  return WithTrailingBackslash(folder);
-}
 
 Text HexDigits(std::uint32_t value, int digits) {
   Text text;
@@ -54,18 +46,19 @@ std::uint32_t NextTempNumber(Context& ctx) {
   return number;
 }
 
-// A new empty OBM file in the run's own folder, made through its handle
-// as a new file, so that nothing found at a name is ever used.
-Text NewFileIn(Context& ctx, const HeldFolder& folder) {
+// A new empty file named by the prefix's first three characters in the
+// run's own folder, made through its handle as a new file, so that nothing
+// found at a name is ever used; empty when none can be made.
+Text NewFileIn(Context& ctx, const HeldFolder& folder, const Text& prefix) {
   for (std::uint32_t attempt = 0; attempt < kTempNumbers; ++attempt) {
-    const Text name = kElevatedPrefix + ShortHex(NextTempNumber(ctx)) + kExtension;
+    const Text name = prefix.substr(0, 3) + ShortHex(NextTempNumber(ctx)) + kExtension;
     platform::File file(ctx.os.files);
     const std::uint32_t error =
         file.OpenIn(folder.Handle, name, platform::file::InFolder::kCreateNew);
     if (error == 0) return folder.Path + name;
     if (error != platform::error::kAlreadyExists) break;
   }
-  ReportFatal(ctx, kEFail, u"TempFileName2");
+  return Text();
 }
 
 }  // namespace
@@ -93,18 +86,26 @@ const HeldFolder* PrivateTempFolder(Context& ctx, const char16_t** context) {
   return nullptr;
 }
 
-Text TempFileName(Context& ctx) {
+Text NewTempFile(Context& ctx, const Text& prefix, const char16_t** context) {
   if (ctx.os.security.IsAdministratorEnabled()) {
-    const char16_t* context = nullptr;
-    const HeldFolder* own = PrivateTempFolder(ctx, &context);
-    if (own == nullptr) ReportFatal(ctx, kEFail, context);
-    return NewFileIn(ctx, *own);
+    const HeldFolder* own = PrivateTempFolder(ctx, context);
+    return own == nullptr ? Text() : NewFileIn(ctx, *own, prefix);
   }
-  const Text folder = UserTempFolder(ctx);
+  Text folder;
+  const std::uint32_t length = ctx.os.files.GetTempPath(kTempPathCapacity, &folder);
+  *context = u"TempFileName1";
+  if (length == 0 || length > kTempPathCapacity) return Text();
+  *context = u"TempFileName2";
   Text path;
-  if (ctx.os.files.GetTempFileName(folder, kPrefix, &path) == 0) {
-    ReportFatal(ctx, kEFail, u"TempFileName2");
-  }
+  if (ctx.os.files.GetTempFileName(WithTrailingBackslash(folder), prefix, &path) == 0)
+    return Text();
+  return path;
+}
+
+Text TempFileName(Context& ctx) {
+  const char16_t* context = u"TempFileName2";
+  Text path = NewTempFile(ctx, kPrefix, &context);
+  if (path.empty()) ReportFatal(ctx, kEFail, context);
   return path;
 }
 

@@ -29,6 +29,10 @@ inline constexpr char16_t kPrivateTempFolderSecurity[] = u"O:BAD:P(A;OICI;FA;;;S
 // be created in it.
 Text TempFileName(Context& ctx);
 
+// The same with another prefix, for files whose failure the caller judges:
+// the path, or empty with the fatal report's context in *context.
+Text NewTempFile(Context& ctx, const Text& prefix, const char16_t** context);
+
 // The elevated run's own folder, made on first use: OB and four
 // hexadecimal digits in the Windows temporary folder (%SystemRoot%\Temp,
 // whose folders no one but an administrator can replace or redirect),
