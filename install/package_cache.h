@@ -36,7 +36,8 @@ EmbeddedPackage BasePackage();
 // an administrator can have made as it is (a folder planted by someone
 // else, a link or a file there is not used); and in place of the user's
 // roaming folder, which the user may point anywhere, the run's own
-// temporary folder. Returns 0 and the folder, or a negative code.
+// temporary folder. The machine's folder, once had, serves the rest of the
+// run. Returns 0 and the folder, or a negative code.
 std::int32_t PackageCacheFolder(Context& ctx, bool users_folder, HeldFolder* folder);
 
 // Writes the package into the cache through the folder's handle, as a new
