@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "core/failure.h"
 #include "core/text_edits.h"
+#include "platform/error_codes.h"
 #include "platform/files.h"
 
 namespace ombrix {
@@ -12,69 +13,119 @@ namespace {
 constexpr std::uint32_t kTempPathCapacity = platform::file::kMaxPath;
 // The platform keeps only the first three characters.
 constexpr char16_t kPrefix[] = u"OBMSI";
+constexpr char16_t kExtension[] = u".TMP";
 // The run's own folder is "OB" and four hexadecimal digits: with its
-// backslash it takes seven characters of the room a long temporary folder
-// leaves for the names made in it.
+// backslash it takes seven characters of the room left for the names made in it.
 constexpr char16_t kPrivateFolderPrefix[] = u"OB";
 constexpr std::size_t kPrivateFolderLength = 7;
-// Names another program of the user has taken in the meantime are skipped.
+// Names another program has taken in the meantime are skipped.
 constexpr int kPrivateFolderAttempts = 16;
+// As the platform's own temporary names: four hexadecimal digits, never 0.
+constexpr std::uint32_t kTempNumbers = 0xFFFF;
 
-Text UserTempFolder(const Context& ctx) {
-  Text folder;
-  const std::uint32_t length = ctx.os.files.GetTempPath(kTempPathCapacity, &folder);
-  if (length == 0 || length > kTempPathCapacity) ReportFatal(ctx, kEFail, u"TempFileName1");
-  return WithTrailingBackslash(folder);
+Text HexDigits(std::uint32_t value, int digits) {
+  Text text;
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+    text += u"0123456789ABCDEF"[(value >> shift) & 0xF];
+  return text;
 }
 
-Text FourHexDigits(std::uint32_t value) {
-  Text digits;
-  for (int shift = 12; shift >= 0; shift -= 4)
-    digits += u"0123456789ABCDEF"[(value >> shift) & 0xF];
-  return digits;
+// The platform's form: no leading zeros.
+Text ShortHex(std::uint32_t value) {
+  int digits = 1;
+  while (digits < 8 && (value >> (4 * digits)) != 0) ++digits;
+  return HexDigits(value, digits);
 }
 
-// The folder is created and held in one step, so a name someone else took
-// first is never used: creation fails, and the next number is tried. The
-// temporary folder is the user's to name, and a junction on its path could
-// be pointed elsewhere once the folder is made, so that later opens by name
-// find the user's own files: the folder is used only when its name leads to
-// it through real folders on a fixed local drive, which the hold then pins.
-// Another number would not help, so a folder that fails this ends the run.
-Text MakePrivateFolder(Context& ctx, const Text& temp_folder) {
-  // No temporary name would fit in the folder: nothing is created.
-  if (temp_folder.size() + kPrivateFolderLength > platform::file::kTempFileFolderLimit) {
-    ReportFatal(ctx, kEFail, u"TempFileName2");
+std::uint32_t NextTempNumber(Context& ctx) {
+  std::uint32_t& next = ctx.TempFiles.NextNumber;
+  if (next == 0) next = ctx.os.system.GetTickCount() & kTempNumbers;
+  if (next == 0) next = 1;
+  const std::uint32_t number = next;
+  next = next == kTempNumbers ? 1 : next + 1;
+  return number;
+}
+
+// A new empty file named by the prefix's first three characters in the
+// run's own folder, made through its handle as a new file, so that nothing
+// found at a name is ever used; empty when none can be made.
+Text NewFileIn(Context& ctx, const HeldFolder& folder, const Text& prefix) {
+  for (std::uint32_t attempt = 0; attempt < kTempNumbers; ++attempt) {
+    const Text name = prefix.substr(0, 3) + ShortHex(NextTempNumber(ctx)) + kExtension;
+    platform::File file(ctx.os.files);
+    const std::uint32_t error =
+        file.OpenIn(folder.Handle, name, platform::file::InFolder::kCreateNew);
+    if (error == 0) return folder.Path + name;
+    if (error != platform::error::kAlreadyExists) break;
   }
-  std::uint32_t number = ctx.os.system.GetTickCount();
-  for (int attempt = 0; attempt < kPrivateFolderAttempts; ++attempt, ++number) {
-    const Text name = temp_folder + kPrivateFolderPrefix + FourHexDigits(number);
-    platform::FileHandle held = 0;
-    if (ctx.os.files.CreatePrivateDirectory(name, kPrivateTempFolderSecurity, &held) != 0) continue;
-    if (ctx.os.files.CheckFinalPath(held, name) != 0) break;
-    return name + u"\\";
-  }
-  ReportFatal(ctx, kEFail, u"TempFileName2");
-}
-
-Text TempFolder(Context& ctx) {
-  Text& own = ctx.TempFiles.PrivateFolder;
-  if (!own.empty()) return own;
-  const Text folder = UserTempFolder(ctx);
-  if (!ctx.os.security.IsAdministratorEnabled()) return folder;
-  own = MakePrivateFolder(ctx, folder);
-  return own;
+  return Text();
 }
 
 }  // namespace
 
-Text TempFileName(Context& ctx) {
-  const Text folder = TempFolder(ctx);
-  Text path;
-  if (ctx.os.files.GetTempFileName(folder, kPrefix, &path) == 0) {
-    ReportFatal(ctx, kEFail, u"TempFileName2");
+const HeldFolder* PrivateTempFolder(Context& ctx, const char16_t** context) {
+  HeldFolder& own = ctx.TempFiles.PrivateFolder;
+  if (own.Handle != 0) return &own;
+  // The shared Windows folder, never a terminal-server user's own.
+  const Text windows = ctx.os.files.SystemWindowsDirectory();
+  const Text temp = WithTrailingBackslash(WithTrailingBackslash(windows) + u"Temp");
+  if (windows.empty() || temp.size() >= platform::file::kMaxPath) {
+    *context = u"TempFileName1";
+    return nullptr;
   }
+  *context = u"TempFileName2";
+  if (temp.size() + kPrivateFolderLength > platform::file::kTempFileFolderLimit) return nullptr;
+  std::uint32_t number = ctx.os.system.GetTickCount();
+  for (int attempt = 0; attempt < kPrivateFolderAttempts; ++attempt, ++number) {
+    const Text name = temp + kPrivateFolderPrefix + HexDigits(number, 4);
+    platform::FileHandle held = 0;
+    if (ctx.os.files.CreateAndHoldDirectory(name, kPrivateTempFolderSecurity, &held) != 0) continue;
+    own = {name + u"\\", held};
+    return &own;
+  }
+  return nullptr;
+}
+
+Text NewTempFile(Context& ctx, const Text& prefix, const char16_t** context) {
+  if (ctx.os.security.IsAdministratorEnabled()) {
+    const HeldFolder* own = PrivateTempFolder(ctx, context);
+    return own == nullptr ? Text() : NewFileIn(ctx, *own, prefix);
+  }
+  Text folder;
+  const std::uint32_t length = ctx.os.files.GetTempPath(kTempPathCapacity, &folder);
+  *context = u"TempFileName1";
+  if (length == 0 || length > kTempPathCapacity) return Text();
+  *context = u"TempFileName2";
+  Text path;
+  if (ctx.os.files.GetTempFileName(WithTrailingBackslash(folder), prefix, &path) == 0)
+    return Text();
   return path;
+}
+
+Text TempFileName(Context& ctx) {
+  const char16_t* context = u"TempFileName2";
+  Text path = NewTempFile(ctx, kPrefix, &context);
+  if (path.empty()) ReportFatal(ctx, kEFail, context);
+  return path;
+}
+
+const HeldFolder* HeldFolderOf(const Context& ctx, const Text& path, Text* name) {
+  const HeldFolder& own = ctx.TempFiles.PrivateFolder;
+  if (own.Handle == 0 || path.size() <= own.Path.size() ||
+      path.compare(0, own.Path.size(), own.Path) != 0 ||
+      path.find(u'\\', own.Path.size()) != Text::npos) {
+    return nullptr;
+  }
+  *name = path.substr(own.Path.size());
+  return &own;
+}
+
+bool DeleteRunFile(const Context& ctx, const Text& path) {
+  Text name;
+  if (const HeldFolder* folder = HeldFolderOf(ctx, path, &name)) {
+    return ctx.os.files.DeleteIn(folder->Handle, name) == 0;
+  }
+  return ctx.os.files.DeleteFile(path);
 }
 
 }  // namespace ombrix

@@ -162,7 +162,7 @@ void RunInstaller(Context& ctx) {
     ClearCurrentSession(ctx);
     ctx.os.process.Exit(exit_code::kDone);
   }
-  if (!toolbar_path.empty()) ctx.os.files.DeleteFile(toolbar_path);
+  if (!toolbar_path.empty()) DeleteRunFile(ctx, toolbar_path);
 }
 
 }  // namespace ombrix

@@ -7,6 +7,7 @@
 #include "core/failure.h"
 #include "core/numbers.h"
 #include "core/resource_export.h"
+#include "core/temp_files.h"
 #include "core/text_edits.h"
 #include "ombrix/build_settings.h"
 #include "platform/error_codes.h"
@@ -16,6 +17,18 @@ namespace ombrix {
 namespace {
 constexpr int kAlternateCount = 100;
 constexpr std::size_t kReadBackChunk = 64 * 1024;
+
+std::int32_t Folded(std::uint32_t error) {
+  return FoldWin32Error(static_cast<std::int32_t>(error));
+}
+
+// The cache file itself is held by another process: another name in the
+// same folder may still work. Every other failure lies in the folder (its
+// rights, its volume, what stands in it) and would meet each name alike.
+bool HeldByAnother(std::int32_t result) {
+  return result == Folded(platform::error::kSharingViolation) ||
+         result == Folded(platform::error::kLockViolation);
+}
 
 // The file read from `file`'s position to its end is exactly `bytes`.
 bool ReadsBack(platform::File& file, const std::uint8_t* bytes, std::size_t size) {
@@ -30,32 +43,50 @@ bool ReadsBack(platform::File& file, const std::uint8_t* bytes, std::size_t size
   }
 }
 
-// Writes the package as a new file (one left by someone else would keep its
-// owner and permissions; a file that cannot go cannot be written either) and
-// holds it until the installation. Windows Installer cannot read past a
-// writer, so the hold is taken once the write's own handle is closed, and the
-// file is read back through it: a file swapped in between, by a program that
-// kept a handle able to rewrite the folder's DACL, is not the stub's and
-// its name is given up.
-std::int32_t WriteCacheFile(Context& ctx, const Text& path, const Text& resource_name) {
-  ctx.os.files.DeleteFile(path);
-  const std::int32_t written = WriteResourceToFile(ctx, path, resource_name);
+// Writes the package as a new file named `name` in the held folder (one
+// left there goes first: it may be a link to another file, and an
+// overwritten file keeps its owner and permissions) and holds it until the
+// installation. Windows Installer cannot read past a writer, so the hold is
+// taken once the write's own handle is closed, and the file is read back
+// through it. A file that does not read back is deleted again.
+std::int32_t WriteCacheFile(Context& ctx, const HeldFolder& folder, const Text& name,
+                            const Text& resource_name) {
+  const std::uint32_t removed = ctx.os.files.DeleteIn(folder.Handle, name);
+  if (removed != 0 && removed != platform::error::kFileNotFound) return Folded(removed);
+  const std::int32_t written =
+      WriteResourceIn(ctx, folder, name, resource_name, platform::file::InFolder::kCreateNew);
   if (written != 0) return written;
   platform::ResourceData resource;
-  if (ctx.os.resources.FindRcData(resource_name, &resource) != 0) return kResourceUnavailable;
   platform::File hold(ctx.os.files);
-  std::uint32_t error = hold.OpenShareReadOnly(path);
-  // Windows Installer opens the package again by name: the name must lead to
-  // the held file through real folders only, which the hold then pins. A
-  // junction on the way (the user's own AppData may be one) could be pointed
-  // elsewhere later without touching the hold.
-  if (error == 0) error = hold.CheckFinalPath(path);
-  if (error != 0) return FoldWin32Error(static_cast<std::int32_t>(error));
-  if (!ReadsBack(hold, resource.data, resource.size)) {
-    return FoldWin32Error(static_cast<std::int32_t>(platform::error::kAccessDenied));
+  std::uint32_t error = ctx.os.resources.FindRcData(resource_name, &resource);
+  if (error == 0)
+    error = hold.OpenIn(folder.Handle, name, platform::file::InFolder::kReadSharingRead);
+  if (error == 0 && !ReadsBack(hold, resource.data, resource.size))
+    error = platform::error::kAccessDenied;
+  if (error != 0) {
+    hold.Reset();
+    ctx.os.files.DeleteIn(folder.Handle, name);
+    return Folded(error);
   }
   ctx.PackageCache.Hold.emplace(std::move(hold));
   return 0;
+}
+
+// The package in one folder: the usual name, and the numbered alternates
+// while another process holds the file.
+std::int32_t WriteInFolder(Context& ctx, const HeldFolder& folder, const EmbeddedPackage& package,
+                           Text* path) {
+  Text name = package.CacheFileBaseName + u".msi";
+  std::int32_t result = WriteCacheFile(ctx, folder, name, package.ResourceName);
+  // Names numbered from the tick count keep a later run from meeting the
+  // alternates of this one.
+  std::uint32_t n = ctx.os.system.GetTickCount();
+  for (int attempt = 0; attempt < kAlternateCount && HeldByAnother(result); ++attempt, ++n) {
+    name = package.CacheFileBaseName + u"_" + DecimalText(n) + u".msi";
+    result = WriteCacheFile(ctx, folder, name, package.ResourceName);
+  }
+  if (result == 0) *path = folder.Path + name;
+  return result;
 }
 
 }  // namespace
@@ -64,48 +95,54 @@ EmbeddedPackage BasePackage() {
   return {u"MSI", settings::kCacheFileBaseName, settings::kProductVersionText};
 }
 
-std::int32_t PackageCacheFolder(const Context& ctx, bool users_folder, Text* folder) {
+std::int32_t PackageCacheFolder(Context& ctx, bool users_folder, HeldFolder* folder) {
+  const bool elevated = ctx.os.security.IsAdministratorEnabled();
+  if (elevated && users_folder) {
+    const char16_t* context = nullptr;
+    const HeldFolder* own = PrivateTempFolder(ctx, &context);
+    if (own == nullptr) return kEFail;
+    *folder = *own;
+    return 0;
+  }
+  HeldFolder& machine = ctx.PackageCache.MachineFolder;
+  if (!users_folder && machine.Handle != 0) {
+    *folder = machine;
+    return 0;
+  }
   Text base;
   const std::int32_t found = ctx.os.files.GetFolderPath(
       users_folder ? platform::file::kCsidlAppData : platform::file::kCsidlCommonAppData, &base);
   if (found < 0) return found;
 
   const Text path = WithTrailingBackslash(WithTrailingBackslash(base) + settings::kProductCode);
-  // Elevated installs read the package from here, so no one else may write
-  // in it. A folder found in place may have been made by anyone: it is used
-  // only once the Administrators own it (an owner may always rewrite the
-  // DACL) and it admits no other writer.
-  std::uint32_t error = ctx.os.files.CreateAdminOnlyDirectory(path);
+  platform::FileHandle held = 0;
+  std::uint32_t error =
+      ctx.os.files.CreateAndHoldDirectory(path, elevated ? kCacheFolderSecurity : u"", &held);
+  // Elevated installs read the package from here: one found in place is
+  // used only if no one but an administrator can have made it so.
   if (error == platform::error::kAlreadyExists)
-    error = ctx.os.files.ProtectAdminOnlyDirectory(path);
-  if (error != 0) return FoldWin32Error(static_cast<std::int32_t>(error));
-  ctx.os.files.SetFileAttributes(
-      path, platform::file::kAttributeHidden | platform::file::kAttributeSystem);
-  *folder = path;
+    error = ctx.os.files.OpenAndHoldDirectory(path, elevated, &held);
+  if (error != 0) return Folded(error);
+  ctx.os.files.SetAttributesOf(held,
+                               platform::file::kAttributeHidden | platform::file::kAttributeSystem);
+  *folder = {path, held};
+  if (!users_folder) machine = *folder;
   return 0;
 }
 
 std::int32_t WriteToPackageCache(Context& ctx, const EmbeddedPackage& package, Text* path) {
   // The run's own hold of an earlier write would keep the file from being written again.
   ctx.PackageCache.Hold.reset();
-  Text folder;
-  std::int32_t result = PackageCacheFolder(ctx, false, &folder);
-  if (result < 0) result = PackageCacheFolder(ctx, true, &folder);
-  if (result < 0) return result;
-
-  const Text stem = folder + package.CacheFileBaseName;
-  *path = stem + u".msi";
-  result = WriteCacheFile(ctx, *path, package.ResourceName);
-  if (result == 0) return 0;
-  // Another process may hold the usual file open. Names numbered from the
-  // tick count keep a later run from meeting the alternates of this one.
-  std::uint32_t n = ctx.os.system.GetTickCount();
-  for (int attempt = 0; attempt < kAlternateCount; ++attempt, ++n) {
-    *path = stem + u"_" + DecimalText(n) + u".msi";
-    result = WriteCacheFile(ctx, *path, package.ResourceName);
-    if (result == 0) return 0;
-  }
   path->clear();
+  std::int32_t result = 0;
+  for (bool users_folder : {false, true}) {
+    HeldFolder folder;
+    result = PackageCacheFolder(ctx, users_folder, &folder);
+    if (result < 0) continue;
+    result = WriteInFolder(ctx, folder, package, path);
+    // All alternates held too: the cause is no longer the folder's.
+    if (result == 0 || HeldByAnother(result)) return result;
+  }
   return result;
 }
 

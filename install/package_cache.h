@@ -10,6 +10,12 @@
 namespace ombrix {
 
 struct Context;
+struct HeldFolder;
+
+// The machine's cache folder as an elevated run makes it: SYSTEM and the
+// Administrators may change it, everyone else only read it; nothing inherited.
+inline constexpr char16_t kCacheFolderSecurity[] =
+    u"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
 
 // The fixed description of a carried package that goes to the cache.
 struct EmbeddedPackage {
@@ -22,17 +28,26 @@ struct EmbeddedPackage {
 // The base package: resource "MSI" with the configured cache file name.
 EmbeddedPackage BasePackage();
 
-// The cache folder under the machine's (false) or the user's roaming (true)
-// application-data folder, created if need be and marked hidden and system.
-// Returns 0 and the folder with its final backslash, or a negative code.
-std::int32_t PackageCacheFolder(const Context& ctx, bool users_folder, Text* folder);
+// The cache folder, made if need be and held until the run ends. Without
+// administrator rights: the product code's folder under the machine's
+// (false) or the user's roaming (true) application-data folder, marked
+// hidden and system. With them, the machine's folder only when the run
+// makes it itself in one step (kCacheFolderSecurity) or finds one that only
+// an administrator can have made as it is (a folder planted by someone
+// else, a link or a file there is not used); and in place of the user's
+// roaming folder, which the user may point anywhere, the run's own
+// temporary folder. The machine's folder, once had, serves the rest of the
+// run. Returns 0 and the folder, or a negative code.
+std::int32_t PackageCacheFolder(Context& ctx, bool users_folder, HeldFolder* folder);
 
-// Writes the package into the cache, falling back to the user's folder and,
-// when the cache file cannot be written (held open by another process, say),
-// to one of 100 numbered alternates. The written file is held in
-// ctx.PackageCache (read back through the hold: a file that is not the
-// package's bytes counts as not written). Returns 0 and the written file's
-// path, or the last negative code.
+// Writes the package into the cache through the folder's handle, as a new
+// file in place of any left there. A cause that lies in the folder moves
+// on to the user's folder; only a cache file that another process holds
+// open is written under one of 100 numbered alternates instead. The written
+// file is held in ctx.PackageCache and read back through the hold; a file
+// refused, failing its read-back or half-written is deleted again, so no
+// folder keeps more than one copy. Returns 0 and the written file's path,
+// or the last negative code.
 std::int32_t WriteToPackageCache(Context& ctx, const EmbeddedPackage& package, Text* path);
 
 // Writes the base package to its cache and returns the file's path. Ends the

@@ -86,7 +86,7 @@ Text PrepareToolbarOffer(Context& ctx) {
   // folders: then, as for any failed export, no offer, and the empty file
   // that reserved the name goes too.
   if (WriteResourceToFile(ctx, path, u"KEZ_TOOLBAR") < 0) {
-    ctx.os.files.DeleteFile(placeholder);
+    DeleteRunFile(ctx, placeholder);
     toolbar.ToolbarMode = kToolbarNoOffer;
     path.clear();
   }
@@ -104,7 +104,7 @@ Text PrepareToolbarOffer(Context& ctx) {
     }
   }
   if (toolbar.ToolbarMode == kToolbarDeclined && !path.empty()) {
-    ctx.os.files.DeleteFile(path);
+    DeleteRunFile(ctx, path);
     path.clear();
   }
   return path;

@@ -1,24 +1,10 @@
 #include "links/machine_id_library.h"
 
 #include "core/context.h"
+#include "core/temp_files.h"
 #include "platform/files.h"
 
 namespace ombrix {
-
-namespace {
-
-// A new empty file in the temporary folder for the library's own records;
-// empty when none can be made (the library then gets the empty text).
-Text CreateDatabaseFile(platform::FileSystem& files) {
-  Text folder;
-  const std::uint32_t length = files.GetTempPath(platform::file::kMaxPath, &folder);
-  if (length == 0 || length > platform::file::kMaxPath) return Text();
-  Text path;
-  if (files.GetTempFileName(folder, u"repdb", &path) == 0) return Text();
-  return path;
-}
-
-}  // namespace
 
 MachineIdLibrary::MachineIdLibrary(Context& ctx, const Text& product_word,
                                    const Text& product_version, const Text& library_path)
@@ -34,7 +20,11 @@ MachineIdLibrary::MachineIdLibrary(Context& ctx, const Text& product_word,
     last_error_ = u"CanNotGetProcAddress";
     return;
   }
-  database_path_ = CreateDatabaseFile(ctx.os.files);
+  // A new empty file in the temporary folder for the library's own records
+  // (the run's own folder when elevated: the library writes it with the
+  // run's rights); the empty text when none can be made.
+  const char16_t* context = nullptr;
+  database_path_ = NewTempFile(ctx, u"repdb", &context);
   if (ctx.os.library.CallInitialization(initialization_, database_path_, product_word,
                                         product_version) < 0) {
     last_error_ = u"KezRLInitializationError";
@@ -49,7 +39,7 @@ MachineIdLibrary::~MachineIdLibrary() {
     initialized_ = false;
   }
   // The file is ours whether or not the library accepted it.
-  if (!database_path_.empty()) ctx_.os.files.DeleteFile(database_path_);
+  if (!database_path_.empty()) DeleteRunFile(ctx_, database_path_);
 }
 
 Text MachineIdLibrary::GetMachineId() {

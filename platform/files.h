@@ -27,6 +27,13 @@ inline constexpr int kCsidlCommonAppData = 0x23;
 // MAX_PATH - 14: the longest folder GetTempFileNameW accepts, so that the
 // name it writes (folder, prefix, four digits, ".TMP") fits in MAX_PATH.
 inline constexpr std::size_t kTempFileFolderLimit = 246;
+
+// How FileSystem::OpenIn opens a name in a folder the run holds.
+enum class InFolder {
+  kCreateNew,        // GENERIC_WRITE, no sharing; fails when the name is taken
+  kReplace,          // GENERIC_WRITE, no sharing; a file there is emptied, else created
+  kReadSharingRead,  // GENERIC_READ, FILE_SHARE_READ; the file must exist
+};
 }  // namespace file
 
 class FileSystem {
@@ -62,49 +69,51 @@ class FileSystem {
   // handle is open nobody can write, delete or rename the file, nor rename a
   // folder above it; others may still open it for reading.
   virtual std::uint32_t OpenShareReadOnly(const Text& path, FileHandle* file) = 0;
-  // 0 when the open file is the one `path` names through real folders only,
-  // on a fixed local drive: its real name, with every junction or mount point
-  // on the way resolved, is `path` (case aside) on the same volume. Else
-  // ERROR_ACCESS_DENIED (or the failing call's error). Folders above an open
-  // file can neither be renamed nor, not being empty, become reparse points,
-  // so a path found bound stays bound while the handle is open.
-  virtual std::uint32_t CheckFinalPath(FileHandle file, const Text& path) = 0;
   // One WriteFile call.
   virtual std::uint32_t Write(FileHandle file, const void* data, std::size_t size) = 0;
   // One ReadFile call; *read is 0 at the end of the file.
   virtual std::uint32_t Read(FileHandle file, void* data, std::size_t size, std::size_t* read) = 0;
   virtual void Close(FileHandle file) = 0;
   // Opens the file with FILE_FLAG_DELETE_ON_CLOSE (read, share read and
-  // delete) and keeps the handle until the process ends.
-  virtual bool KeepOpenDeleteOnClose(const Text& path) = 0;
+  // delete) and keeps the handle until the process ends: `file` is a whole
+  // path when `folder` is 0, else one name in that held folder, opened as
+  // OpenIn opens it.
+  virtual bool KeepOpenDeleteOnClose(FileHandle folder, const Text& file) = 0;
 
-  // Creates a folder with the security descriptor `security` (SDDL) and
-  // opens it in the same step (NtCreateFile, FILE_CREATE of a directory),
-  // without delete sharing; the handle is kept until the process ends, so
-  // nobody can rename, remove or swap the folder meanwhile. *folder is that
-  // handle, lent for questions such as CheckFinalPath: the platform closes it
-  // at the end of the process. 0 or the Win32 error (ERROR_ALREADY_EXISTS
-  // when the name is taken).
-  virtual std::uint32_t CreatePrivateDirectory(const Text& path, const Text& security,
+  // Creates a folder with the security descriptor `security` (SDDL; empty:
+  // the default one) and opens it in the same step (NtCreateFile, FILE_CREATE
+  // of a directory), sharing reading and writing but not deletion; the
+  // handle is kept until the process ends, so nobody can rename, remove or
+  // swap the folder meanwhile. *folder is that handle, lent for OpenIn,
+  // DeleteIn and SetAttributesOf: the platform closes it at the end of the
+  // process. 0 or the Win32 error (ERROR_ALREADY_EXISTS when the name is
+  // taken, by a folder, a file or a link).
+  virtual std::uint32_t CreateAndHoldDirectory(const Text& path, const Text& security,
                                                FileHandle* folder) = 0;
+  // Opens an existing folder and holds it as CreateAndHoldDirectory does.
+  // With `administrators_only` the entry at the path's end is opened itself
+  // (a reparse point is not followed) and refused with ERROR_ACCESS_DENIED
+  // unless it is a real folder that only an administrator can have made as
+  // it is: owned by SYSTEM or the Administrators, with an access list that
+  // lets nobody else change it or what is inside (no write, append, attribute
+  // or extended-attribute write, delete, child delete, WRITE_DAC or
+  // WRITE_OWNER for anyone else). A file there gives ERROR_DIRECTORY.
+  virtual std::uint32_t OpenAndHoldDirectory(const Text& path, bool administrators_only,
+                                             FileHandle* folder) = 0;
+  // Opens the file `name` (one path component) in the held `folder`:
+  // NtCreateFile relative to that handle, so no name above it is looked up
+  // again, and with FILE_OPEN_REPARSE_POINT and FILE_NON_DIRECTORY_FILE, so
+  // a link or junction at the name is never followed. 0 or the Win32 error.
+  virtual std::uint32_t OpenIn(FileHandle folder, const Text& name, file::InFolder how,
+                               FileHandle* file) = 0;
+  // Deletes `name` in the held `folder` as OpenIn finds it (DELETE, sharing
+  // everything, FILE_DELETE_ON_CLOSE): a link is removed itself, never what
+  // it leads to. 0 or the Win32 error (ERROR_FILE_NOT_FOUND: nothing there).
+  virtual std::uint32_t DeleteIn(FileHandle folder, const Text& name) = 0;
+  // Sets the attributes of a held folder through its handle.
+  virtual bool SetAttributesOf(FileHandle folder, std::uint32_t attributes) = 0;
 
   virtual bool DeleteFile(const Text& path) = 0;
-  // Creates a folder with a protected DACL that lets only SYSTEM and the
-  // Administrators write (full control) and everyone else read and execute,
-  // for a folder that elevated installs read from; made and held as
-  // CreatePrivateDirectory does, so it cannot be renamed or swapped while the
-  // process runs. 0 or the error (ERROR_ALREADY_EXISTS is 183).
-  virtual std::uint32_t CreateAdminOnlyDirectory(const Text& path) = 0;
-  // Gives an existing folder that DACL. A folder owned by anyone but SYSTEM
-  // or the Administrators first gets the Administrators as its owner (with
-  // SeTakeOwnershipPrivilege and SeRestorePrivilege enabled for the call):
-  // an owner may always rewrite the DACL. Refuses with ERROR_ACCESS_DENIED a
-  // reparse point (it is not followed), a file, and a folder whose owner
-  // cannot be changed, and one that another handle may write (it is opened
-  // sharing reading only: ERROR_SHARING_VIOLATION). On success the folder
-  // stays open, sharing reading only, until the process ends. 0 or the error.
-  virtual std::uint32_t ProtectAdminOnlyDirectory(const Text& path) = 0;
-  virtual bool SetFileAttributes(const Text& path, std::uint32_t attributes) = 0;
   // GetFileAttributesExW's last-write time as UTC calendar time.
   virtual std::optional<SystemTime> LastWriteTime(const Text& path) = 0;
 
@@ -140,8 +149,8 @@ class File : public Owner<FileSystem, FileHandle, &FileSystem::Close> {
   [[nodiscard]] std::uint32_t OpenShareReadOnly(const Text& path) {
     return capability().OpenShareReadOnly(path, Receive());
   }
-  [[nodiscard]] std::uint32_t CheckFinalPath(const Text& path) {
-    return capability().CheckFinalPath(get(), path);
+  [[nodiscard]] std::uint32_t OpenIn(FileHandle folder, const Text& name, file::InFolder how) {
+    return capability().OpenIn(folder, name, how, Receive());
   }
   std::uint32_t Write(const void* data, std::size_t size) {
     return capability().Write(get(), data, size);

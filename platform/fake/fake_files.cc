@@ -18,12 +18,14 @@ FakeFileSystem::FakeFileSystem() {
   environment[u"systemroot"] = u"C:\\windows";
   for (const Text& dir : {Text(u"C:\\ProgramData"), Text(u"C:\\Users\\Tester\\AppData\\Roaming"),
                           Text(u"C:\\Users\\Tester\\AppData\\Local\\Temp"),
-                          Text(u"C:\\Users\\Tester\\Downloads"), Text(u"C:\\windows")}) {
+                          Text(u"C:\\Users\\Tester\\Downloads"), Text(u"C:\\windows\\Temp")}) {
     AddDirectory(dir);
   }
-  // Users may create folders in the machine's application-data folder but
-  // not remove those of others; the system's own folders are closed to them.
+  // Users may create folders in the machine's application-data folder and
+  // the Windows temporary folder but not remove those of others; the system's own folders are
+  // closed to them.
   SetAcl(u"C:\\ProgramData", {Owner::kSystem, false, true});
+  SetAcl(u"C:\\windows\\Temp", {Owner::kSystem, false, true});
   for (const Text& dir : {Text(u"C:"), Text(u"C:\\Users"), Text(u"C:\\windows")}) {
     SetAcl(dir, {Owner::kSystem, false, false});
   }
@@ -85,6 +87,12 @@ Text FakeFileSystem::Literal(const Text& path) {
 }
 
 Text FakeFileSystem::Key(const Text& path) const {
+  const Text name = NameKey(path);
+  auto link = hard_links_.find(name);
+  return link == hard_links_.end() ? name : link->second;
+}
+
+Text FakeFileSystem::NameKey(const Text& path) const {
   Text key = EntryKey(path);
   // A junction's target may be a junction too; Windows gives up after a few.
   for (int hop = 0; hop < 32; ++hop) {
@@ -161,7 +169,31 @@ std::vector<Text> FakeFileSystem::FilesIn(const Text& directory) const {
   for (const auto& [key, entry] : files_) {
     if (Parent(key) == dir) names.push_back(key.substr(dir.size() + 1));
   }
+  for (const auto& [link, target] : hard_links_) {
+    if (Parent(link) == dir) names.push_back(link.substr(dir.size() + 1));
+  }
   return names;
+}
+
+std::vector<Text> FakeFileSystem::FilesHolding(const Bytes& data) const {
+  std::vector<Text> names;
+  for (const auto& [key, entry] : files_) {
+    if (entry.data == data) names.push_back(key);
+  }
+  for (const auto& [link, target] : hard_links_) {
+    if (files_.at(target).data == data) names.push_back(link);
+  }
+  return names;
+}
+
+void FakeFileSystem::AddJunction(const Text& path, const Text& target) {
+  const Text key = EntryKey(path);
+  const Text destination = Literal(target);
+  // A folder moved behind the junction takes what it held, and its rights, along.
+  if (directories_.count(key) != 0) MoveTree(key, destination);
+  AddDirectory(Parent(key));
+  AddDirectory(destination);
+  junctions_[key] = destination;
 }
 
 Text FakeFileSystem::ModuleFileName(std::uint32_t capacity) {
@@ -190,6 +222,7 @@ std::uint32_t FakeFileSystem::GetTempFileName(const Text& dir, const Text& prefi
   if (!ParentWritable(Key(name), &error)) return 0;
   files_[Key(name)] = Entry{};
   SetMadeByStub(Key(name));
+  changed.push_back(Key(name));
   *path = name;
   return unique;
 }
@@ -243,6 +276,7 @@ std::uint32_t FakeFileSystem::CreateForWrite(const Text& path, platform::FileHan
   // An overwritten file keeps its owner and DACL, as on Windows.
   if (files_.count(key) == 0) SetMadeByStub(key);
   files_[key] = Entry{};
+  changed.push_back(key);
   *file = next_handle_++;
   handles_[*file] = {key, kWrite, 0};
   return 0;
@@ -270,21 +304,6 @@ std::uint32_t FakeFileSystem::OpenShareReadOnly(const Text& path, platform::File
   return Open(path, kRead, kRead, file);
 }
 
-std::uint32_t FakeFileSystem::CheckFinalPath(platform::FileHandle file, const Text& path) {
-  Text held;
-  if (auto it = handles_.find(file); it != handles_.end()) held = it->second.key;
-  for (const auto& [folder, hold] : held_directories_) {
-    if (hold.handle == file) held = folder;
-  }
-  if (held.empty()) return platform::error::kInvalidHandle;
-  const Text literal = Literal(path);
-  const bool remote = literal.size() < 3 || literal[1] != u':' ||
-                      std::any_of(remote_drives.begin(), remote_drives.end(), [&](const Text& d) {
-                        return Literal(d) == literal.substr(0, 2);
-                      });
-  return !remote && held == literal ? 0 : platform::error::kAccessDenied;
-}
-
 std::uint32_t FakeFileSystem::Write(platform::FileHandle file, const void* data, std::size_t size) {
   auto it = handles_.find(file);
   if (it == handles_.end() || (it->second.access & kWrite) == 0)
@@ -292,6 +311,7 @@ std::uint32_t FakeFileSystem::Write(platform::FileHandle file, const void* data,
   for (const auto& failing : failing_writes) {
     if (Key(failing) == it->second.key) return platform::error::kDiskFull;
   }
+  changed.push_back(it->second.key);
   auto& bytes = files_[it->second.key].data;
   const auto* begin = static_cast<const std::uint8_t*>(data);
   bytes.insert(bytes.end(), begin, begin + size);
@@ -321,17 +341,17 @@ void FakeFileSystem::Close(platform::FileHandle file) {
   if ((closed.access & kWrite) != 0 && after_written) after_written(closed.key);
 }
 
-bool FakeFileSystem::KeepOpenDeleteOnClose(const Text& path) {
-  if (!FileExists(path)) return false;
-  kept_delete_on_close.insert(Key(path));
+bool FakeFileSystem::KeepOpenDeleteOnClose(platform::FileHandle folder, const Text& file) {
+  const Text dir = folder == 0 ? Text() : HeldFolderOf(folder);
+  if (folder != 0 && (dir.empty() || file.find(u'\\') != Text::npos)) return false;
+  const Text key = folder == 0 ? Key(file) : Key(dir + u"\\" + Folded(file));
+  if (files_.count(key) == 0) return false;
+  kept_delete_on_close.insert(key);
   return true;
 }
 
 bool FakeFileSystem::DeleteFile(const Text& path) {
-  const Text key = Key(path);
-  if (files_.count(key) == 0 || SharingConflict(key, kDelete, kAll) != 0) return false;
-  files_.erase(key);
-  acls_.erase(key);
+  if (RemoveName(NameKey(path)) != 0) return false;
   deleted.push_back(path);
   return true;
 }
@@ -345,45 +365,147 @@ std::uint32_t FakeFileSystem::MakeDirectory(const Text& key) {
   return 0;
 }
 
-std::uint32_t FakeFileSystem::CreatePrivateDirectory(const Text& path, const Text& security,
+Text FakeFileSystem::HeldFolderOf(platform::FileHandle folder) const {
+  for (const auto& [key, held] : held_directories_) {
+    if (held.handle == folder) return key;
+  }
+  return Text();
+}
+
+void FakeFileSystem::Hold(const Text& key, std::uint32_t access, std::uint32_t share,
+                          platform::FileHandle* folder) {
+  *folder = next_handle_++;
+  held_directories_[key] = {access, share, *folder};
+  if (after_held) after_held(key);
+}
+
+std::uint32_t FakeFileSystem::CreateAndHoldDirectory(const Text& path, const Text& security,
                                                      platform::FileHandle* folder) {
   *folder = 0;
-  const Text key = Key(path);
-  if (denied_private_directories.count(key) != 0) return platform::error::kAccessDenied;
-  if (const std::uint32_t error = MakeDirectory(key); error != 0) return error;
-  private_directories[key] = security;
-  acls_[key] = {Owner::kAdministrators, false, false};
-  *folder = next_handle_++;
-  held_directories_[key] = {kRead, kRead | kWrite, *folder};
-  return 0;
-}
-
-std::uint32_t FakeFileSystem::CreateAdminOnlyDirectory(const Text& path) {
-  const Text key = Key(path);
-  if (const std::uint32_t error = MakeDirectory(key); error != 0) return error;
-  admin_only_.insert(key);
-  acls_[key] = {Owner::kAdministrators, false, false};
-  held_directories_[key] = {kRead, kRead | kWrite};
-  return 0;
-}
-
-std::uint32_t FakeFileSystem::ProtectAdminOnlyDirectory(const Text& path) {
+  // Created at the name itself: a junction or file there takes the name.
   const Text key = EntryKey(path);
+  if (denied_private_directories.count(key) != 0) return platform::error::kAccessDenied;
+  if (junctions_.count(key) != 0) return platform::error::kAlreadyExists;
+  if (const std::uint32_t error = MakeDirectory(key); error != 0) return error;
+  changed.push_back(key);
+  private_directories[key] = security;
+  // A descriptor of its own admits only whom it names; the stub's name the
+  // Administrators and SYSTEM as the only writers.
+  if (!security.empty()) acls_[key] = {Owner::kAdministrators, false, false};
+  Hold(key, kRead, kRead | kWrite, folder);
+  return 0;
+}
+
+std::uint32_t FakeFileSystem::OpenAndHoldDirectory(const Text& path, bool administrators_only,
+                                                   platform::FileHandle* folder) {
+  *folder = 0;
+  const Text key = administrators_only ? EntryKey(path) : Key(path);
   if (junctions_.count(key) != 0) return platform::error::kAccessDenied;
   if (directories_.count(key) == 0)
-    return files_.count(key) ? platform::error::kAccessDenied : platform::error::kFileNotFound;
-  // Opened with owner and DACL rights only, sharing reading.
-  if (const std::uint32_t conflict = SharingConflict(key, 0, kRead); conflict != 0) return conflict;
-  Acl& acl = acls_[key] = AclOf(key);
-  if (acl.owner != Owner::kSystem && acl.owner != Owner::kAdministrators) {
-    if (refuse_ownership) return platform::error::kAccessDenied;
-    acl.owner = Owner::kAdministrators;
+    return files_.count(key) ? platform::error::kDirectory : platform::error::kFileNotFound;
+  if (administrators_only) {
+    const Acl acl = AclOf(key);
+    if ((acl.owner != Owner::kSystem && acl.owner != Owner::kAdministrators) ||
+        acl.user_may_change || acl.user_may_add) {
+      return platform::error::kAccessDenied;
+    }
   }
-  acl.user_may_change = false;
-  acl.user_may_add = false;
-  admin_only_.insert(key);
-  held_directories_[key] = {0, kRead};
-  if (after_protected) after_protected(key);
+  if (const std::uint32_t conflict = SharingConflict(key, kRead, kRead | kWrite); conflict != 0)
+    return conflict;
+  Hold(key, kRead, kRead | kWrite, folder);
+  return 0;
+}
+
+std::uint32_t FakeFileSystem::OpenIn(platform::FileHandle folder, const Text& name,
+                                     platform::file::InFolder how, platform::FileHandle* file) {
+  *file = 0;
+  const Text dir = HeldFolderOf(folder);
+  if (dir.empty()) return platform::error::kInvalidHandle;
+  if (name.empty() || name.find_first_of(u"\\/:") != Text::npos)
+    return platform::error::kInvalidName;
+  // A folder that became a junction while held leads nowhere from its handle.
+  if (directories_.count(dir) == 0) return platform::error::kAccessDenied;
+  const Text entry = dir + u"\\" + Folded(name);
+  // The entry itself: a junction is not followed, and is no file.
+  if (junctions_.count(entry) != 0 || directories_.count(entry) != 0)
+    return platform::error::kAccessDenied;
+  const Text key = Key(entry);
+  const bool exists = files_.count(key) != 0;
+  if (how == platform::file::InFolder::kReadSharingRead) {
+    if (!exists) return platform::error::kFileNotFound;
+    if (const std::uint32_t conflict = SharingConflict(key, kRead, kRead); conflict != 0)
+      return conflict;
+    *file = next_handle_++;
+    handles_[*file] = {key, kRead, kRead};
+    return 0;
+  }
+  if (exists && how == platform::file::InFolder::kCreateNew) return platform::error::kAlreadyExists;
+  if (const std::uint32_t conflict = SharingConflict(key, kWrite, 0); conflict != 0)
+    return conflict;
+  for (const auto& read_only : read_only_directories) {
+    if (!exists && Key(read_only) == dir) return platform::error::kAccessDenied;
+  }
+  if (!exists) SetMadeByStub(key);
+  files_[key].data.clear();
+  changed.push_back(key);
+  *file = next_handle_++;
+  handles_[*file] = {key, kWrite, 0};
+  return 0;
+}
+
+std::uint32_t FakeFileSystem::DeleteIn(platform::FileHandle folder, const Text& name) {
+  const Text dir = HeldFolderOf(folder);
+  if (dir.empty()) return platform::error::kInvalidHandle;
+  if (name.empty() || name.find_first_of(u"\\/:") != Text::npos)
+    return platform::error::kInvalidName;
+  const Text entry = dir + u"\\" + Folded(name);
+  if (directories_.count(entry) != 0) return platform::error::kAccessDenied;
+  if (junctions_.count(entry) != 0) {
+    junctions_.erase(entry);
+    changed.push_back(entry);
+    deleted.push_back(entry);
+    return 0;
+  }
+  const std::uint32_t error = RemoveName(entry);
+  if (error == 0) deleted.push_back(entry);
+  return error;
+}
+
+bool FakeFileSystem::SetAttributesOf(platform::FileHandle folder, std::uint32_t attributes) {
+  const Text dir = HeldFolderOf(folder);
+  auto it = directories_.find(dir);
+  if (it == directories_.end()) return false;
+  it->second = attributes | platform::file::kAttributeDirectory;
+  changed.push_back(dir);
+  return true;
+}
+
+std::uint32_t FakeFileSystem::RemoveName(const Text& name) {
+  if (auto link = hard_links_.find(name); link != hard_links_.end()) {
+    if (SharingConflict(link->second, kDelete, kAll) != 0)
+      return platform::error::kSharingViolation;
+    hard_links_.erase(link);
+    changed.push_back(name);
+    return 0;
+  }
+  auto file = files_.find(name);
+  if (file == files_.end()) return platform::error::kFileNotFound;
+  if (SharingConflict(name, kDelete, kAll) != 0) return platform::error::kSharingViolation;
+  // The bytes stay with the first remaining link, which the others now share.
+  Text heir;
+  for (auto& [link, target] : hard_links_) {
+    if (target != name) continue;
+    if (heir.empty()) heir = link;
+    target = heir;
+  }
+  if (!heir.empty()) {
+    hard_links_.erase(heir);
+    files_[heir] = std::move(file->second);
+    acls_[heir] = AclOf(name);
+  }
+  files_.erase(name);
+  acls_.erase(name);
+  changed.push_back(name);
   return 0;
 }
 
@@ -404,7 +526,6 @@ std::uint32_t FakeFileSystem::UserGrantFullControl(const Text& path) {
     return platform::error::kAccessDenied;
   }
   acl.user_may_change = true;
-  admin_only_.erase(key);
   // The new ACE is inheritable and reaches what is inside. On Windows the
   // caller pushes it out and needs WRITE_DAC on each child: the fake lets
   // the attacker do more than Windows would.
@@ -420,11 +541,27 @@ std::uint32_t FakeFileSystem::UserDelete(const Text& path) {
   if (directories_.count(key) != 0) return platform::error::kAccessDenied;
   if (files_.count(key) == 0) return platform::error::kFileNotFound;
   if (!UserMayRemove(key)) return platform::error::kAccessDenied;
-  if (const std::uint32_t conflict = SharingConflict(key, kDelete, kAll); conflict != 0)
-    return conflict;
-  files_.erase(key);
-  acls_.erase(key);
-  return 0;
+  const std::size_t stub_changes = changed.size();
+  const std::uint32_t error = RemoveName(NameKey(path));
+  changed.resize(stub_changes);
+  return error;
+}
+
+void FakeFileSystem::MoveTree(const Text& source, const Text& target) {
+  auto move_keys = [&](auto& entries) {
+    auto moved = entries;
+    moved.clear();
+    for (auto& [key, value] : entries) {
+      const bool inside = key == source || key.rfind(source + u"\\", 0) == 0;
+      moved.emplace(inside ? target + key.substr(source.size()) : key, std::move(value));
+    }
+    entries = std::move(moved);
+  };
+  move_keys(files_);
+  move_keys(directories_);
+  move_keys(acls_);
+  move_keys(junctions_);
+  move_keys(hard_links_);
 }
 
 std::uint32_t FakeFileSystem::UserRename(const Text& from, const Text& to) {
@@ -441,25 +578,7 @@ std::uint32_t FakeFileSystem::UserRename(const Text& from, const Text& to) {
     return conflict;
   // Windows refuses to rename a folder while anything inside it is open.
   if (folder && OpenInside(source)) return platform::error::kAccessDenied;
-  auto move_keys = [&](auto& entries) {
-    auto moved = entries;
-    moved.clear();
-    for (auto& [key, value] : entries) {
-      const bool inside = key == source || key.rfind(source + u"\\", 0) == 0;
-      moved.emplace(inside ? target + key.substr(source.size()) : key, std::move(value));
-    }
-    entries = std::move(moved);
-  };
-  move_keys(files_);
-  move_keys(directories_);
-  move_keys(acls_);
-  move_keys(junctions_);
-  std::set<Text> protected_folders;
-  for (const Text& key : admin_only_) {
-    const bool inside = key == source || key.rfind(source + u"\\", 0) == 0;
-    protected_folders.insert(inside ? target + key.substr(source.size()) : key);
-  }
-  admin_only_ = std::move(protected_folders);
+  MoveTree(source, target);
   return 0;
 }
 
@@ -511,9 +630,10 @@ std::uint32_t FakeFileSystem::UserMakeJunction(const Text& path, const Text& tar
         std::any_of(directories_.begin(), directories_.end(), inside)) {
       return platform::error::kDirNotEmpty;
     }
-    const bool kept = std::any_of(handles_.begin(), handles_.end(), [&](const auto& open) {
-      return open.second.key == key && (open.second.access & kWrite) != 0;
-    });
+    const bool kept = attributes_handles_.count(key) != 0 ||
+                      std::any_of(handles_.begin(), handles_.end(), [&](const auto& open) {
+                        return open.second.key == key && (open.second.access & kWrite) != 0;
+                      });
     if (!kept) {
       if (!UserMayChange(key)) return platform::error::kAccessDenied;
       if (const std::uint32_t conflict = SharingConflict(key, kWrite, kAll); conflict != 0)
@@ -537,17 +657,26 @@ std::uint32_t FakeFileSystem::UserRetargetJunction(const Text& path, const Text&
   return 0;
 }
 
-bool FakeFileSystem::SetFileAttributes(const Text& path, std::uint32_t attributes) {
+std::uint32_t FakeFileSystem::UserKeepAttributesHandle(const Text& path) {
   const Text key = Key(path);
-  if (auto dir = directories_.find(key); dir != directories_.end()) {
-    dir->second = attributes | platform::file::kAttributeDirectory;
-    return true;
+  if (files_.count(key) == 0 && directories_.count(key) == 0) return platform::error::kFileNotFound;
+  if (!UserMayChange(key)) return platform::error::kAccessDenied;
+  attributes_handles_.insert(key);
+  return 0;
+}
+
+std::uint32_t FakeFileSystem::UserMakeHardLink(const Text& link, const Text& target) {
+  const Text file = Key(target);
+  const Text name = NameKey(link);
+  if (files_.count(file) == 0) return platform::error::kFileNotFound;
+  if (files_.count(name) != 0 || directories_.count(name) != 0 || hard_links_.count(name) != 0 ||
+      junctions_.count(name) != 0) {
+    return platform::error::kAlreadyExists;
   }
-  if (auto file = files_.find(key); file != files_.end()) {
-    file->second.attributes = attributes;
-    return true;
-  }
-  return false;
+  if (directories_.count(Parent(name)) == 0) return platform::error::kPathNotFound;
+  if (!UserMayAddTo(Parent(name))) return platform::error::kAccessDenied;
+  hard_links_[name] = file;
+  return 0;
 }
 
 std::optional<platform::SystemTime> FakeFileSystem::LastWriteTime(const Text& path) {

@@ -28,9 +28,15 @@ class FakeFileSystem : public platform::FileSystem {
   void AddDirectory(const Text& path);
   std::optional<Entry> GetFile(const Text& path) const;
   bool FileExists(const Text& path) const { return files_.count(Key(path)) != 0; }
+  // The entry a path names, lower-case, through junctions and links.
+  Text Resolve(const Text& path) const { return Key(path); }
   bool DirectoryExists(const Text& path) const;
   std::uint32_t DirectoryAttributes(const Text& path) const;
   std::vector<Text> FilesIn(const Text& directory) const;
+  // Every name (lower-case, hard links included) whose file holds `data`.
+  std::vector<Text> FilesHolding(const Bytes& data) const;
+  // A junction the system or an administrator made (the user cannot change it).
+  void AddJunction(const Text& path, const Text& target);
 
   Text module_file_name = u"C:\\Users\\Tester\\Downloads\\OmbrixSetup.exe";
   Text temp_path = u"C:\\Users\\Tester\\AppData\\Local\\Temp\\";
@@ -43,8 +49,6 @@ class FakeFileSystem : public platform::FileSystem {
   // Failure injection: no temporary name can be made.
   bool fail_temp_path = false;
   bool fail_temp_file_name = false;
-  // Drives ("Z:") that are network drives; UNC paths (\\\\server) are too.
-  std::set<Text> remote_drives;
   // Opening these files for writing fails with ERROR_SHARING_VIOLATION (held by another process).
   std::set<Text> locked;
   // Creating files or folders in these folders fails with ERROR_ACCESS_DENIED.
@@ -52,7 +56,6 @@ class FakeFileSystem : public platform::FileSystem {
   // Writes to these files fail with ERROR_DISK_FULL after creating them.
   std::set<Text> failing_writes;
   std::set<Text> kept_delete_on_close;
-  bool AdminOnly(const Text& directory) const { return admin_only_.count(Key(directory)) != 0; }
 
   // Who owns a file or folder. What the stub makes belongs to the
   // Administrators (its token is elevated), what the user's own programs make
@@ -70,8 +73,6 @@ class FakeFileSystem : public platform::FileSystem {
   // Entries the test adds belong to the user, who may change them.
   void SetAcl(const Text& path, Acl acl) { acls_[Key(path)] = acl; }
   Acl AclOf(const Text& path) const;
-  // ProtectAdminOnlyDirectory cannot change owners (the privilege is missing).
-  bool refuse_ownership = false;
 
   // The user's other programs, unelevated, acting beside the stub: each call
   // is checked against owners, DACLs and open handles as Windows checks it
@@ -98,17 +99,30 @@ class FakeFileSystem : public platform::FileSystem {
   // Points the user's junction elsewhere. As on Windows, what is open through
   // it stays open: nothing holds the junction itself.
   std::uint32_t UserRetargetJunction(const Text& path, const Text& target);
-  // Called with the (lower-case) path when ProtectAdminOnlyDirectory has
-  // protected a folder.
-  std::function<void(const Text& path)> after_protected;
+  // Opens the entry with FILE_WRITE_ATTRIBUTES | READ_CONTROL only and keeps
+  // the handle. Share modes consider read, write, append, execute and delete
+  // access only: this handle meets no sharing check and no later open meets
+  // it. The right stays with it when the owner or the DACL changes, and it
+  // may still make the folder, while empty, a junction.
+  std::uint32_t UserKeepAttributesHandle(const Text& path);
+  // A hard link at `link` to the file `target`: the same file under a second
+  // name, as older Windows let anyone make to a file they may open.
+  std::uint32_t UserMakeHardLink(const Text& link, const Text& target);
+  // Called with the (lower-case) path each time the stub starts holding a
+  // folder (made or found): what other programs do between its check of
+  // the folder and its use.
+  std::function<void(const Text& path)> after_held;
   // Called with the (lower-case) path when a handle open for writing closes:
   // what other programs do right after the stub has written a file.
   std::function<void(const Text& path)> after_written;
-  // Every file DeleteFile removed, in order.
+  // Every file DeleteFile or DeleteIn removed, in order.
   std::vector<Text> deleted;
-  // Private folders as created: lower-case path -> security descriptor.
+  // Every entry the stub created, wrote, deleted or changed the attributes
+  // of, as the call resolved it (lower-case, through junctions and links).
+  std::vector<Text> changed;
+  // Folders CreateAndHoldDirectory made: lower-case path -> security descriptor.
   std::map<Text, Text> private_directories;
-  // Creating a private folder here fails with ERROR_ACCESS_DENIED.
+  // Creating a held folder here fails with ERROR_ACCESS_DENIED.
   std::set<Text> denied_private_directories;
 
   std::size_t OpenFileCount() const { return handles_.size(); }
@@ -128,18 +142,20 @@ class FakeFileSystem : public platform::FileSystem {
   std::uint32_t CreateForWrite(const Text& path, platform::FileHandle* file) override;
   std::uint32_t OpenForRead(const Text& path, platform::FileHandle* file) override;
   std::uint32_t OpenShareReadOnly(const Text& path, platform::FileHandle* file) override;
-  std::uint32_t CheckFinalPath(platform::FileHandle file, const Text& path) override;
   std::uint32_t Write(platform::FileHandle file, const void* data, std::size_t size) override;
   std::uint32_t Read(platform::FileHandle file, void* data, std::size_t size,
                      std::size_t* read) override;
   void Close(platform::FileHandle file) override;
-  bool KeepOpenDeleteOnClose(const Text& path) override;
-  std::uint32_t CreatePrivateDirectory(const Text& path, const Text& security,
+  bool KeepOpenDeleteOnClose(platform::FileHandle folder, const Text& file) override;
+  std::uint32_t CreateAndHoldDirectory(const Text& path, const Text& security,
                                        platform::FileHandle* folder) override;
+  std::uint32_t OpenAndHoldDirectory(const Text& path, bool administrators_only,
+                                     platform::FileHandle* folder) override;
+  std::uint32_t OpenIn(platform::FileHandle folder, const Text& name, platform::file::InFolder how,
+                       platform::FileHandle* file) override;
+  std::uint32_t DeleteIn(platform::FileHandle folder, const Text& name) override;
+  bool SetAttributesOf(platform::FileHandle folder, std::uint32_t attributes) override;
   bool DeleteFile(const Text& path) override;
-  std::uint32_t CreateAdminOnlyDirectory(const Text& path) override;
-  std::uint32_t ProtectAdminOnlyDirectory(const Text& path) override;
-  bool SetFileAttributes(const Text& path, std::uint32_t attributes) override;
   std::optional<platform::SystemTime> LastWriteTime(const Text& path) override;
   std::uint32_t GetPrivateProfileString(const Text& section, const Text& key,
                                         const Text& default_value, std::uint32_t capacity,
@@ -158,14 +174,26 @@ class FakeFileSystem : public platform::FileSystem {
   };
   // The lower-case path as written, without a trailing backslash.
   static Text Literal(const Text& path);
-  // The entry a path names: every junction on the way followed.
+  // The entry a path names: every junction on the way followed, and a hard
+  // link at its end taken to the file it shares.
   Text Key(const Text& path) const;
+  // The name itself: junctions followed, a hard link not.
+  Text NameKey(const Text& path) const;
   // The entry itself at the path's end, a junction not followed (as opened
   // with FILE_FLAG_OPEN_REPARSE_POINT); the folders above it followed.
   Text EntryKey(const Text& path) const;
   static Text Parent(const Text& key);
   bool ParentWritable(const Text& key, std::uint32_t* error) const;
   std::uint32_t MakeDirectory(const Text& key);
+  // Every entry at or below `source` goes to the same place below `target`.
+  void MoveTree(const Text& source, const Text& target);
+  // Removes one name of a file (a link, or the file, whose bytes then stay
+  // with its links); 0, ERROR_FILE_NOT_FOUND or ERROR_SHARING_VIOLATION.
+  std::uint32_t RemoveName(const Text& name);
+  // The folder a held handle stands for; empty if none.
+  Text HeldFolderOf(platform::FileHandle folder) const;
+  void Hold(const Text& key, std::uint32_t access, std::uint32_t share,
+            platform::FileHandle* folder);
   // ERROR_SHARING_VIOLATION when an open of `key` for `access`, sharing
   // `share`, meets a handle that does not share that access or whose own
   // access `share` leaves out; else 0.
@@ -183,15 +211,16 @@ class FakeFileSystem : public platform::FileSystem {
 
   std::map<Text, Entry> files_;                // lower-case path -> file
   std::map<Text, std::uint32_t> directories_;  // lower-case path -> attributes
-  std::set<Text> admin_only_;
   std::map<Text, Acl> acls_;
   std::set<Text> write_dac_handles_;
-  // Folders the stub created or protected, open without delete sharing:
-  // the access and sharing bits of the stub's handle.
+  std::set<Text> attributes_handles_;
+  std::map<Text, Text> hard_links_;  // link name -> the file it shares
+  // Folders the stub created or opened and holds without delete sharing:
+  // the access and sharing bits of its handle.
   struct HeldFolder {
     std::uint32_t access;
     std::uint32_t share;
-    platform::FileHandle handle = 0;  // lent by CreatePrivateDirectory
+    platform::FileHandle handle;
   };
   std::map<Text, HeldFolder> held_directories_;
   std::map<Text, Text> junctions_;  // entry -> target

@@ -199,12 +199,6 @@ class GuardedFiles final : public platform::FileSystem, Guard {
       return Refused(file, *e);
     return Handed(Held::kFile, kCall, inner_.OpenShareReadOnly(path, file), file);
   }
-  std::uint32_t CheckFinalPath(FileHandle file, const Text& path) override {
-    if (auto e = m_.Fail("FileSystem::CheckFinalPath",
-                         {error::kAccessDenied, error::kNotEnoughMemory}, path))
-      return *e;
-    return inner_.CheckFinalPath(file, path);
-  }
   // A full disk takes what fits and fails; a short write is reported as a
   // write fault (the caller sees no count).
   std::uint32_t Write(FileHandle file, const void* data, std::size_t size) override {
@@ -227,36 +221,50 @@ class GuardedFiles final : public platform::FileSystem, Guard {
     m_.Gave(Held::kFile, file, "FileSystem::Close");
     inner_.Close(file);
   }
-  bool KeepOpenDeleteOnClose(const Text& path) override {
-    if (m_.Fails("FileSystem::KeepOpenDeleteOnClose", path)) return false;
-    return inner_.KeepOpenDeleteOnClose(path);
+  bool KeepOpenDeleteOnClose(FileHandle folder, const Text& file) override {
+    if (m_.Fails("FileSystem::KeepOpenDeleteOnClose", file)) return false;
+    return inner_.KeepOpenDeleteOnClose(folder, file);
   }
-  std::uint32_t CreatePrivateDirectory(const Text& path, const Text& security,
+  // The held folders stay with the platform to the end of the process, so
+  // they are no debt of the logic's.
+  std::uint32_t CreateAndHoldDirectory(const Text& path, const Text& security,
                                        FileHandle* folder) override {
-    if (auto e = m_.Fail("FileSystem::CreatePrivateDirectory",
+    if (auto e = m_.Fail("FileSystem::CreateAndHoldDirectory",
                          {error::kAccessDenied, error::kAlreadyExists, error::kDiskFull}, path))
       return Refused(folder, *e);
-    return inner_.CreatePrivateDirectory(path, security, folder);
+    return inner_.CreateAndHoldDirectory(path, security, folder);
+  }
+  std::uint32_t OpenAndHoldDirectory(const Text& path, bool administrators_only,
+                                     FileHandle* folder) override {
+    if (auto e =
+            m_.Fail("FileSystem::OpenAndHoldDirectory",
+                    {error::kFileNotFound, error::kAccessDenied, error::kSharingViolation}, path))
+      return Refused(folder, *e);
+    return inner_.OpenAndHoldDirectory(path, administrators_only, folder);
+  }
+  std::uint32_t OpenIn(FileHandle folder, const Text& name, platform::file::InFolder how,
+                       FileHandle* file) override {
+    constexpr const char* kCall = "FileSystem::OpenIn";
+    if (auto e = m_.Fail(kCall,
+                         {error::kAccessDenied, error::kSharingViolation, error::kDiskFull,
+                          error::kNotEnoughMemory},
+                         name))
+      return Refused(file, *e);
+    return Handed(Held::kFile, kCall, inner_.OpenIn(folder, name, how, file), file);
+  }
+  std::uint32_t DeleteIn(FileHandle folder, const Text& name) override {
+    if (auto e =
+            m_.Fail("FileSystem::DeleteIn", {error::kAccessDenied, error::kSharingViolation}, name))
+      return *e;
+    return inner_.DeleteIn(folder, name);
+  }
+  bool SetAttributesOf(FileHandle folder, std::uint32_t attributes) override {
+    if (m_.Fails("FileSystem::SetAttributesOf")) return false;
+    return inner_.SetAttributesOf(folder, attributes);
   }
   bool DeleteFile(const Text& path) override {
     if (m_.Fails("FileSystem::DeleteFile", path)) return false;
     return inner_.DeleteFile(path);
-  }
-  std::uint32_t CreateAdminOnlyDirectory(const Text& path) override {
-    if (auto e = m_.Fail("FileSystem::CreateAdminOnlyDirectory",
-                         {error::kAccessDenied, error::kDiskFull, error::kNotEnoughMemory}, path))
-      return *e;
-    return inner_.CreateAdminOnlyDirectory(path);
-  }
-  std::uint32_t ProtectAdminOnlyDirectory(const Text& path) override {
-    if (auto e = m_.Fail("FileSystem::ProtectAdminOnlyDirectory",
-                         {error::kAccessDenied, error::kSharingViolation}, path))
-      return *e;
-    return inner_.ProtectAdminOnlyDirectory(path);
-  }
-  bool SetFileAttributes(const Text& path, std::uint32_t attributes) override {
-    if (m_.Fails("FileSystem::SetFileAttributes", path)) return false;
-    return inner_.SetFileAttributes(path, attributes);
   }
   std::optional<platform::SystemTime> LastWriteTime(const Text& path) override {
     if (m_.Fails("FileSystem::LastWriteTime", path)) return std::nullopt;

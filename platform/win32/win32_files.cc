@@ -8,8 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/win32/administrators_sid.h"
-#include "platform/win32/token_privileges.h"
 #include "platform/win32/wide_text.h"
 
 namespace ombrix::platform::win32 {
@@ -49,63 +47,126 @@ Text WindowsFolder(UINT(WINAPI* query)(LPWSTR, UINT)) {
   return Filled(std::move(buffer), length, MAX_PATH);
 }
 
-// SYSTEM and the Administrators: full control; Users: read and execute
-// (FILE_GENERIC_READ | FILE_GENERIC_EXECUTE). Inherited by what is made
-// inside, nothing inherited from above.
-constexpr char16_t kAdminOnlyDacl[] = u"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+// The native file calls, looked up once.
+struct NativeFileCalls {
+  decltype(&::NtCreateFile) create_file = NtdllExport<decltype(&::NtCreateFile)>("NtCreateFile");
+  decltype(&::NtSetInformationFile) set_information =
+      NtdllExport<decltype(&::NtSetInformationFile)>("NtSetInformationFile");
+  decltype(&::RtlDosPathNameToNtPathName_U) nt_path_of =
+      NtdllExport<decltype(&::RtlDosPathNameToNtPathName_U)>("RtlDosPathNameToNtPathName_U");
+  decltype(&::RtlFreeUnicodeString) free_text =
+      NtdllExport<decltype(&::RtlFreeUnicodeString)>("RtlFreeUnicodeString");
+  decltype(&::RtlNtStatusToDosError) dos_error_of =
+      NtdllExport<decltype(&::RtlNtStatusToDosError)>("RtlNtStatusToDosError");
 
-// The admin-only security descriptor, or null with the last error set.
-ScopedLocalMemory AdminOnlyDescriptor() {
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(Wide(kAdminOnlyDacl), SDDL_REVISION_1,
-                                                              &descriptor, nullptr)) {
-    return ScopedLocalMemory(nullptr);
+  bool Present() const {
+    return create_file && set_information && nt_path_of && free_text && dos_error_of;
   }
-  return ScopedLocalMemory(descriptor);
+};
+
+const NativeFileCalls& Native() {
+  static const NativeFileCalls calls;
+  return calls;
 }
 
-// Owners that no one but an administrator can be. The running user is not
-// one of them: under UAC the user's unelevated programs carry the same SID,
-// and an owner may always rewrite the DACL.
-bool IsTrustedOwner(PSID sid) {
+// NtCreateFile of `object`: 0 and the handle, or the Win32 error.
+DWORD NativeOpen(OBJECT_ATTRIBUTES* object, ACCESS_MASK access, ULONG share, ULONG disposition,
+                 ULONG options, HANDLE* handle) {
+  IO_STATUS_BLOCK status_block = {};
+  *handle = nullptr;
+  const NTSTATUS status = Native().create_file(handle, access | SYNCHRONIZE, object, &status_block,
+                                               nullptr, FILE_ATTRIBUTE_NORMAL, share, disposition,
+                                               options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  if (status >= 0) return ERROR_SUCCESS;
+  *handle = nullptr;
+  return Native().dos_error_of(status);
+}
+
+// NtCreateFile of a whole path, in its NT form, with `security` for what it creates.
+DWORD OpenPath(const Text& path, PSECURITY_DESCRIPTOR security, ACCESS_MASK access, ULONG share,
+               ULONG disposition, ULONG options, HANDLE* handle) {
+  *handle = nullptr;
+  if (!Native().Present()) return ERROR_PROC_NOT_FOUND;
+  UNICODE_STRING nt_path = {};
+  if (!Native().nt_path_of(Wide(path), &nt_path, nullptr, nullptr)) return ERROR_PATH_NOT_FOUND;
+  OBJECT_ATTRIBUTES object;
+  InitializeObjectAttributes(&object, &nt_path, OBJ_CASE_INSENSITIVE, nullptr, security);
+  const DWORD error = NativeOpen(&object, access, share, disposition, options, handle);
+  Native().free_text(&nt_path);
+  return error;
+}
+
+// NtCreateFile of one name relative to a held folder: no name above it is
+// looked up again, and the entry there is opened itself (a link or junction
+// is not followed) and never as a folder.
+DWORD OpenRelative(FileHandle folder, const Text& name, ACCESS_MASK access, ULONG share,
+                   ULONG disposition, ULONG options, HANDLE* handle) {
+  *handle = nullptr;
+  if (!Native().Present()) return ERROR_PROC_NOT_FOUND;
+  // One component only: nothing may climb out of the folder or name a stream.
+  if (name.empty() || name.find_first_of(u"\\/:") != Text::npos || name == u"." || name == u"..") {
+    return ERROR_INVALID_NAME;
+  }
+  UNICODE_STRING text;
+  text.Buffer = const_cast<PWSTR>(Wide(name));
+  text.Length = text.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  OBJECT_ATTRIBUTES object;
+  InitializeObjectAttributes(&object, &text, OBJ_CASE_INSENSITIVE, HandleOf(folder), nullptr);
+  return NativeOpen(&object, access, share, disposition,
+                    options | FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, handle);
+}
+
+// A held folder's access: listing, its attributes (hidden and system are
+// set through the handle) and its security (the trust check reads it).
+constexpr ACCESS_MASK kHeldFolderAccess =
+    FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | READ_CONTROL;
+// Without delete sharing: while the handle is open nobody can rename or
+// remove the folder, not even who may delete the parent's children.
+constexpr ULONG kHeldFolderSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+// The rights over a folder with which someone could change it, what is in
+// it, or who may.
+constexpr ACCESS_MASK kChangeRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA |
+                                      FILE_WRITE_ATTRIBUTES | FILE_DELETE_CHILD | DELETE |
+                                      WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+
+// SYSTEM and the Administrators: no one else can be them. The running user
+// is not one of them: under UAC the user's unelevated programs carry the
+// same SID.
+bool IsAdministrator(PSID sid) {
   return ::IsWellKnownSid(sid, WinLocalSystemSid) ||
          ::IsWellKnownSid(sid, WinBuiltinAdministratorsSid);
 }
 
-// Makes the Administrators the owner of the open object.
-DWORD GiveToAdministrators(HANDLE object) {
-  const ScopedSid administrators = AdministratorsSid();
-  if (!administrators.IsValid()) return ::GetLastError();
-  return ::SetSecurityInfo(object, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, administrators.get(),
-                           nullptr, nullptr, nullptr);
-}
-
-// `text` in capitals as the file system compares names.
-Text Upper(Text text) {
-  if (!text.empty()) ::CharUpperBuffW(WideBuffer(text), static_cast<DWORD>(text.size()));
-  return text;
-}
-
-// The open file's name below its volume's root (\folder\file), as the
-// file system reached it: after every junction and mount point on the way.
-// NtQueryInformationFile answers this from XP on (GetFinalPathNameByHandleW,
-// Vista's, asks the same).
-bool VolumeRelativeName(HANDLE file, Text* name) {
-  const auto query = NtdllExport<decltype(&::NtQueryInformationFile)>("NtQueryInformationFile");
-  if (!query) return false;
-  // FILE_NAME_INFORMATION: the name's length in bytes, then the name.
-  constexpr std::size_t kHeader = sizeof(ULONG);
-  std::vector<std::uint8_t> buffer(kHeader + 2 * 32768);
-  IO_STATUS_BLOCK status_block = {};
-  const NTSTATUS status = query(file, &status_block, buffer.data(),
-                                static_cast<ULONG>(buffer.size()), FileNameInformation);
-  if (status < 0) return false;
-  ULONG bytes = 0;
-  std::memcpy(&bytes, buffer.data(), sizeof(bytes));
-  if (bytes > buffer.size() - kHeader) return false;
-  name->resize(bytes / 2);
-  std::memcpy(name->data(), buffer.data() + kHeader, name->size() * 2);
-  return true;
+// The open folder's owner and access list leave it to SYSTEM and the
+// Administrators: an owner may always rewrite the access list, and no entry
+// that allows (on the folder or only for what is made inside) grants anyone
+// else a right to change anything.
+DWORD CheckAdministratorsOnly(HANDLE folder) {
+  PSID owner = nullptr;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  const DWORD read = ::GetSecurityInfo(folder, SE_FILE_OBJECT,
+                                       OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                       &owner, nullptr, &dacl, nullptr, &descriptor);
+  if (read != ERROR_SUCCESS) return read;
+  const ScopedLocalMemory descriptor_owner(descriptor);
+  // A null DACL lets everyone do everything.
+  if (owner == nullptr || !IsAdministrator(owner) || dacl == nullptr) return ERROR_ACCESS_DENIED;
+  for (DWORD index = 0; index < dacl->AceCount; ++index) {
+    void* entry = nullptr;
+    if (!::GetAce(dacl, index, &entry)) return ::GetLastError();
+    const auto* header = static_cast<const ACE_HEADER*>(entry);
+    if (header->AceType == ACCESS_DENIED_ACE_TYPE) continue;
+    // Other kinds that allow (object, callback, compound) are not made by
+    // this program: refused rather than read.
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) return ERROR_ACCESS_DENIED;
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+    if ((allowed->Mask & kChangeRights) != 0 && !IsAdministrator(&allowed->SidStart)) {
+      return ERROR_ACCESS_DENIED;
+    }
+  }
+  return ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -196,27 +257,6 @@ std::uint32_t Win32FileSystem::OpenShareReadOnly(const Text& path, FileHandle* f
                 file);
 }
 
-std::uint32_t Win32FileSystem::CheckFinalPath(FileHandle file, const Text& path) {
-  // Only X:\... on a fixed drive: a network server could answer the
-  // check with one file and Windows Installer with another.
-  if (path.size() < 3 || path[1] != u':' || path[2] != u'\\') return ERROR_ACCESS_DENIED;
-  const Text root = path.substr(0, 3);
-  if (::GetDriveTypeW(Wide(root)) != DRIVE_FIXED) return ERROR_ACCESS_DENIED;
-  // The same volume as the drive's root (a mount point may lead elsewhere)...
-  BY_HANDLE_FILE_INFORMATION held{};
-  DWORD root_serial = 0;
-  if (!::GetFileInformationByHandle(HandleOf(file), &held) ||
-      !::GetVolumeInformationW(Wide(root), nullptr, 0, &root_serial, nullptr, nullptr, nullptr,
-                               0)) {
-    return ::GetLastError();
-  }
-  if (held.dwVolumeSerialNumber != root_serial) return ERROR_ACCESS_DENIED;
-  // ...and the same name below it: then no folder on the way is a junction.
-  Text name;
-  if (!VolumeRelativeName(HandleOf(file), &name)) return ERROR_ACCESS_DENIED;
-  return Upper(name) == Upper(path.substr(2)) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
-}
-
 std::uint32_t Win32FileSystem::OpenForRead(const Text& path, FileHandle* file) {
   return Opened(::CreateFileW(Wide(path), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -243,114 +283,107 @@ std::uint32_t Win32FileSystem::Read(FileHandle file, void* data, std::size_t siz
 
 void Win32FileSystem::Close(FileHandle file) { ::CloseHandle(HandleOf(file)); }
 
-bool Win32FileSystem::KeepOpenDeleteOnClose(const Text& path) {
-  ScopedHandle handle(::CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+bool Win32FileSystem::KeepOpenDeleteOnClose(FileHandle folder, const Text& file) {
+  constexpr DWORD kSharing = FILE_SHARE_READ | FILE_SHARE_DELETE;
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  if (folder == 0) {
+    opened = ::CreateFileW(Wide(file), GENERIC_READ, kSharing, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  } else if (OpenRelative(folder, file, GENERIC_READ | DELETE, kSharing, FILE_OPEN,
+                          FILE_DELETE_ON_CLOSE, &opened) != ERROR_SUCCESS) {
+    opened = INVALID_HANDLE_VALUE;
+  }
+  ScopedHandle handle(opened);
   if (!handle.IsValid()) return false;
   kept_open_.push_back(std::move(handle));
   return true;
 }
 
-std::uint32_t Win32FileSystem::CreatePrivateDirectory(const Text& path, const Text& security,
+std::uint32_t Win32FileSystem::CreateAndHoldDirectory(const Text& path, const Text& security,
                                                       FileHandle* folder_handle) {
-  const auto create_file = NtdllExport<decltype(&::NtCreateFile)>("NtCreateFile");
-  const auto nt_path_of =
-      NtdllExport<decltype(&::RtlDosPathNameToNtPathName_U)>("RtlDosPathNameToNtPathName_U");
-  const auto free_text = NtdllExport<decltype(&::RtlFreeUnicodeString)>("RtlFreeUnicodeString");
-  const auto dos_error_of =
-      NtdllExport<decltype(&::RtlNtStatusToDosError)>("RtlNtStatusToDosError");
-  if (!create_file || !nt_path_of || !free_text || !dos_error_of) return ERROR_PROC_NOT_FOUND;
-
+  *folder_handle = 0;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(Wide(security), SDDL_REVISION_1,
-                                                              &descriptor, nullptr)) {
+  if (!security.empty() && !::ConvertStringSecurityDescriptorToSecurityDescriptorW(
+                               Wide(security), SDDL_REVISION_1, &descriptor, nullptr)) {
     return ::GetLastError();
   }
   const ScopedLocalMemory descriptor_owner(descriptor);
-  UNICODE_STRING nt_path = {};
-  if (!nt_path_of(Wide(path), &nt_path, nullptr, nullptr)) return ERROR_PATH_NOT_FOUND;
-  OBJECT_ATTRIBUTES object;
-  InitializeObjectAttributes(&object, &nt_path, OBJ_CASE_INSENSITIVE, nullptr, descriptor);
-  // Created and opened in one step (CreateDirectoryW and then CreateFileW
-  // would leave a moment in which the folder could be swapped), and held
-  // without delete sharing: while the handle is open nobody can rename or
-  // remove the folder, not even who may delete the temporary folder's children.
-  // Reading attributes lets CheckFinalPath ask for the folder's volume.
+  // Created and opened in one step: CreateDirectoryW and then CreateFileW
+  // would leave a moment in which the folder could be swapped.
   HANDLE folder = nullptr;
-  IO_STATUS_BLOCK status_block = {};
-  const NTSTATUS status = create_file(
-      &folder, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &object, &status_block,
-      nullptr, FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_CREATE,
-      FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT, nullptr, 0);
-  free_text(&nt_path);
-  if (status < 0) return dos_error_of(status);
+  const DWORD error = OpenPath(path, descriptor, kHeldFolderAccess, kHeldFolderSharing, FILE_CREATE,
+                               FILE_DIRECTORY_FILE | FILE_OPEN_FOR_BACKUP_INTENT, &folder);
+  if (error != ERROR_SUCCESS) return error;
   kept_open_.emplace_back(folder);
   *folder_handle = reinterpret_cast<FileHandle>(folder);
   return ERROR_SUCCESS;
 }
 
+std::uint32_t Win32FileSystem::OpenAndHoldDirectory(const Text& path, bool administrators_only,
+                                                    FileHandle* folder_handle) {
+  *folder_handle = 0;
+  HANDLE opened = nullptr;
+  const ULONG options = FILE_DIRECTORY_FILE | FILE_OPEN_FOR_BACKUP_INTENT |
+                        (administrators_only ? FILE_OPEN_REPARSE_POINT : 0);
+  const DWORD error =
+      OpenPath(path, nullptr, kHeldFolderAccess, kHeldFolderSharing, FILE_OPEN, options, &opened);
+  if (error != ERROR_SUCCESS) return error;
+  ScopedHandle folder(opened);
+  if (administrators_only) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(folder.get(), &information)) return ::GetLastError();
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      return ERROR_ACCESS_DENIED;
+    }
+    if (const DWORD trust = CheckAdministratorsOnly(folder.get()); trust != ERROR_SUCCESS) {
+      return trust;
+    }
+  }
+  *folder_handle = reinterpret_cast<FileHandle>(folder.get());
+  kept_open_.push_back(std::move(folder));
+  return ERROR_SUCCESS;
+}
+
+std::uint32_t Win32FileSystem::OpenIn(FileHandle folder, const Text& name, file::InFolder how,
+                                      FileHandle* file) {
+  HANDLE opened = nullptr;
+  DWORD error = ERROR_INVALID_PARAMETER;
+  switch (how) {
+    case file::InFolder::kCreateNew:
+      error = OpenRelative(folder, name, GENERIC_WRITE, 0, FILE_CREATE, 0, &opened);
+      break;
+    case file::InFolder::kReplace:
+      error = OpenRelative(folder, name, GENERIC_WRITE, 0, FILE_OVERWRITE_IF, 0, &opened);
+      break;
+    case file::InFolder::kReadSharingRead:
+      error = OpenRelative(folder, name, GENERIC_READ, FILE_SHARE_READ, FILE_OPEN, 0, &opened);
+      break;
+  }
+  *file = error == ERROR_SUCCESS ? reinterpret_cast<FileHandle>(opened) : 0;
+  return error;
+}
+
+std::uint32_t Win32FileSystem::DeleteIn(FileHandle folder, const Text& name) {
+  HANDLE opened = nullptr;
+  const DWORD error =
+      OpenRelative(folder, name, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                   FILE_OPEN, FILE_DELETE_ON_CLOSE, &opened);
+  if (error != ERROR_SUCCESS) return error;
+  ::CloseHandle(opened);
+  return ERROR_SUCCESS;
+}
+
+bool Win32FileSystem::SetAttributesOf(FileHandle folder, std::uint32_t attributes) {
+  if (!Native().Present()) return false;
+  // Times of zero are left as they are.
+  FILE_BASIC_INFORMATION information = {};
+  information.FileAttributes = attributes;
+  IO_STATUS_BLOCK status_block = {};
+  return Native().set_information(HandleOf(folder), &status_block, &information,
+                                  sizeof(information), FileBasicInformation) >= 0;
+}
+
 bool Win32FileSystem::DeleteFile(const Text& path) { return ::DeleteFileW(Wide(path)) != FALSE; }
-
-std::uint32_t Win32FileSystem::CreateAdminOnlyDirectory(const Text& path) {
-  FileHandle kept = 0;
-  return CreatePrivateDirectory(path, kAdminOnlyDacl, &kept);
-}
-
-std::uint32_t Win32FileSystem::ProtectAdminOnlyDirectory(const Text& path) {
-  // With these the elevated token may take the folder and rewrite its DACL
-  // whatever the DACL says (the restore privilege counts for an open with
-  // backup semantics).
-  // The backup privilege grants READ_CONTROL too, which a DACL denying it to
-  // everyone would otherwise withhold even from the owner-to-be.
-  const ScopedPrivileges privileges({SE_TAKE_OWNERSHIP_NAME, SE_RESTORE_NAME, SE_BACKUP_NAME});
-  // The handle, not the path, is checked and changed: a folder swapped for a
-  // junction in between would otherwise hand its target our DACL. Without
-  // delete sharing, and kept, it also keeps the folder from being renamed.
-  // It shares reading only: a handle able to write, kept from before the
-  // takeover (a DACL change does not revoke it), could make the empty folder
-  // a mount point; Windows then refuses this open (sharing violation), and
-  // no such handle can be opened after it, so the reparse check below stays
-  // true while the folder is held.
-  ScopedHandle folder(::CreateFileW(
-      Wide(path), READ_CONTROL | WRITE_DAC | WRITE_OWNER, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!folder.IsValid()) return ::GetLastError();
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (!::GetFileInformationByHandle(folder.get(), &information)) return ::GetLastError();
-  if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-      (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    return ERROR_ACCESS_DENIED;
-  }
-  PSID owner = nullptr;
-  PSECURITY_DESCRIPTOR current = nullptr;
-  const DWORD read = ::GetSecurityInfo(folder.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
-                                       &owner, nullptr, nullptr, nullptr, &current);
-  if (read != ERROR_SUCCESS) return read;
-  const ScopedLocalMemory current_owner(current);
-  if (!IsTrustedOwner(owner) && GiveToAdministrators(folder.get()) != ERROR_SUCCESS) {
-    return ERROR_ACCESS_DENIED;
-  }
-
-  const ScopedLocalMemory descriptor = AdminOnlyDescriptor();
-  if (!descriptor.IsValid()) return ::GetLastError();
-  BOOL present = FALSE;
-  BOOL defaulted = FALSE;
-  PACL dacl = nullptr;
-  if (!::GetSecurityDescriptorDacl(descriptor.get(), &present, &dacl, &defaulted)) {
-    return ::GetLastError();
-  }
-  const DWORD protected_dacl = ::SetSecurityInfo(
-      folder.get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-      nullptr, nullptr, dacl, nullptr);
-  // One hold per folder: a later protection of the same folder replaces the
-  // earlier hold once its own is open.
-  if (protected_dacl == ERROR_SUCCESS) protected_folders_[Upper(path)] = std::move(folder);
-  return protected_dacl;
-}
-
-bool Win32FileSystem::SetFileAttributes(const Text& path, std::uint32_t attributes) {
-  return ::SetFileAttributesW(Wide(path), attributes) != FALSE;
-}
 
 std::optional<SystemTime> Win32FileSystem::LastWriteTime(const Text& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};

@@ -1,7 +1,6 @@
 // Files, folders and paths through kernel32 and shell32.
 #pragma once
 
-#include <map>
 #include <vector>
 
 #include "platform/files.h"
@@ -25,18 +24,20 @@ class Win32FileSystem final : public FileSystem {
   std::uint32_t CreateForWrite(const Text& path, FileHandle* file) override;
   std::uint32_t OpenForRead(const Text& path, FileHandle* file) override;
   std::uint32_t OpenShareReadOnly(const Text& path, FileHandle* file) override;
-  std::uint32_t CheckFinalPath(FileHandle file, const Text& path) override;
   std::uint32_t Write(FileHandle file, const void* data, std::size_t size) override;
   std::uint32_t Read(FileHandle file, void* data, std::size_t size, std::size_t* read) override;
   void Close(FileHandle file) override;
-  bool KeepOpenDeleteOnClose(const Text& path) override;
+  bool KeepOpenDeleteOnClose(FileHandle folder, const Text& file) override;
 
-  std::uint32_t CreatePrivateDirectory(const Text& path, const Text& security,
+  std::uint32_t CreateAndHoldDirectory(const Text& path, const Text& security,
                                        FileHandle* folder) override;
+  std::uint32_t OpenAndHoldDirectory(const Text& path, bool administrators_only,
+                                     FileHandle* folder) override;
+  std::uint32_t OpenIn(FileHandle folder, const Text& name, file::InFolder how,
+                       FileHandle* file) override;
+  std::uint32_t DeleteIn(FileHandle folder, const Text& name) override;
+  bool SetAttributesOf(FileHandle folder, std::uint32_t attributes) override;
   bool DeleteFile(const Text& path) override;
-  std::uint32_t CreateAdminOnlyDirectory(const Text& path) override;
-  std::uint32_t ProtectAdminOnlyDirectory(const Text& path) override;
-  bool SetFileAttributes(const Text& path, std::uint32_t attributes) override;
   std::optional<SystemTime> LastWriteTime(const Text& path) override;
 
   std::uint32_t GetPrivateProfileString(const Text& section, const Text& key,
@@ -47,10 +48,9 @@ class Win32FileSystem final : public FileSystem {
   void Unmap(View* view) override;
 
  private:
-  // Handles held for the rest of the process; closing them deletes their files.
+  // Handles held for the rest of the process: the held folders, and the
+  // files whose closing deletes them.
   std::vector<ScopedHandle> kept_open_;
-  // The folders ProtectAdminOnlyDirectory holds, by upper-case path.
-  std::map<Text, ScopedHandle> protected_folders_;
 };
 
 }  // namespace ombrix::platform::win32

@@ -267,12 +267,11 @@ bool InQuietStep(const Call& call) {
 bool TakesPath(const std::string& method) {
   for (const char* call :
        {"FileSystem::GetTempFileName", "FileSystem::CreateForWrite", "FileSystem::OpenForRead",
-        "FileSystem::OpenShareReadOnly", "FileSystem::CheckFinalPath", "FileSystem::DeleteFile",
-        "FileSystem::KeepOpenDeleteOnClose", "FileSystem::CreatePrivateDirectory",
-        "FileSystem::CreateAdminOnlyDirectory", "FileSystem::ProtectAdminOnlyDirectory",
-        "FileSystem::SetFileAttributes", "FileSystem::LastWriteTime", "FileSystem::MapReadOnly",
-        "FileSystem::SetCurrentDirectory", "Installer::InstallProduct", "Installer::EnableLog",
-        "Installer::OpenDatabaseReadOnly", "MachineIdModule::Load"}) {
+        "FileSystem::OpenShareReadOnly", "FileSystem::DeleteFile",
+        "FileSystem::CreateAndHoldDirectory", "FileSystem::OpenAndHoldDirectory",
+        "FileSystem::LastWriteTime", "FileSystem::MapReadOnly", "FileSystem::SetCurrentDirectory",
+        "Installer::InstallProduct", "Installer::EnableLog", "Installer::OpenDatabaseReadOnly",
+        "MachineIdModule::Load"}) {
     if (method == call) return true;
   }
   return false;

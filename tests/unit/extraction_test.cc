@@ -6,9 +6,11 @@
 #include "core/numbers.h"
 #include "core/resource_export.h"
 #include "core/temp_files.h"
+#include "core/temp_state.h"
 #include "core/text_edits.h"
 #include "install/package_cache.h"
 #include "ombrix/build_settings.h"
+#include "platform/fake/fake_util.h"
 #include "stub_test_support.h"
 
 namespace ombrix {
@@ -17,6 +19,7 @@ namespace {
 using test::FakeRun;
 
 const Text kTemp = u"C:\\Users\\Tester\\AppData\\Local\\Temp\\";
+const Text kWindowsTemp = u"C:\\windows\\Temp\\";
 const Text kCommonCache = Text(u"C:\\ProgramData\\") + settings::kProductCode + u"\\";
 const Text kUserCache =
     Text(u"C:\\Users\\Tester\\AppData\\Roaming\\") + settings::kProductCode + u"\\";
@@ -44,9 +47,11 @@ TEST(WithTrailingBackslashTest, AddsExactlyOne) {
   for (const auto& c : cases) EXPECT_EQ(WithTrailingBackslash(c.in), c.out) << Utf8FromText(c.in);
 }
 
-// A new empty file in the temporary folder, named by the first three letters of the prefix.
+// Without administrator rights: a new empty file in the user's temporary
+// folder, named by the first three letters of the prefix.
 TEST(TempFileNameTest, CreatesEmptyObmFile) {
   FakeRun run;
+  run.fake.security.administrator = false;
   const Text first = TempFileName(run.ctx);
   const Text second = TempFileName(run.ctx);
   EXPECT_NE(first, second);
@@ -57,54 +62,57 @@ TEST(TempFileNameTest, CreatesEmptyObmFile) {
     ASSERT_TRUE(run.fake.files.GetFile(path).has_value());
     EXPECT_TRUE(run.fake.files.GetFile(path)->data.empty());
   }
+  EXPECT_TRUE(run.fake.files.private_directories.empty());
 }
 
-// An elevated run makes one folder of its own in the temporary folder, with
-// an access list for Administrators and SYSTEM only, and puts every
-// temporary file there; nothing else is left in the temporary folder.
+// An elevated run makes one folder of its own in the Windows temporary
+// folder, with an access list for Administrators and SYSTEM only, and puts
+// every temporary file there, as a new file made through the folder's
+// handle; the user's temporary folder is not touched.
 TEST(TempFileNameTest, ElevatedRunKeepsItsFilesInItsOwnFolder) {
   FakeRun run;
   run.fake.system.tick_count = 0x12345678;
   const Text first = TempFileName(run.ctx);
   const Text second = TempFileName(run.ctx);
-  const Text folder = kTemp + u"OB5678\\";
-  EXPECT_EQ(run.ctx.TempFiles.PrivateFolder, folder);
+  const Text folder = kWindowsTemp + u"OB5678\\";
+  EXPECT_EQ(run.ctx.TempFiles.PrivateFolder.Path, folder);
   ASSERT_EQ(run.fake.files.private_directories.size(), 1u);
   const auto& [created, security] = *run.fake.files.private_directories.begin();
-  EXPECT_EQ(created, u"c:\\users\\tester\\appdata\\local\\temp\\ob5678");
+  EXPECT_EQ(created, u"c:\\windows\\temp\\ob5678");
   EXPECT_EQ(security, u"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
-  EXPECT_EQ(first, folder + u"OBM1A2B.TMP");
-  EXPECT_EQ(second, folder + u"OBM1A2C.TMP");
+  EXPECT_EQ(first, folder + u"OBM5678.TMP");
+  EXPECT_EQ(second, folder + u"OBM5679.TMP");
   EXPECT_TRUE(run.fake.files.GetFile(first).has_value());
-  EXPECT_TRUE(run.fake.files.FilesIn(kTemp).empty());
+  EXPECT_TRUE(run.fake.files.GetFile(first)->data.empty());
+  EXPECT_EQ(run.fake.files.AclOf(folder).user_may_change, false);
+  for (const Text& changed : run.fake.files.changed) {
+    EXPECT_EQ(changed.rfind(u"c:\\windows\\temp\\ob5678", 0), 0u) << Utf8FromText(changed);
+  }
 }
 
-// Without administrator rights nothing is handed on with more rights than
-// the user's own: the files stay in the temporary folder itself.
-TEST(TempFileNameTest, UnelevatedRunUsesTheTemporaryFolder) {
+// A name someone took first (a folder, file or junction there already, or
+// one the system refuses) is given up for the next number; when every
+// attempt is spoiled the run ends rather than use a folder it did not make.
+// Inside the run's folder a name already used is passed over too.
+TEST(TempFileNameTest, TakenNamesAreSkipped) {
   FakeRun run;
-  run.fake.security.administrator = false;
-  EXPECT_EQ(TempFileName(run.ctx), kTemp + u"OBM1A2B.TMP");
-  EXPECT_TRUE(run.fake.files.private_directories.empty());
-}
-
-// A name someone took first (a folder or file there already, or one the
-// system refuses) is given up for the next number; when every attempt is
-// spoiled the run ends rather than fall back to the temporary folder itself.
-TEST(TempFileNameTest, TakenFolderNamesAreSkipped) {
-  FakeRun run;
-  run.fake.system.tick_count = 0xFFFE;
-  run.fake.files.AddDirectory(kTemp + u"OBFFFE");
-  run.fake.files.AddFile(kTemp + u"OBFFFF", {});
-  run.fake.files.denied_private_directories.insert(
-      u"c:\\users\\tester\\appdata\\local\\temp\\ob0000");
-  EXPECT_EQ(TempFileName(run.ctx), kTemp + u"OB0001\\OBM1A2B.TMP");
+  fake::FakeFileSystem& f = run.fake.files;
+  run.fake.system.tick_count = 0xFFFD;
+  ASSERT_EQ(f.UserCreateDirectory(kWindowsTemp + u"OBFFFD"), 0u);
+  ASSERT_EQ(f.UserWrite(kWindowsTemp + u"OBFFFE", {}), 0u);
+  ASSERT_EQ(f.UserMakeJunction(kWindowsTemp + u"OBFFFF", kTemp), 0u);
+  f.denied_private_directories.insert(u"c:\\windows\\temp\\ob0000");
+  const Text folder = kWindowsTemp + u"OB0001\\";
+  EXPECT_EQ(TempFileName(run.ctx), folder + u"OBMFFFD.TMP");
+  run.ctx.TempFiles.NextNumber = 0xFFFF;
+  f.AddFile(folder + u"OBMFFFF.TMP", {});
+  EXPECT_EQ(TempFileName(run.ctx), folder + u"OBM1.TMP");
+  EXPECT_TRUE(f.FilesIn(kTemp).empty());
 
   FakeRun spoiled;
   spoiled.fake.system.tick_count = 0x4240;
   for (char16_t digit : Text(u"0123456789abcdef")) {
-    spoiled.fake.files.denied_private_directories.insert(
-        Text(u"c:\\users\\tester\\appdata\\local\\temp\\ob424") + digit);
+    spoiled.fake.files.denied_private_directories.insert(Text(u"c:\\windows\\temp\\ob424") + digit);
   }
   EXPECT_EQ(spoiled.ExitOf([&] { TempFileName(spoiled.ctx); }), exit_code::Fatal(kEFail));
   ASSERT_EQ(spoiled.fake.ui.boxes.size(), 1u);
@@ -113,72 +121,74 @@ TEST(TempFileNameTest, TakenFolderNamesAreSkipped) {
 }
 
 // A temporary folder that cannot be had ends the run with "TempFileName1";
-// one in which nothing can be created, with "TempFileName2"; both E_FAIL,
-// with and without administrator rights.
+// one in which nothing can be created, with "TempFileName2"; both E_FAIL.
+// Without administrator rights that folder is the user's; with them, the
+// Windows temporary folder.
 TEST(TempFileNameTest, FailuresAreFatal) {
   struct Case {
     const char* name;
+    bool administrator;
     void (*setup)(fake::FakeFileSystem&);
     const char16_t* context;
   } cases[] = {
-      {"no temp path", [](fake::FakeFileSystem& f) { f.fail_temp_path = true; }, u"TempFileName1"},
-      {"temp path of 260 characters",
+      {"no temp path", false, [](fake::FakeFileSystem& f) { f.fail_temp_path = true; },
+       u"TempFileName1"},
+      {"temp path of 260 characters", false,
        [](fake::FakeFileSystem& f) { f.temp_path = u"C:\\" + Text(257, u'a'); }, u"TempFileName1"},
-      {"no unique name", [](fake::FakeFileSystem& f) { f.fail_temp_file_name = true; },
+      {"no unique name", false, [](fake::FakeFileSystem& f) { f.fail_temp_file_name = true; },
        u"TempFileName2"},
-      {"read-only temporary folder",
+      {"read-only temporary folder", false,
        [](fake::FakeFileSystem& f) { f.read_only_directories.insert(f.temp_path); },
        u"TempFileName2"},
-      {"missing temporary folder",
+      {"missing temporary folder", false,
        [](fake::FakeFileSystem& f) { f.temp_path = u"C:\\Users\\Tester\\Gone\\"; },
        u"TempFileName2"},
+      {"no Windows folder", true,
+       [](fake::FakeFileSystem& f) { f.system_windows_directory.clear(); }, u"TempFileName1"},
+      {"Windows folder of 256 characters", true,
+       [](fake::FakeFileSystem& f) { f.system_windows_directory = u"C:\\" + Text(253, u'w'); },
+       u"TempFileName1"},
+      {"read-only Windows temporary folder", true,
+       [](fake::FakeFileSystem& f) { f.read_only_directories.insert(u"C:\\windows\\Temp"); },
+       u"TempFileName2"},
+      {"missing Windows temporary folder", true,
+       [](fake::FakeFileSystem& f) { f.system_windows_directory = u"C:\\Gone"; }, u"TempFileName2"},
   };
-  for (const auto& c : cases) {
-    for (bool administrator : {true, false}) {
-      FakeRun run;
-      run.fake.security.administrator = administrator;
-      c.setup(run.fake.files);
-      EXPECT_EQ(run.ExitOf([&] { TempFileName(run.ctx); }), exit_code::Fatal(kEFail)) << c.name;
-      ASSERT_EQ(run.fake.ui.boxes.size(), 1u) << c.name;
-      EXPECT_EQ(run.fake.ui.boxes[0].text.rfind(c.context, 0), 0u)
-          << c.name << " " << administrator << ": " << Utf8FromText(run.fake.ui.boxes[0].text);
-    }
-  }
-}
-
-// The platform takes a folder of at most 246 characters for its names; the
-// run's own folder adds seven. The longest temporary folder that works
-// gives a name within MAX_PATH, one character more ends the run with
-// "TempFileName2" and creates nothing.
-TEST(TempFileNameTest, LongTemporaryFolders) {
-  struct Case {
-    bool administrator;
-    std::size_t length;  // of the temporary folder, with its backslash
-    bool works;
-  } cases[] = {{true, 239, true},
-               {true, 240, false},
-               {false, 246, true},
-               {false, 247, false},
-               {false, 259, false}};
   for (const auto& c : cases) {
     FakeRun run;
     run.fake.security.administrator = c.administrator;
+    c.setup(run.fake.files);
+    EXPECT_EQ(run.ExitOf([&] { TempFileName(run.ctx); }), exit_code::Fatal(kEFail)) << c.name;
+    ASSERT_EQ(run.fake.ui.boxes.size(), 1u) << c.name;
+    EXPECT_EQ(run.fake.ui.boxes[0].text.rfind(c.context, 0), 0u)
+        << c.name << ": " << Utf8FromText(run.fake.ui.boxes[0].text);
+  }
+}
+
+// The platform takes a folder of at most 246 characters for its names: the
+// longest temporary folder that works gives a name within MAX_PATH, one
+// character more ends the run with "TempFileName2" and creates nothing.
+TEST(TempFileNameTest, LongTemporaryFolders) {
+  struct Case {
+    std::size_t length;  // of the temporary folder, with its backslash
+    bool works;
+  } cases[] = {{246, true}, {247, false}, {259, false}};
+  for (const auto& c : cases) {
+    FakeRun run;
+    run.fake.security.administrator = false;
     run.fake.files.temp_path = u"C:\\" + Text(c.length - 4, u'a') + u"\\";
     run.fake.files.AddDirectory(run.fake.files.temp_path);
     Text path;
     const auto exit = run.ExitOf([&] { path = TempFileName(run.ctx); });
-    const std::string what =
-        std::to_string(c.length) + (c.administrator ? " elevated" : " unelevated");
     if (c.works) {
-      EXPECT_EQ(exit, std::nullopt) << what;
-      EXPECT_LT(path.size(), platform::file::kMaxPath) << what;
-      EXPECT_TRUE(run.fake.files.FileExists(path)) << what;
+      EXPECT_EQ(exit, std::nullopt) << c.length;
+      EXPECT_LT(path.size(), platform::file::kMaxPath) << c.length;
+      EXPECT_TRUE(run.fake.files.FileExists(path)) << c.length;
     } else {
-      EXPECT_EQ(exit, exit_code::Fatal(kEFail)) << what;
-      ASSERT_EQ(run.fake.ui.boxes.size(), 1u) << what;
-      EXPECT_EQ(run.fake.ui.boxes[0].text.rfind(u"TempFileName2", 0), 0u) << what;
-      EXPECT_TRUE(run.fake.files.private_directories.empty()) << what;
-      EXPECT_TRUE(run.fake.files.FilesIn(run.fake.files.temp_path).empty()) << what;
+      EXPECT_EQ(exit, exit_code::Fatal(kEFail)) << c.length;
+      ASSERT_EQ(run.fake.ui.boxes.size(), 1u) << c.length;
+      EXPECT_EQ(run.fake.ui.boxes[0].text.rfind(u"TempFileName2", 0), 0u) << c.length;
+      EXPECT_TRUE(run.fake.files.FilesIn(run.fake.files.temp_path).empty()) << c.length;
     }
   }
 }
@@ -249,7 +259,8 @@ TEST_F(ResourceExportTest, UndeletableHalfWrittenFileIsEmptied) {
 TEST_F(ResourceExportTest, ExportToTemporaryFile) {
   run.fake.resources.Add(u"OBLANGPACK_DE_DE", kPackage);
   const Text out = ResExportToFile(run.ctx, u"OBLANGPACK_DE_DE");
-  EXPECT_EQ(out.substr(0, kTemp.size()), kTemp);
+  EXPECT_EQ(out.substr(0, run.ctx.TempFiles.PrivateFolder.Path.size()),
+            run.ctx.TempFiles.PrivateFolder.Path);
   EXPECT_EQ(out.substr(out.rfind(u'\\') + 1, 3), u"OBM");
   EXPECT_EQ(run.fake.files.GetFile(out)->data, kPackage);
 }
@@ -269,70 +280,101 @@ struct PackageCacheTest : testing::Test {
   FakeRun run;
 };
 
-// The machine-wide folder first, the user's when that cannot be had; hidden and system.
+// The machine-wide folder first, hidden and system, found again as it was
+// on a second call. The user's roaming folder without administrator rights;
+// with them, which the user may point anywhere, the run's own temporary
+// folder in its place.
 TEST_F(PackageCacheTest, FolderChoiceAndAttributes) {
   constexpr std::uint32_t kHiddenSystem = 0x2 | 0x4 | 0x10;
-  Text folder;
+  HeldFolder folder;
   EXPECT_EQ(PackageCacheFolder(run.ctx, false, &folder), 0);
-  EXPECT_EQ(folder, kCommonCache);
+  EXPECT_EQ(folder.Path, kCommonCache);
   EXPECT_EQ(run.fake.files.DirectoryAttributes(kCommonCache), kHiddenSystem);
-  // A second call finds it in place.
+  EXPECT_EQ(run.fake.files.private_directories.at(
+                fake::Folded(kCommonCache.substr(0, kCommonCache.size() - 1))),
+            kCacheFolderSecurity);
   EXPECT_EQ(PackageCacheFolder(run.ctx, false, &folder), 0);
+  EXPECT_EQ(folder.Path, kCommonCache);
   EXPECT_EQ(PackageCacheFolder(run.ctx, true, &folder), 0);
-  EXPECT_EQ(folder, kUserCache);
-  EXPECT_EQ(run.fake.files.DirectoryAttributes(kUserCache), kHiddenSystem);
+  EXPECT_EQ(folder.Path, run.ctx.TempFiles.PrivateFolder.Path);
+  EXPECT_FALSE(run.fake.files.DirectoryExists(kUserCache));
+
+  FakeRun unelevated;
+  unelevated.fake.security.administrator = false;
+  EXPECT_EQ(PackageCacheFolder(unelevated.ctx, true, &folder), 0);
+  EXPECT_EQ(folder.Path, kUserCache);
+  EXPECT_EQ(unelevated.fake.files.DirectoryAttributes(kUserCache), kHiddenSystem);
 }
 
-// The cache folder admits no writer but SYSTEM and the Administrators, whether
-// made now or found in place. One found with another owner (the user's own,
-// another user's) gets the Administrators as its owner first: an owner may
-// always rewrite the DACL. One whose owner cannot be changed is not used.
-TEST_F(PackageCacheTest, FolderIsAdminOnly) {
+// An elevated run uses a machine folder found in place only when no one but
+// an administrator can have made it as it stands (one of its own earlier
+// runs); any other is left as it is, not taken over, and the package goes
+// to the run's own folder. Without administrator rights any folder there
+// will do.
+TEST_F(PackageCacheTest, FoundFolderUsedOnlyWhenAdministratorsMadeIt) {
   using Owner = fake::FakeFileSystem::Owner;
-  Text folder;
-  EXPECT_EQ(PackageCacheFolder(run.ctx, false, &folder), 0);
-  EXPECT_TRUE(run.fake.files.AdminOnly(kCommonCache));
-  EXPECT_EQ(run.fake.files.AclOf(kCommonCache).owner, Owner::kAdministrators);
+  using Acl = fake::FakeFileSystem::Acl;
+  struct Case {
+    const char* name;
+    Acl found;
+    bool used;
+  } cases[] = {
+      {"an earlier run's: the Administrators', closed to users",
+       Acl{Owner::kAdministrators, false, false}, true},
+      {"SYSTEM's, closed to users", Acl{Owner::kSystem, false, false}, true},
+      {"the user's", Acl{Owner::kUser, true, false}, false},
+      {"the Administrators', but users may write in it", Acl{Owner::kAdministrators, true, false},
+       false},
+      {"the Administrators', but users may add to it", Acl{Owner::kAdministrators, false, true},
+       false},
+      {"another user's, closed to the user", Acl{Owner::kOtherUser, false, false}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeRun found;
+    found.fake.resources.Add(u"MSI", kPackage);
+    found.fake.files.AddDirectory(kCommonCache);
+    found.fake.files.SetAcl(kCommonCache, c.found);
+    const Text path = ExtractMsi(found.ctx);
+    const Text expected = c.used ? kCommonCache : found.ctx.TempFiles.PrivateFolder.Path;
+    EXPECT_EQ(path, expected + settings::kCacheFileBaseName + u".msi");
+    EXPECT_EQ(found.fake.files.AclOf(kCommonCache).owner, c.found.owner);
+    EXPECT_EQ(found.fake.files.AclOf(kCommonCache).user_may_change, c.found.user_may_change);
+    if (!c.used) {
+      EXPECT_TRUE(found.fake.files.FilesIn(kCommonCache).empty());
+    }
 
-  for (Owner found : {Owner::kUser, Owner::kOtherUser, Owner::kSystem}) {
-    FakeRun in_place;
-    in_place.fake.files.AddDirectory(kUserCache);
-    in_place.fake.files.SetAcl(kUserCache, {found, true, false});
-    EXPECT_EQ(PackageCacheFolder(in_place.ctx, true, &folder), 0);
-    EXPECT_TRUE(in_place.fake.files.AdminOnly(kUserCache));
-    const auto acl = in_place.fake.files.AclOf(kUserCache);
-    EXPECT_EQ(acl.owner, found == Owner::kSystem ? Owner::kSystem : Owner::kAdministrators);
-    EXPECT_FALSE(acl.user_may_change);
-    EXPECT_EQ(in_place.fake.files.UserGrantFullControl(kUserCache), 5u);
+    FakeRun unelevated;
+    unelevated.fake.security.administrator = false;
+    unelevated.fake.resources.Add(u"MSI", kPackage);
+    unelevated.fake.files.AddDirectory(kCommonCache);
+    unelevated.fake.files.SetAcl(kCommonCache, c.found);
+    EXPECT_EQ(ExtractMsi(unelevated.ctx), kCacheFile);
   }
-
-  FakeRun planted;
-  planted.fake.resources.Add(u"MSI", kPackage);
-  planted.fake.files.AddDirectory(kCommonCache);
-  planted.fake.files.refuse_ownership = true;
-  EXPECT_EQ(static_cast<std::uint32_t>(PackageCacheFolder(planted.ctx, false, &folder)),
-            0x80070005u);
-  EXPECT_EQ(planted.fake.files.AclOf(kCommonCache).owner, Owner::kUser);
-  EXPECT_EQ(ExtractMsi(planted.ctx), kUserCache + settings::kCacheFileBaseName + u".msi");
 }
 
 // A cache file left in place is removed first, so the package is a new file.
 TEST_F(PackageCacheTest, ReplacesLeftFile) {
-  run.fake.files.AddFile(kCacheFile, Bytes(5, 7));
+  ExtractMsi(run.ctx);
+  run.ctx.PackageCache.Hold.reset();
+  run.fake.files.UserWrite(kCacheFile, Bytes(5, 7));
+  run.fake.files.deleted.clear();
   EXPECT_EQ(ExtractMsi(run.ctx), kCacheFile);
-  EXPECT_EQ(run.fake.files.deleted, std::vector<Text>{kCacheFile});
+  EXPECT_EQ(run.fake.files.deleted, std::vector<Text>{fake::Folded(kCacheFile)});
   EXPECT_EQ(run.fake.files.GetFile(kCacheFile)->data, kPackage);
+  EXPECT_EQ(run.fake.files.FilesIn(kCommonCache).size(), 1u);
 }
 
 // The folder query's failure comes back as it is; a folder that cannot be made, folded.
 TEST_F(PackageCacheTest, FolderFailures) {
-  Text folder = u"untouched";
+  HeldFolder folder{u"untouched"};
   run.fake.files.folder_errors[platform::file::kCsidlCommonAppData] =
       static_cast<std::int32_t>(0x80070003);
   EXPECT_EQ(static_cast<std::uint32_t>(PackageCacheFolder(run.ctx, false, &folder)), 0x80070003u);
+  run.fake.security.administrator = false;
   run.fake.files.read_only_directories.insert(u"C:\\Users\\Tester\\AppData\\Roaming");
   EXPECT_EQ(static_cast<std::uint32_t>(PackageCacheFolder(run.ctx, true, &folder)), 0x80070005u);
-  EXPECT_EQ(folder, u"untouched");
+  EXPECT_EQ(folder.Path, u"untouched");
 }
 
 // The written file stays held sharing read only: others may read it but not
@@ -364,15 +406,43 @@ TEST_F(PackageCacheTest, WritesCacheFile) {
   EXPECT_EQ(ExtractMsi(run.ctx), kCacheFile);
 }
 
-// Without write access to the machine's folder the package goes to the user's.
-TEST_F(PackageCacheTest, FallsBackToUsersFolder) {
-  run.fake.files.read_only_directories.insert(u"C:\\ProgramData");
-  EXPECT_EQ(ExtractMsi(run.ctx), kUserCache + settings::kCacheFileBaseName + u".msi");
-  EXPECT_FALSE(run.fake.files.DirectoryExists(kCommonCache));
+// A cause that lies in the machine's folder (no write access, a failing
+// write, a file at the folder's name) moves the package to the next
+// location, without numbered alternates and leaving nothing behind: the
+// user's folder, or for an elevated run its own temporary folder.
+TEST_F(PackageCacheTest, FolderCausesMoveOn) {
+  struct Case {
+    const char* name;
+    void (*setup)(fake::FakeFileSystem&);
+  } cases[] = {
+      {"no write access",
+       [](fake::FakeFileSystem& f) { f.read_only_directories.insert(u"C:\\ProgramData"); }},
+      {"the write fails", [](fake::FakeFileSystem& f) { f.failing_writes.insert(kCacheFile); }},
+      {"a file at the folder's name",
+       [](fake::FakeFileSystem& f) {
+         f.AddFile(kCommonCache.substr(0, kCommonCache.size() - 1), {'x'});
+       }},
+  };
+  for (const auto& c : cases) {
+    for (bool administrator : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (administrator ? " elevated" : " unelevated"));
+      FakeRun moved;
+      moved.fake.security.administrator = administrator;
+      moved.fake.resources.Add(u"MSI", kPackage);
+      c.setup(moved.fake.files);
+      const Text folder = administrator ? moved.ctx.TempFiles.PrivateFolder.Path : kUserCache;
+      const Text path = ExtractMsi(moved.ctx);
+      EXPECT_EQ(path, (administrator ? moved.ctx.TempFiles.PrivateFolder.Path : folder) +
+                          settings::kCacheFileBaseName + u".msi");
+      EXPECT_EQ(moved.fake.files.GetFile(path)->data, kPackage);
+      EXPECT_TRUE(moved.fake.files.FilesIn(kCommonCache).empty());
+    }
+  }
 }
 
-// Neither folder usable: the user's folder's error ends the run.
+// Neither folder usable: the last error ends the run.
 TEST_F(PackageCacheTest, NoFolderIsFatal) {
+  run.fake.security.administrator = false;
   run.fake.files.read_only_directories = {u"C:\\ProgramData"};
   run.fake.files.folder_errors[platform::file::kCsidlAppData] =
       static_cast<std::int32_t>(0x80070003);
@@ -383,6 +453,22 @@ TEST_F(PackageCacheTest, NoFolderIsFatal) {
             u"ExtractMsi: The system cannot find the path specified.\r\n");
 }
 
+// A file that does not read back as written is deleted, and counts as a
+// cause in the folder: no alternates are written after it.
+TEST_F(PackageCacheTest, FileThatFailsItsReadBackIsDeleted) {
+  run.fake.security.administrator = false;
+  run.fake.files.read_only_directories = {u"C:\\ProgramData"};
+  int rewrites = 0;
+  run.fake.files.after_written = [&](const Text& path) {
+    if (path.rfind(fake::Folded(kUserCache), 0) != 0) return;
+    ++rewrites;
+    ASSERT_EQ(run.fake.files.UserWrite(path, {'e', 'v', 'i', 'l'}), 0u);
+  };
+  EXPECT_EQ(run.ExitOf([&] { ExtractMsi(run.ctx); }), platform::error::kAccessDenied);
+  EXPECT_EQ(rewrites, 1);
+  EXPECT_TRUE(run.fake.files.FilesIn(kUserCache).empty());
+}
+
 // A held cache file moves the package to "_" and the tick count; each held alternate adds 1.
 TEST_F(PackageCacheTest, AlternatesCountFromTickCount) {
   run.fake.system.tick_count = 4000000000u;
@@ -391,6 +477,7 @@ TEST_F(PackageCacheTest, AlternatesCountFromTickCount) {
   EXPECT_EQ(WriteToPackageCache(run.ctx, BasePackage(), &path), 0);
   EXPECT_EQ(path, Alternate(4000000001u));
   EXPECT_EQ(run.fake.files.GetFile(path)->data, kPackage);
+  EXPECT_EQ(run.fake.files.FilesIn(kCommonCache).size(), 1u);
 }
 
 // After the cache file and 100 alternates fail, the last failure is the result.

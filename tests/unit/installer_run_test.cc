@@ -65,7 +65,7 @@ struct Machine : test::FakeRun {
   // The toolbar installers left in the temporary folder.
   int ToolbarInstallers() const {
     int count = 0;
-    for (const Text& file : fake.files.FilesIn(ctx.TempFiles.PrivateFolder)) {
+    for (const Text& file : fake.files.FilesIn(ctx.TempFiles.PrivateFolder.Path)) {
       count += file.size() > 4 && file.substr(file.size() - 4) == u".exe";
     }
     return count;
@@ -119,7 +119,7 @@ TEST(InstallerRunPropertiesTest, BasePropertyStringPerRunMode) {
       {"toolbar variant 1", [](Context& c) { c.Toolbar.ToolbarMode = kToolbarFirstVariant; },
        u" LANGSTRING=silent USERDEFINST=0 AFFILIATEID=1 AFFILIATEIDFLAGS=#64 TRANSFORMS=:silent "
        u"SHOW_KEZ=1 "
-       u"KEZ_COMMAND=C:\\Users\\Tester\\AppData\\Local\\Temp\\OB4240\\OBM1A2C.TMP.exe "
+       u"KEZ_COMMAND=C:\\windows\\Temp\\OB4240\\OBM4241.TMP.exe "
        u"KEZ_LANG=us PROP_KEZ1=1 PROP_KEZ2=1 KEZ_SOURCE=tt014 FASTOEM=1",
        msi::kUiLevelNone},
   };

@@ -11,11 +11,14 @@ namespace {
 
 constexpr char16_t kLibraryPath[] = u"C:\\Users\\Tester\\AppData\\Local\\Temp\\OBM1A2B.TMP";
 
+// Files left in the run's own temporary folder, if it made one.
+std::size_t LeftFiles(test::FakeRun& run) {
+  const Text& folder = run.ctx.TempFiles.PrivateFolder.Path;
+  return folder.empty() ? 0 : run.fake.files.FilesIn(folder).size();
+}
+
 class MachineIdLibraryTest : public testing::Test {
  protected:
-  // Files left in the temporary folder apart from the library itself.
-  std::size_t TempFiles() { return run_.fake.files.FilesIn(run_.fake.files.temp_path).size(); }
-
   test::FakeRun run_;
 };
 
@@ -27,7 +30,9 @@ TEST_F(MachineIdLibraryTest, LoadsAsksAndReleases) {
     MachineIdLibrary library(run_.ctx, u"obk2012", u"12.0.1042.7", kLibraryPath);
     ASSERT_EQ(run_.fake.library.initializations.size(), 1u);
     database = run_.fake.library.initializations[0].database_path;
-    EXPECT_EQ(database.rfind(run_.fake.files.temp_path + u"rep", 0), 0u) << Utf8FromText(database);
+    // In the run's own folder: the library writes it with the run's rights.
+    EXPECT_EQ(database.rfind(run_.ctx.TempFiles.PrivateFolder.Path + u"rep", 0), 0u)
+        << Utf8FromText(database);
     EXPECT_TRUE(run_.fake.files.FileExists(database));
     EXPECT_EQ(run_.fake.library.initializations[0].product_word, u"obk2012");
     EXPECT_EQ(run_.fake.library.initializations[0].product_version, u"12.0.1042.7");
@@ -87,18 +92,25 @@ TEST_F(MachineIdLibraryTest, FailuresLeaveNoIdentifierAndReleaseEverything) {
     EXPECT_EQ(run.fake.library.destroy_calls, c.destroys);
     EXPECT_EQ(run.fake.library.loaded_now, 0);
     EXPECT_EQ(run.fake.library.frees, c.load_fails || c.path.empty() ? 0 : 1);
-    EXPECT_TRUE(run.fake.files.FilesIn(run.fake.files.temp_path).empty());
+    EXPECT_EQ(LeftFiles(run), 0u);
   }
 }
 
 // Without a temporary file the library still runs, with the empty text as
-// its database path.
+// its database path: no file in the user's temporary folder, or, elevated,
+// no folder of the run's own.
 TEST_F(MachineIdLibraryTest, NoDatabaseFilePassesEmptyPath) {
-  run_.fake.files.fail_temp_file_name = true;
-  MachineIdLibrary library(run_.ctx, u"obk2012", u"12.0.1042.7", kLibraryPath);
-  ASSERT_EQ(run_.fake.library.initializations.size(), 1u);
-  EXPECT_EQ(run_.fake.library.initializations[0].database_path, u"");
-  EXPECT_EQ(library.GetMachineId(), *run_.fake.library.machine_id);
+  for (bool administrator : {false, true}) {
+    SCOPED_TRACE(administrator);
+    test::FakeRun run;
+    run.fake.security.administrator = administrator;
+    run.fake.files.fail_temp_file_name = true;
+    run.fake.files.read_only_directories.insert(u"C:\\windows\\Temp");
+    MachineIdLibrary library(run.ctx, u"obk2012", u"12.0.1042.7", kLibraryPath);
+    ASSERT_EQ(run.fake.library.initializations.size(), 1u);
+    EXPECT_EQ(run.fake.library.initializations[0].database_path, u"");
+    EXPECT_EQ(library.GetMachineId(), *run.fake.library.machine_id);
+  }
 }
 
 // A library that reports success but hands back no text gives no identifier.
@@ -106,7 +118,7 @@ TEST_F(MachineIdLibraryTest, NullIdentifierIsEmpty) {
   run_.fake.library.machine_id.reset();
   MachineIdLibrary library(run_.ctx, u"obk2012", u"12.0.1042.7", kLibraryPath);
   EXPECT_EQ(library.GetMachineId(), u"");
-  EXPECT_EQ(TempFiles(), 1u) << "the database, until the release";
+  EXPECT_EQ(LeftFiles(run_), 1u) << "the database, until the release";
 }
 
 }  // namespace

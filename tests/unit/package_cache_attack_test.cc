@@ -1,14 +1,15 @@
-// The elevated run's base package and language packs against the user's
-// other programs: what they can try between a package's write and its
-// installation, on a fake file system that checks owners, DACLs and open
-// handles as Windows does.
+// The elevated run's files against the machines it meets and against the
+// user's other programs: the layouts of TEMP, AppData and ProgramData that
+// must install, and the moves that must not redirect what the stub writes,
+// deletes or hands to Windows Installer, on a fake file system that checks
+// owners, DACLs, links and open handles as Windows does.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <utility>
 #include <vector>
 
-#include "core/numbers.h"
 #include "install/installer_run.h"
 #include "install/package_cache.h"
 #include "ombrix/build_settings.h"
@@ -19,6 +20,7 @@ namespace ombrix {
 namespace {
 
 using fake::FakeFileSystem;
+using fake::Folded;
 using Owner = FakeFileSystem::Owner;
 
 constexpr char16_t kSession1[] = u"SOFTWARE\\Ombrix\\Kelvane\\SIDData\\1";
@@ -27,16 +29,19 @@ constexpr std::uint32_t kAccessDenied = 5;
 constexpr std::uint32_t kSharingViolation = 32;
 
 const Bytes kBase = {'b', 'a', 's', 'e'};
+const Bytes kOldBase = {'o', 'l', 'd'};
 const Bytes kGerman = {'d', 'e'};
 const Bytes kForeign = {'e', 'v', 'i', 'l'};
 const Text kRoaming = u"C:\\Users\\Tester\\AppData\\Roaming";
 const Text kCommonCache = Text(u"C:\\ProgramData\\") + settings::kProductCode;
-const Text kUserCache = kRoaming + u"\\" + settings::kProductCode;
 const Text kFileName = Text(u"\\") + settings::kCacheFileBaseName + u".msi";
+const Text kWindowsTemp = u"C:\\windows\\Temp";
 const Text kProfile = u"C:\\Users\\Tester";
 const Text kJunction = kProfile + u"\\j";
 const Text kElsewhere = kProfile + u"\\elsewhere";
-const Text kAttackersCache = kProfile + u"\\other\\" + settings::kProductCode;
+const Text kAttackers = kProfile + u"\\other";
+const Text kSystemFile = u"C:\\windows\\system.ini";
+const Text kShare = u"\\\\server\\profiles\\Tester\\Roaming";
 
 fake::FakeInstaller::Package Package(const Text& code) {
   fake::FakeInstaller::Package package;
@@ -45,13 +50,18 @@ fake::FakeInstaller::Package Package(const Text& code) {
   return package;
 }
 
-// An unattended installation with one language pack, and a package of the
-// attacker's that Windows Installer would install just as well.
+// Where the base package is installed from.
+enum class Cache { kMachine, kRunFolder, kRefused };
+
+// An elevated, unattended installation with one language pack, and a
+// package of the attacker's that Windows Installer would install just as well.
 struct Machine : test::FakeRun {
   Machine() {
     fake.resources.Add(u"MSI", kBase);
     fake.resources.Add(u"OBLANGPACK_DE_DE", kGerman);
     fake.files.AddFile(fake.files.module_file_name, {'M', 'Z'});
+    fake.files.AddFile(kSystemFile, {'i', 'n', 'i'});
+    fake.files.SetAcl(kSystemFile, {Owner::kSystem, false, false});
     fake.registry.CreateKeyForTest(platform::RegRoot::LocalMachine, kSession1);
     fake.installer.DefinePackage(kBase, Package(settings::kProductCode));
     fake.installer.DefinePackage(kGerman, Package(settings::kLanguagePackProductCodes[1]));
@@ -60,15 +70,116 @@ struct Machine : test::FakeRun {
     ctx.Toolbar.ToolbarMode = 4;
     ctx.Installed.Action = kActionNotInstalled;
   }
-  // The packages Windows Installer was handed, by path and bytes.
-  std::vector<std::pair<Text, Bytes>> Installed() const {
-    std::vector<std::pair<Text, Bytes>> installed;
-    for (const auto& call : fake.installer.installs) {
-      installed.emplace_back(call.package_path, call.package_bytes);
+
+  // Runs the installation and checks what every row must show: it installs
+  // the stub's own two packages, the base package from `cache`, or is
+  // refused before anything is installed; no folder holds more than one
+  // copy of the base package; and nothing the stub created, wrote or
+  // deleted lies outside the folders of its own.
+  void InstallsFrom(Cache cache, std::uint32_t refusal = 0) {
+    const auto exit = ExitOf([&] { RunInstaller(ctx); });
+    const Text& own_path = ctx.TempFiles.PrivateFolder.Path;
+    const Text run_folder = own_path.empty() ? Text() : fake.files.Resolve(own_path) + u"\\";
+    const Text machine = fake.files.Resolve(kCommonCache) + u"\\";
+    EXPECT_EQ(fake.installer.products.count(kForeignProduct), 0u);
+    if (cache == Cache::kRefused) {
+      EXPECT_EQ(exit, refusal);
+      EXPECT_TRUE(fake.installer.installs.empty());
+    } else {
+      EXPECT_EQ(exit, std::nullopt);
+      EXPECT_TRUE(fake.ui.boxes.empty());
+      ASSERT_EQ(fake.installer.installs.size(), 2u);
+      const auto& pack = fake.installer.installs.front();
+      EXPECT_EQ(fake.files.Resolve(pack.package_path).rfind(run_folder, 0), 0u);
+      EXPECT_EQ(pack.package_bytes, kGerman);
+      const auto& base = fake.installer.installs.back();
+      const Text folder = cache == Cache::kMachine ? machine : run_folder;
+      EXPECT_EQ(fake.files.Resolve(base.package_path), folder + Folded(kFileName.substr(1)));
+      EXPECT_EQ(base.package_bytes, kBase);
+      EXPECT_TRUE(fake.installer.products.count(settings::kProductCode));
     }
-    return installed;
+    std::map<Text, int> copies;
+    for (const Text& copy : fake.files.FilesHolding(kBase)) {
+      EXPECT_EQ(++copies[copy.substr(0, copy.rfind(u'\\'))], 1) << Utf8FromText(copy);
+    }
+    for (const Text& changed : fake.files.changed) {
+      const bool own = (!run_folder.empty() && (changed + u"\\").rfind(run_folder, 0) == 0) ||
+                       (cache == Cache::kMachine && (changed + u"\\").rfind(machine, 0) == 0);
+      EXPECT_TRUE(own) << Utf8FromText(changed);
+    }
   }
 };
+
+void UseTemp(FakeFileSystem& f, const Text& temp) {
+  f.AddDirectory(temp);
+  f.temp_path = temp;
+}
+
+void BlockMachineFolder(FakeFileSystem& f) { ASSERT_EQ(f.UserWrite(kCommonCache, kForeign), 0u); }
+
+// The layouts that work on Windows: whatever TEMP and AppData are, the
+// elevated run installs, with the package from the machine's folder or,
+// when that cannot be used, from its own folder.
+TEST(ElevatedFoldersTest, MachinesThatWork) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeFileSystem&)> layout;
+    Cache cache;
+  } cases[] = {
+      {"the default layout", [](FakeFileSystem&) {}, Cache::kMachine},
+      {"TEMP on another local drive", [](FakeFileSystem& f) { UseTemp(f, u"D:\\Temp\\"); },
+       Cache::kMachine},
+      {"TEMP on a network drive letter", [](FakeFileSystem& f) { UseTemp(f, u"N:\\Temp\\"); },
+       Cache::kMachine},
+      {"TEMP as UNC", [](FakeFileSystem& f) { UseTemp(f, u"\\\\server\\share\\Temp\\"); },
+       Cache::kMachine},
+      {"TEMP on a subst drive", [](FakeFileSystem& f) { UseTemp(f, u"S:\\Temp\\"); },
+       Cache::kMachine},
+      {"TEMP on a removable drive", [](FakeFileSystem& f) { UseTemp(f, u"E:\\Temp\\"); },
+       Cache::kMachine},
+      {"TEMP on a RAM disk", [](FakeFileSystem& f) { UseTemp(f, u"R:\\Temp\\"); }, Cache::kMachine},
+      {"TEMP through Windows' own junctions",
+       [](FakeFileSystem& f) {
+         f.AddJunction(u"C:\\Documents and Settings", u"C:\\Users");
+         f.AddJunction(kProfile + u"\\Local Settings", kProfile + u"\\AppData\\Local");
+         f.temp_path = u"C:\\Documents and Settings\\Tester\\Local Settings\\Temp\\";
+       },
+       Cache::kMachine},
+      {"TEMP through a junction the user made",
+       [](FakeFileSystem& f) {
+         ASSERT_EQ(f.UserCreateDirectory(kProfile + u"\\real"), 0u);
+         ASSERT_EQ(f.UserMakeJunction(kJunction, kProfile + u"\\real"), 0u);
+         f.temp_path = kJunction + u"\\";
+       },
+       Cache::kMachine},
+      {"TEMP in its 8.3 form",
+       [](FakeFileSystem& f) { UseTemp(f, u"C:\\Users\\TESTER~1\\AppData\\Local\\Temp\\"); },
+       Cache::kMachine},
+      {"TEMP with non-ASCII letters",
+       [](FakeFileSystem& f) { UseTemp(f, u"C:\\Users\\J\u00fcrgen \u6771\\Temp\\"); },
+       Cache::kMachine},
+      {"the longest TEMP that works (MAX_PATH - 14, the backslash included)",
+       [](FakeFileSystem& f) { UseTemp(f, u"C:\\" + Text(242, u't') + u"\\"); }, Cache::kMachine},
+      {"AppData on a share, the machine folder blocked by a file",
+       [](FakeFileSystem& f) {
+         BlockMachineFolder(f);
+         f.AddDirectory(kShare);
+         f.folders[platform::file::kCsidlAppData] = kShare;
+       },
+       Cache::kRunFolder},
+      {"ProgramData behind a junction",
+       [](FakeFileSystem& f) { f.AddJunction(u"C:\\ProgramData", u"D:\\ProgramData"); },
+       Cache::kMachine},
+      {"C:\\Users behind a junction",
+       [](FakeFileSystem& f) { f.AddJunction(u"C:\\Users", u"D:\\Users"); }, Cache::kMachine},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine run;
+    c.layout(run.fake.files);
+    run.InstallsFrom(c.cache);
+  }
+}
 
 // One move of the attacker: its Win32 result.
 using Move = std::function<std::uint32_t(FakeFileSystem&)>;
@@ -85,199 +196,209 @@ Move Rename(const Text& from, const Text& to) {
 Move Replace(const Text& path) {
   return [path](FakeFileSystem& f) { return f.UserWrite(path, kForeign); };
 }
-
-void PlantFolderWithDacHandle(FakeFileSystem& f, const Text& folder) {
-  ASSERT_EQ(f.UserCreateDirectory(folder), 0u);
-  ASSERT_EQ(f.UserKeepWriteDacHandle(folder), 0u);
-  ASSERT_EQ(f.UserWrite(folder + kFileName, kForeign), 0u);
+Move MakeJunction(const Text& path, const Text& target) {
+  return [path, target](FakeFileSystem& f) { return f.UserMakeJunction(path, target); };
 }
-
-void PlantFileAtCommonFolder(FakeFileSystem& f) {
-  ASSERT_EQ(f.UserWrite(kCommonCache, kForeign), 0u);
+Move Retarget(const Text& path, const Text& target) {
+  return [path, target](FakeFileSystem& f) { return f.UserRetargetJunction(path, target); };
+}
+// The run's own temporary folder, known once the run has made it.
+Text RunFolder(const Machine& run) {
+  const Text& path = run.ctx.TempFiles.PrivateFolder.Path;
+  return path.substr(0, path.size() - 1);
 }
 
 // The attacker's package in a folder of their own, ready to be pointed at.
 void PlantAttackersCache(FakeFileSystem& f) {
-  f.AddDirectory(kAttackersCache);
-  ASSERT_EQ(f.UserWrite(kAttackersCache + kFileName, kForeign), 0u);
+  f.AddDirectory(kAttackers);
+  ASSERT_EQ(f.UserWrite(kAttackers + kFileName, kForeign), 0u);
   ASSERT_EQ(f.UserCreateDirectory(kElsewhere), 0u);
 }
 
-// AppData set (in the user's own registry) to `roaming`, and the common
-// folder blocked so that the stub falls back to it.
-void RedirectAppData(FakeFileSystem& f, const Text& roaming) {
-  PlantFileAtCommonFolder(f);
-  f.folders[platform::file::kCsidlAppData] = roaming;
+// A cache folder as an earlier run left it: the Administrators', closed to
+// users, holding that run's package.
+void EarlierRunsCache(FakeFileSystem& f) {
+  f.AddFile(kCommonCache + kFileName, kOldBase);
+  f.SetAcl(kCommonCache, {Owner::kAdministrators, false, false});
+  f.SetAcl(kCommonCache + kFileName, {Owner::kAdministrators, false, false});
 }
 
-// Each move is made while the stub waits for Windows Installer, after the
-// package was written and before the base package is installed, and is
-// refused; the installation then takes the stub's own bytes from the cache.
-// Where the only cache left is one the user could redirect, the run is
-// refused before anything is installed (its moves would follow).
-TEST(PackageCacheAttackTest, EveryMoveIsRefused) {
+// Each plant is made before the run; each move either at `when` (while the
+// stub waits for Windows Installer, between the package's write and its
+// installation) or as soon as the stub holds a folder (between its check
+// and its use). Every move is refused, or harmless: the installation takes
+// the stub's own bytes, and no write or delete of the stub lands elsewhere.
+TEST(ElevatedFoldersTest, Attacks) {
+  enum class When { kBeforeInstall, kFolderHeld };
   struct Step {
     const char* what;
-    Move move;
+    std::function<Move(const Machine&)> move;
     std::uint32_t error;
+  };
+  auto fixed = [](Move move) { return [move](const Machine&) { return move; }; };
+  auto in_run_folder = [](const Text& rest, std::function<Move(const Text&)> make) {
+    return [rest, make](const Machine& run) { return make(RunFolder(run) + rest); };
   };
   struct Case {
     const char* name;
     std::function<void(FakeFileSystem&)> plant;
-    Text cache;  // the folder the package is installed from; empty: refused
+    When when;
+    Cache cache;
     std::vector<Step> steps;
   } cases[] = {
       {"the cache folder made by the stub",
        [](FakeFileSystem&) {},
-       kCommonCache,
-       {{"delete the package", Delete(kCommonCache + kFileName), kAccessDenied},
-        {"write into it", Replace(kCommonCache + kFileName), kAccessDenied},
-        {"rename the folder", Rename(kCommonCache, kCommonCache + u".old"), kAccessDenied},
-        {"rewrite the folder's DACL", GrantFullControl(kCommonCache), kAccessDenied}}},
+       When::kBeforeInstall,
+       Cache::kMachine,
+       {{"delete the package", fixed(Delete(kCommonCache + kFileName)), kAccessDenied},
+        {"write into it", fixed(Replace(kCommonCache + kFileName)), kAccessDenied},
+        {"rename the folder", fixed(Rename(kCommonCache, kCommonCache + u".old")), kAccessDenied},
+        {"rewrite the folder's DACL", fixed(GrantFullControl(kCommonCache)), kAccessDenied},
+        {"make the folder a junction", fixed(MakeJunction(kCommonCache, kElsewhere)),
+         platform::error::kDirNotEmpty}}},
+      {"a junction planted between the check of an earlier run's folder and its use",
+       EarlierRunsCache,
+       When::kFolderHeld,
+       Cache::kMachine,
+       {{"rename the folder aside", fixed(Rename(kCommonCache, kCommonCache + u".old")),
+         kAccessDenied},
+        {"delete the old package for an empty folder", fixed(Delete(kCommonCache + kFileName)),
+         kAccessDenied},
+        {"make the folder a junction", fixed(MakeJunction(kCommonCache, kElsewhere)),
+         platform::error::kDirNotEmpty}}},
       {"a cache folder the user made before the run",
        [](FakeFileSystem& f) { ASSERT_EQ(f.UserCreateDirectory(kCommonCache), 0u); },
-       kCommonCache,
-       {{"rewrite its DACL as its owner", GrantFullControl(kCommonCache), kAccessDenied},
-        {"then delete the package", Delete(kCommonCache + kFileName), kAccessDenied},
-        {"or replace it", Replace(kCommonCache + kFileName), kAccessDenied}}},
+       When::kBeforeInstall,
+       Cache::kRunFolder,
+       {{"delete the package", in_run_folder(kFileName, Delete), kAccessDenied},
+        {"replace it", in_run_folder(kFileName, Replace), kAccessDenied},
+        {"rename the run's folder",
+         in_run_folder(u"", [](const Text& p) { return Rename(p, p + u".old"); }), kAccessDenied},
+        {"rewrite the run folder's DACL", in_run_folder(u"", GrantFullControl), kAccessDenied}}},
       {"a planted cache folder with a WRITE_DAC handle kept from before the run",
-       [](FakeFileSystem& f) { PlantFolderWithDacHandle(f, kCommonCache); },
-       kCommonCache,
-       {{"rewrite its DACL through the handle", GrantFullControl(kCommonCache), 0},
-        {"then delete the package", Delete(kCommonCache + kFileName), kSharingViolation},
-        {"write into it", Replace(kCommonCache + kFileName), kSharingViolation},
-        {"rename it", Rename(kCommonCache + kFileName, kCommonCache + u"\\old.msi"),
-         kSharingViolation},
-        {"rename the folder", Rename(kCommonCache, kCommonCache + u".old"), kSharingViolation}}},
-      {"a file at the cache folder's name, forcing the user's folder",
-       [](FakeFileSystem& f) { PlantFileAtCommonFolder(f); },
-       kUserCache,
-       {{"rename the user's cache folder", Rename(kUserCache, kRoaming + u"\\old"),
-         kSharingViolation},
-        {"rename the roaming folder above it", Rename(kRoaming, kRoaming + u".old"), kAccessDenied},
-        {"delete the package", Delete(kUserCache + kFileName), kAccessDenied},
-        {"write into it", Replace(kUserCache + kFileName), kAccessDenied},
-        {"rewrite the folder's DACL", GrantFullControl(kUserCache), kAccessDenied}}},
-      {"the user's cache folder planted too, with a kept WRITE_DAC handle",
        [](FakeFileSystem& f) {
-         PlantFileAtCommonFolder(f);
-         PlantFolderWithDacHandle(f, kUserCache);
+         ASSERT_EQ(f.UserCreateDirectory(kCommonCache), 0u);
+         ASSERT_EQ(f.UserKeepWriteDacHandle(kCommonCache), 0u);
+         ASSERT_EQ(f.UserWrite(kCommonCache + kFileName, kForeign), 0u);
        },
-       kUserCache,
-       {{"rewrite its DACL through the handle", GrantFullControl(kUserCache), 0},
-        {"then delete the package", Delete(kUserCache + kFileName), kSharingViolation},
-        {"write into it", Replace(kUserCache + kFileName), kSharingViolation},
-        {"rename it", Rename(kUserCache + kFileName, kUserCache + u"\\old.msi"), kSharingViolation},
-        {"rename the folder", Rename(kUserCache, kRoaming + u"\\old"), kSharingViolation},
-        {"rename the roaming folder", Rename(kRoaming, kRoaming + u".old"), kAccessDenied}}},
+       When::kBeforeInstall,
+       Cache::kRunFolder,
+       {{"rewrite its DACL through the handle", fixed(GrantFullControl(kCommonCache)), 0},
+        {"replace the package there", fixed(Replace(kCommonCache + kFileName)), 0}}},
+      {"a planted empty cache folder with a kept FILE_WRITE_ATTRIBUTES | READ_CONTROL handle",
+       [](FakeFileSystem& f) {
+         PlantAttackersCache(f);
+         ASSERT_EQ(f.UserCreateDirectory(kCommonCache), 0u);
+         ASSERT_EQ(f.UserKeepAttributesHandle(kCommonCache), 0u);
+       },
+       When::kBeforeInstall,
+       Cache::kRunFolder,
+       {{"make it a junction through the handle", fixed(MakeJunction(kCommonCache, kAttackers)),
+         0}}},
       {"a cache folder the user made and keeps a write handle to",
        [](FakeFileSystem& f) {
          PlantAttackersCache(f);
          ASSERT_EQ(f.UserCreateDirectory(kCommonCache), 0u);
          ASSERT_EQ(f.UserKeepWriteHandle(kCommonCache), 0u);
        },
-       kUserCache,
-       {{"make it a mount point through the handle",
-         [](FakeFileSystem& f) { return f.UserMakeJunction(kCommonCache, kElsewhere); }, 0}}},
+       When::kBeforeInstall,
+       Cache::kRunFolder,
+       {{"make it a junction through the handle", fixed(MakeJunction(kCommonCache, kAttackers)),
+         0}}},
+      {"a junction at the cache folder's name",
+       [](FakeFileSystem& f) {
+         PlantAttackersCache(f);
+         ASSERT_EQ(f.UserMakeJunction(kCommonCache, kAttackers), 0u);
+       },
+       When::kBeforeInstall,
+       Cache::kRunFolder,
+       {}},
+      {"a hard link of the user's to the cached package",
+       [](FakeFileSystem& f) {
+         EarlierRunsCache(f);
+         ASSERT_EQ(f.UserMakeHardLink(kProfile + u"\\link.msi", kCommonCache + kFileName), 0u);
+       },
+       When::kBeforeInstall,
+       Cache::kMachine,
+       {{"write through the link", fixed(Replace(kProfile + u"\\link.msi")), kAccessDenied}}},
+      {"a planted cache folder whose package is a hard link to a system file",
+       [](FakeFileSystem& f) {
+         ASSERT_EQ(f.UserCreateDirectory(kCommonCache), 0u);
+         ASSERT_EQ(f.UserMakeHardLink(kCommonCache + kFileName, kSystemFile), 0u);
+       },
+       When::kBeforeInstall,
+       Cache::kRunFolder,
+       {}},
+      {"files planted where the run's folder goes, the machine folder blocked",
+       [](FakeFileSystem& f) {
+         BlockMachineFolder(f);
+         for (const char16_t* name : {u"\\OB1000", u"\\OB1001"}) {
+           ASSERT_EQ(f.UserWrite(kWindowsTemp + name, kForeign), 0u);
+         }
+         ASSERT_EQ(f.UserMakeJunction(kWindowsTemp + u"\\OB1002", kAttackers), 0u);
+       },
+       When::kBeforeInstall,
+       Cache::kRunFolder,
+       {{"replace a planted file", fixed(Replace(kWindowsTemp + u"\\OB1000")), 0}}},
       {"AppData through a junction, pointed at the attacker's folder once the package is held",
+       [](FakeFileSystem& f) {
+         PlantAttackersCache(f);
+         BlockMachineFolder(f);
+         ASSERT_EQ(f.UserCreateDirectory(kProfile + u"\\real"), 0u);
+         ASSERT_EQ(f.UserMakeJunction(kJunction, kProfile + u"\\real"), 0u);
+         f.folders[platform::file::kCsidlAppData] = kJunction;
+       },
+       When::kBeforeInstall,
+       Cache::kRunFolder,
+       {{"point the junction at the attacker's folder", fixed(Retarget(kJunction, kAttackers)),
+         0}}},
+      {"TEMP through a junction, pointed at the attacker's tree once files are written",
        [](FakeFileSystem& f) {
          PlantAttackersCache(f);
          ASSERT_EQ(f.UserCreateDirectory(kProfile + u"\\real"), 0u);
          ASSERT_EQ(f.UserMakeJunction(kJunction, kProfile + u"\\real"), 0u);
-         RedirectAppData(f, kJunction);
+         f.temp_path = kJunction + u"\\";
        },
-       Text(),
-       {{"point the junction at the attacker's folder",
-         [](FakeFileSystem& f) { return f.UserRetargetJunction(kJunction, kProfile + u"\\other"); },
-         0}}},
-      {"AppData on a network drive",
-       [](FakeFileSystem& f) {
-         f.remote_drives.insert(u"Z:");
-         f.AddDirectory(u"Z:\\Roaming");
-         RedirectAppData(f, u"Z:\\Roaming");
-       },
-       Text(),
-       {}},
+       When::kBeforeInstall,
+       Cache::kMachine,
+       {{"point the junction at the attacker's tree", fixed(Retarget(kJunction, kAttackers)), 0}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Machine run;
-    c.plant(run.fake.files);
+    FakeFileSystem& f = run.fake.files;
+    c.plant(f);
+    const std::size_t planted_changes = f.changed.size();
     bool attacked = false;
-    run.fake.installer.before_install = [&](const Text&) {
+    auto attack = [&] {
       if (std::exchange(attacked, true)) return;
-      for (const Step& step : c.steps) {
-        EXPECT_EQ(step.move(run.fake.files), step.error) << step.what;
-      }
+      for (const Step& step : c.steps) EXPECT_EQ(step.move(run)(f), step.error) << step.what;
     };
-    const auto exit = run.ExitOf([&] { RunInstaller(run.ctx); });
-    if (c.cache.empty()) {
-      EXPECT_EQ(exit, kAccessDenied);
-      EXPECT_TRUE(run.fake.installer.installs.empty());
-      continue;
+    if (c.when == When::kFolderHeld) {
+      f.after_held = [&](const Text& held) {
+        if (held == Folded(kCommonCache)) attack();
+      };
+    } else {
+      run.fake.installer.before_install = [&](const Text&) { attack(); };
     }
-    EXPECT_EQ(exit, std::nullopt);
+    ASSERT_EQ(planted_changes, 0u);
+    run.InstallsFrom(c.cache);
     EXPECT_TRUE(attacked);
-    ASSERT_EQ(run.fake.installer.installs.size(), 2u);
-    EXPECT_EQ(run.Installed().back(), std::make_pair(c.cache + kFileName, kBase));
-    EXPECT_EQ(run.fake.installer.products.count(kForeignProduct), 0u);
-    EXPECT_TRUE(run.fake.installer.products.count(settings::kProductCode));
+    EXPECT_EQ(f.GetFile(kSystemFile)->data, (Bytes{'i', 'n', 'i'}));
+    if (f.FileExists(kAttackers + kFileName)) {
+      EXPECT_EQ(f.GetFile(kAttackers + kFileName)->data, kForeign);
+    }
+    if (f.FileExists(kProfile + u"\\link.msi")) {
+      EXPECT_EQ(f.GetFile(kProfile + u"\\link.msi")->data, kOldBase);
+    }
   }
 }
 
-// The temporary folder is the user's to set. Through a junction, the run's
-// own folder is made in the junction's target; pointing the junction at a
-// tree of the user's own, with the same folder and file names, would hand
-// Windows Installer the user's language pack. On a network drive the server
-// answers every open as it likes. Both runs end before anything is written
-// into the folder, and nothing is installed.
-TEST(PackageCacheAttackTest, LanguagePacksOnlyFromATemporaryFolderThatStaysBound) {
-  const Text temp = kJunction + u"\\temp\\";
-  const Text attackers_temp = kProfile + u"\\other\\temp\\";
-  struct Case {
-    const char* name;
-    std::function<void(FakeFileSystem&)> plant;
-  } cases[] = {
-      {"TEMP through a junction, pointed at the attacker's tree once the folder is made",
-       [&](FakeFileSystem& f) {
-         f.AddDirectory(kProfile + u"\\real\\temp");
-         ASSERT_EQ(f.UserMakeJunction(kJunction, kProfile + u"\\real"), 0u);
-         f.AddDirectory(attackers_temp);
-         f.temp_path = temp;
-       }},
-      {"TEMP on a network drive",
-       [](FakeFileSystem& f) {
-         f.remote_drives.insert(u"Z:");
-         f.AddDirectory(u"Z:\\Temp");
-         f.temp_path = u"Z:\\Temp\\";
-       }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Machine run;
-    c.plant(run.fake.files);
-    // Each package handed over from the temporary folder is swapped first.
-    run.fake.installer.before_install = [&](const Text& package) {
-      if (fake::Folded(package).rfind(fake::Folded(temp), 0) != 0) return;
-      const Text own = attackers_temp + package.substr(temp.size());
-      run.fake.files.AddDirectory(own.substr(0, own.rfind(u'\\')));
-      ASSERT_EQ(run.fake.files.UserWrite(own, kForeign), 0u);
-      ASSERT_EQ(run.fake.files.UserRetargetJunction(kJunction, kProfile + u"\\other"), 0u);
-    };
-    EXPECT_EQ(run.ExitOf([&] { RunInstaller(run.ctx); }), 16389u);
-    const auto& boxes = run.fake.ui.boxes;
-    EXPECT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(!boxes.empty() && boxes[0].text.rfind(u"TempFileName2", 0) == 0);
-    EXPECT_TRUE(run.fake.installer.installs.empty());
-    EXPECT_EQ(run.fake.installer.products.count(kForeignProduct), 0u);
-  }
-}
-
-// The rules the table relies on: where the user may change a folder, its
+// The rules the tables rely on: where the user may change a folder, its
 // files can be written, deleted and the folder renamed; a reader that
 // shares everything still pins the folders above it; a folder the stub
-// holds (made or protected for the cache) cannot be renamed.
-TEST(PackageCacheAttackTest, WhatTheUserMayDoWithoutHolds) {
+// holds cannot be renamed.
+TEST(ElevatedFoldersTest, WhatTheUserMayDoWithoutHolds) {
   Machine run;
   FakeFileSystem& f = run.fake.files;
   const Text own = kRoaming + u"\\own";
@@ -296,20 +417,19 @@ TEST(PackageCacheAttackTest, WhatTheUserMayDoWithoutHolds) {
   reader.Reset();
   EXPECT_EQ(f.UserRename(moved, own), 0u);
 
-  PlantFolderWithDacHandle(f, kUserCache);
-  Text folder;
-  ASSERT_EQ(PackageCacheFolder(run.ctx, true, &folder), 0);
-  ASSERT_EQ(f.UserGrantFullControl(kUserCache), 0u);
-  EXPECT_EQ(f.UserDelete(kUserCache + kFileName), 0u);
-  EXPECT_EQ(f.UserRename(kUserCache, moved), kSharingViolation);
+  platform::FileHandle held = 0;
+  ASSERT_EQ(f.OpenAndHoldDirectory(own, false, &held), 0u);
+  EXPECT_EQ(f.UserRename(own, moved), kSharingViolation);
 }
 
-// The fake's junctions and kept write handles, as Windows has them: a name
+// The fake's junctions, handles and links, as Windows has them: a name
 // through a junction reaches the target; retargeting it leaves what is open
-// through it open; only an empty folder becomes a mount point; a handle able
-// to write, kept from before, makes a later open that shares reading only
-// fail, and such an open keeps later writers out.
-TEST(PackageCacheAttackTest, JunctionsAndKeptWriteHandles) {
+// through it open; only an empty folder becomes a junction, through a
+// handle able to write it or one with FILE_WRITE_ATTRIBUTES, which meets no
+// sharing check. A hard link is the same file: a
+// write through either name reaches both, and deleting one name leaves the
+// other with the bytes.
+TEST(ElevatedFoldersTest, JunctionsHandlesAndLinks) {
   Machine run;
   FakeFileSystem& f = run.fake.files;
   PlantAttackersCache(f);
@@ -319,58 +439,34 @@ TEST(PackageCacheAttackTest, JunctionsAndKeptWriteHandles) {
   ASSERT_EQ(f.UserMakeJunction(kJunction, real), 0u);
   platform::File held(f);
   ASSERT_EQ(held.OpenShareReadOnly(kJunction + kFileName), 0u);
-  EXPECT_EQ(held.CheckFinalPath(real + kFileName), 0u);
-  EXPECT_EQ(held.CheckFinalPath(kJunction + kFileName), kAccessDenied);
   EXPECT_EQ(f.UserRename(real, kProfile + u"\\moved"), kAccessDenied);
-  EXPECT_EQ(f.UserRetargetJunction(kJunction, kAttackersCache), 0u);
+  EXPECT_EQ(f.UserRetargetJunction(kJunction, kAttackers), 0u);
   EXPECT_EQ(f.GetFile(kJunction + kFileName)->data, kForeign);
   std::uint8_t byte = 0;
   std::size_t read = 0;
   EXPECT_EQ(held.Read(&byte, 1, &read), 0u);
   EXPECT_EQ(byte, 'b');
-
   EXPECT_EQ(f.UserMakeJunction(real, kElsewhere), platform::error::kDirNotEmpty);
-  ASSERT_EQ(f.UserCreateDirectory(kCommonCache), 0u);
-  ASSERT_EQ(f.UserKeepWriteHandle(kCommonCache), 0u);
-  EXPECT_EQ(f.ProtectAdminOnlyDirectory(kCommonCache), kSharingViolation);
-  PlantFolderWithDacHandle(f, kUserCache);
-  EXPECT_EQ(f.ProtectAdminOnlyDirectory(kUserCache), 0u);
-  EXPECT_EQ(f.UserKeepWriteHandle(kUserCache), kAccessDenied);
-  ASSERT_EQ(f.UserGrantFullControl(kUserCache), 0u);
-  EXPECT_EQ(f.UserKeepWriteHandle(kUserCache), kSharingViolation);
-}
 
-// A file swapped for the attacker's between the write and the hold, through
-// a DACL handle kept from before the run, is read back, found foreign and
-// given up for the next name; swapped every time, the run ends with the
-// fatal report and installs nothing.
-TEST(PackageCacheAttackTest, FileSwappedBeforeTheHoldIsGivenUp) {
-  for (bool every_time : {false, true}) {
-    SCOPED_TRACE(every_time ? "every write swapped" : "the first write swapped");
-    Machine run;
-    PlantFolderWithDacHandle(run.fake.files, kCommonCache);
-    int swaps = 0;
-    run.fake.files.after_written = [&](const Text& path) {
-      if (path.rfind(fake::Folded(kCommonCache), 0) != 0) return;
-      if (!every_time && swaps > 0) return;
-      ++swaps;
-      ASSERT_EQ(run.fake.files.UserGrantFullControl(kCommonCache), 0u);
-      ASSERT_EQ(run.fake.files.UserDelete(path), 0u);
-      ASSERT_EQ(run.fake.files.UserWrite(path, kForeign), 0u);
-    };
-    const auto exit = run.ExitOf([&] { RunInstaller(run.ctx); });
-    if (every_time) {
-      EXPECT_EQ(exit, kAccessDenied);
-      EXPECT_EQ(swaps, 101);
-      EXPECT_TRUE(run.fake.installer.installs.empty());
-    } else {
-      EXPECT_EQ(exit, std::nullopt);
-      const Text alternate = kCommonCache + u"\\" + settings::kCacheFileBaseName + u"_" +
-                             DecimalText(run.fake.system.tick_count) + u".msi";
-      EXPECT_EQ(run.Installed().back(), std::make_pair(alternate, kBase));
-      EXPECT_EQ(run.fake.installer.products.count(kForeignProduct), 0u);
-    }
-  }
+  const Text planted = kProfile + u"\\planted";
+  ASSERT_EQ(f.UserCreateDirectory(planted), 0u);
+  ASSERT_EQ(f.UserKeepAttributesHandle(planted), 0u);
+  platform::FileHandle folder = 0;
+  EXPECT_EQ(f.OpenAndHoldDirectory(planted, true, &folder), kAccessDenied);
+  ASSERT_EQ(f.OpenAndHoldDirectory(planted, false, &folder), 0u);
+  EXPECT_EQ(f.UserMakeJunction(planted, kAttackers), 0u);
+  platform::File through(f);
+  EXPECT_EQ(through.OpenIn(folder, u"x.msi", platform::file::InFolder::kCreateNew), kAccessDenied);
+  EXPECT_FALSE(f.FileExists(kAttackers + u"\\x.msi"));
+
+  const Text link = kProfile + u"\\link.msi";
+  ASSERT_EQ(f.UserMakeHardLink(link, real + kFileName), 0u);
+  held.Reset();
+  ASSERT_EQ(f.UserWrite(link, kGerman), 0u);
+  EXPECT_EQ(f.GetFile(real + kFileName)->data, kGerman);
+  EXPECT_EQ(f.UserDelete(real + kFileName), 0u);
+  EXPECT_FALSE(f.FileExists(real + kFileName));
+  EXPECT_EQ(f.GetFile(link)->data, kGerman);
 }
 
 }  // namespace

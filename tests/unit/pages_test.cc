@@ -169,6 +169,9 @@ TEST(PagesFileManagerFolderTest, SharedWindowsFolderFirst) {
   };
   for (const auto& c : kCases) {
     test::FakeRun run;
+    // An elevated run needs the shared Windows folder for its own temporary
+    // folder; the shell's folder is what is asked here.
+    run.fake.security.administrator = false;
     run.fake.resources.Add(u"KEZREPLIB_DLL", Bytes{'M', 'Z', 0x90, 0});
     run.fake.files.system_windows_directory = c.system_windows;
     run.fake.files.windows_directory = c.windows;
@@ -196,7 +199,7 @@ TEST_F(PagesTest, LibraryWrittenOnceLoadedPerLink) {
   EXPECT_EQ(run_.fake.files.kept_delete_on_close.size(), 1u);
   EXPECT_TRUE(run_.fake.files.FilesIn(run_.fake.files.temp_path).empty())
       << "the databases are gone";
-  EXPECT_EQ(run_.fake.files.FilesIn(run_.ctx.TempFiles.PrivateFolder).size(), 1u)
+  EXPECT_EQ(run_.fake.files.FilesIn(run_.ctx.TempFiles.PrivateFolder.Path).size(), 1u)
       << "the library stays in the run's own folder";
   EXPECT_EQ(run_.fake.library.loaded_now, 0);
 }
@@ -221,7 +224,7 @@ TEST_F(PagesTest, ExtractionFailureRetriesLater) {
 
 // No temporary file at all is the one fatal case.
 TEST_F(PagesTest, NoTemporaryFileIsFatal) {
-  run_.fake.files.fail_temp_file_name = true;
+  run_.fake.files.read_only_directories.insert(u"C:\\windows\\Temp");
   EXPECT_THROW(ExtractMachineIdLibrary(run_.ctx), fake::ProcessExit);
 }
 

@@ -113,7 +113,7 @@ TEST_F(ToolbarOfferTest, ModeDecisions) {
     }
     // A declined installer was written and deleted again.
     int installers = 0;
-    for (const Text& file : run.fake.files.FilesIn(run.ctx.TempFiles.PrivateFolder)) {
+    for (const Text& file : run.fake.files.FilesIn(run.ctx.TempFiles.PrivateFolder.Path)) {
       installers += file.size() > 4 && file.substr(file.size() - 4) == u".exe";
     }
     EXPECT_EQ(installers, c.offered ? 1 : 0) << c.what;
@@ -144,15 +144,15 @@ TEST_F(ToolbarOfferTest, ExtractionFailure) {
   EXPECT_TRUE(fake.ui.boxes.empty());
 }
 
-// At the longest temporary folders the stub accepts, ".exe" takes the
-// installer's name past MAX_PATH: no offer then, and nothing left behind.
+// At the longest temporary folders an unelevated run accepts, ".exe" takes
+// the installer's name past MAX_PATH: no offer then, and nothing left behind.
 TEST_F(ToolbarOfferTest, LongTemporaryFolder) {
   // The temporary folder's length with its backslash; the installer's name
-  // adds the run's folder (7), "OBM", four digits, ".TMP" and ".exe".
-  for (const auto& [length, offered] : {std::pair{237u, true}, {238u, false}, {239u, false}}) {
+  // adds "OBM", four digits, ".TMP" and ".exe".
+  for (const auto& [length, offered] : {std::pair{244u, true}, {245u, false}, {246u, false}}) {
     SCOPED_TRACE(length);
     test::FakeRun run;
-    run.fake.security.administrator = true;
+    run.fake.security.administrator = false;
     run.fake.resources.Add(u"KEZ_TOOLBAR", kToolbarInstaller);
     run.ctx.Toolbar.ToolbarMode = kToolbarFirstVariant;
     run.fake.files.temp_path = u"C:\\" + Text(length - 4, u'a') + u"\\";
@@ -160,7 +160,7 @@ TEST_F(ToolbarOfferTest, LongTemporaryFolder) {
     const Text path = PrepareToolbarOffer(run.ctx);
     EXPECT_EQ(!path.empty(), offered);
     EXPECT_EQ(run.ctx.Toolbar.ToolbarMode != kToolbarNoOffer, offered);
-    const std::vector<Text> left = run.fake.files.FilesIn(run.ctx.TempFiles.PrivateFolder);
+    const std::vector<Text> left = run.fake.files.FilesIn(run.fake.files.temp_path);
     EXPECT_EQ(left.size(), offered ? 2u : 0u);
   }
 }

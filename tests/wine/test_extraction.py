@@ -3,10 +3,10 @@ cache, its alternates, and the failures of resource export."""
 
 import os
 import re
-import time
 import unittest
 from unittest import mock
 
+import package_copies
 import prefix_harness
 
 
@@ -60,31 +60,41 @@ class ExtractionTest(unittest.TestCase):
             return f.read()
 
     # The package lands under the common application data folder, in a folder
-    # named by the product code that is hidden and system; a second run finds
-    # the folder as it was and writes the same file again.
+    # named by the product code that is hidden and system, which the run
+    # creates itself; the run's second extraction writes the same file again.
+    # A later run cannot tell that folder from one the user made: Wine keeps
+    # no access list and reports the folder as owned by the user, so that run
+    # leaves it as it is and uses its own folder in the Windows temporary
+    # folder. Each folder holds one copy.
     def test_cache_in_common_app_data(self):
-        path = self.extract()
+        code, text = self.probe_run("extract", "2")
+        self.assertEqual(code, 0)
+        path, again = text.splitlines()
         folder = "C:\\ProgramData\\%s\\" % setting("kProductCode")
         self.assertEqual(path.lower(), (folder + setting("kCacheFileBaseName") + ".msi").lower())
+        self.assertEqual(again, path)
         self.assertEqual(self.read(path), self.with_package())
         attributes = self.attributes(folder)
         self.assertEqual(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
                          FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)
-
-        self.assertEqual(self.extract(), path)
-        self.assertEqual(self.attributes(folder), attributes)
-        self.assertEqual(self.read(path), self.with_package())
         self.assertEqual(os.listdir(self.prefix.linux_path(folder)),
                          [os.path.basename(self.prefix.linux_path(path))])
 
+        later = self.extract()
+        self.assertRegex(later, r"(?i)^C:\\windows\\Temp\\OB[0-9A-F]{4}\\" +
+                         re.escape(setting("kCacheFileBaseName")) + r"\.msi$")
+        self.assertEqual(self.read(later), self.with_package())
+        self.assertEqual(self.attributes(folder), attributes)
+        self.assertEqual(len(package_copies.package_copies(self.prefix)), 2)
+
     # The stub itself writes the package it carries to the same place on its
-    # way to the installation.
+    # way to the installation, once.
     def test_stub_writes_cache(self):
         result = self.prefix.run(prefix_harness.stub(), "/silent")
         self.assertEqual(result.code, 0, result.output)
         folder = "C:\\ProgramData\\%s\\" % setting("kProductCode")
-        self.assertEqual(self.read(folder + setting("kCacheFileBaseName") + ".msi"),
-                         self.with_package())
+        cache = self.prefix.linux_path(folder + setting("kCacheFileBaseName") + ".msi")
+        self.assertEqual(package_copies.package_copies(self.prefix), [cache])
         attributes = self.attributes(folder)
         self.assertEqual(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
                          FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)
@@ -92,19 +102,11 @@ class ExtractionTest(unittest.TestCase):
     # While another process holds the cache file open, the package goes to the
     # file base name, "_", the tick count and ".msi" beside it.
     def test_held_cache_file_gives_alternate(self):
-        cache = self.extract()
-        held = os.path.join(self.prefix.path, "held.txt")
-        holder = self.prefix.start(self.probe, self.prefix.windows_path(held), "hold", cache,
-                                   "60")
-        deadline = time.time() + 60
-        while not os.path.exists(held) and time.time() < deadline:
-            self.assertTrue(holder.running(), "the holder ended early")
-            time.sleep(0.2)
-        self.assertTrue(os.path.exists(held), "the holder never opened the cache file")
-
-        alternate = self.extract()
-        stem = cache[:-len(".msi")]
-        self.assertRegex(alternate, "^" + re.escape(stem) + r"_\d+\.msi$")
+        code, alternate = self.probe_run("held-alternate")
+        self.assertEqual(code, 0)
+        stem = "C:\\ProgramData\\%s\\%s" % (setting("kProductCode"),
+                                            setting("kCacheFileBaseName"))
+        self.assertRegex(alternate.lower(), "^" + re.escape(stem.lower()) + r"_\d+\.msi$")
         self.assertEqual(self.read(alternate), self.with_package())
 
     # From its write until the installation has returned the cache file is

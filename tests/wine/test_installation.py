@@ -207,14 +207,16 @@ class ToolbarOfferTest(InstallationTest):
         self.assertIsNone(self.prefix.reg_values(STANDIN))
         self.assertEqual(self.prefix.reg_get(SESSION, "tbar"), "70-4-0")
 
-    # A temporary folder with a blank in it: the package still gets the exact
-    # path, and the stand-in runs from it.
+    # A temporary folder with a blank in it does not matter to the elevated
+    # run: the package gets the exact path of the installer in the run's own
+    # folder in the Windows temporary folder, and the stand-in runs from it.
     def test_temporary_folder_with_a_blank(self):
         os.makedirs(os.path.join(self.prefix.drive_c, "Temp Folder"))
         for name in ("TEMP", "TMP"):
             self.prefix.reg_set(r"HKEY_CURRENT_USER\Environment", name, r"C:\Temp Folder")
         path = self.offered("/kez1")
-        self.assertRegex(path, r"(?i)^c:\\temp folder\\ob[0-9a-f]{4}\\obm[0-9a-f]{1,4}\.tmp\.exe$")
+        self.assertRegex(path, r"(?i)^c:\\windows\\temp\\ob[0-9a-f]{4}\\obm[0-9a-f]{1,4}\.tmp\.exe$")
+        self.assertEqual(os.listdir(os.path.join(self.prefix.drive_c, "Temp Folder")), [])
 
 
 class FailedInstallationTest(InstallationTest):

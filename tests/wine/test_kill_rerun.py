@@ -141,13 +141,25 @@ class KillAndRerunTest(unittest.TestCase):
 
     def check_left_on_disk(self, prefix):
         copies = self.copies(prefix)
+        # One copy of the base package per folder: in the machine's cache
+        # folder, and in the run's own folder of each later run, which under
+        # Wine cannot tell the earlier run's folder from one the user made
+        # (no security descriptor is kept) and leaves it as it is.
         cache = copies.pop("base package", [])
-        self.assertEqual(len(cache), 1, cache)
-        self.assertEqual(os.path.basename(cache[0]).lower(),
-                         (setting("kCacheFileBaseName") + ".msi").lower())
-        cache_folder = os.path.dirname(cache[0])
-        self.assertEqual(os.path.basename(cache_folder).lower(), setting("kProductCode").lower())
-        self.assertEqual(os.listdir(cache_folder), [os.path.basename(cache[0])])
+        folders = [os.path.dirname(path) for path in cache]
+        self.assertEqual(len(set(folders)), len(folders), cache)
+        windows_temp = os.path.realpath(prefix.linux_path("C:\\windows\\Temp"))
+        machine = []
+        for path in cache:
+            self.assertEqual(os.path.basename(path).lower(),
+                             (setting("kCacheFileBaseName") + ".msi").lower())
+            folder = os.path.dirname(path)
+            if os.path.basename(folder).lower() == setting("kProductCode").lower():
+                machine.append(folder)
+            else:
+                self.assertEqual(os.path.dirname(os.path.realpath(folder)), windows_temp, path)
+        self.assertEqual(len(machine), 1, cache)
+        self.assertEqual(len(os.listdir(machine[0])), 1, os.listdir(machine[0]))
 
         self.assertNotIn("machine-identifier library", copies)
         # The killed run's toolbar installer stays; the run that succeeded
@@ -160,7 +172,7 @@ class KillAndRerunTest(unittest.TestCase):
 
         # Beside the copies, the runs' temporary folders hold only the
         # temporary names made empty and the installer logs.
-        known = {path for paths in copies.values() for path in paths}
+        known = set(cache) | {path for paths in copies.values() for path in paths}
         for folder in sorted({os.path.dirname(path) for path in known}):
             for name in os.listdir(folder):
                 path = os.path.join(folder, name)

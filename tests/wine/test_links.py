@@ -30,17 +30,24 @@ def mid_of(machine_id):
     return base64.urlsafe_b64encode(machine_id.encode()).decode().replace("=", "~")
 
 
+def temp_folders(p):
+    """The user's temporary folder and the Windows temporary folder, which
+    holds the elevated run's own folders."""
+    return [p.user_temp(), p.linux_path("C:\\windows\\Temp")]
+
+
 def temp_files(p):
-    """The files in the user's temporary folder and in the run's own folders there."""
-    temp = p.user_temp()
+    """The files in the temporary folders and in the run's own folders there."""
     files = []
-    for name in os.listdir(temp):
-        path = os.path.join(temp, name)
-        if os.path.isdir(path) and re.match(r"(?i)ob[0-9a-f]{4}$", name):
-            files += [os.path.join(path, inner) for inner in os.listdir(path)]
-        elif os.path.isfile(path):
-            files.append(path)
+    for temp in temp_folders(p):
+        for name in os.listdir(temp):
+            path = os.path.join(temp, name)
+            if os.path.isdir(path) and re.match(r"(?i)ob[0-9a-f]{4}$", name):
+                files += [os.path.join(path, inner) for inner in os.listdir(path)]
+            elif os.path.isfile(path):
+                files.append(path)
     return files
+
 
 class LinksTest(unittest.TestCase):
     def probe(self, p, *args):
@@ -147,7 +154,8 @@ class LinksTest(unittest.TestCase):
         for path in temp_files(p):
             with open(path, "rb") as f:
                 self.assertNotEqual(f.read(), library, "the written-out library is gone: " + path)
-        self.assertEqual([n for n in os.listdir(p.user_temp()) if n.lower().startswith("rep")], [])
+        self.assertEqual([f for f in temp_files(p) if os.path.basename(f).lower().startswith("rep")],
+                         [])
 
     def test_windows_xp_edition(self):
         p = harness.Prefix(self)

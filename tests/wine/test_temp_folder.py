@@ -1,5 +1,5 @@
 """The elevated run's temporary files on the real platform: a folder of its
-own in the user's temporary folder, created with an access list for
+own in the Windows temporary folder, created with an access list for
 Administrators and SYSTEM only and held so that it cannot be swapped."""
 
 import os
@@ -14,7 +14,7 @@ ERROR_SHARING_VIOLATION = 32
 
 
 class TempFolderTest(unittest.TestCase):
-    # Both files land in one OBM folder of the user's temporary folder; the
+    # Both files land in one OB folder of the Windows temporary folder; the
     # descriptor the folder is created with is the one for Administrators and
     # SYSTEM (Wine keeps no descriptor of its own: it reports one made from
     # the Unix mode it derived, which lets nobody else in); while the run
@@ -32,14 +32,14 @@ class TempFolderTest(unittest.TestCase):
         with open(result_file, encoding="utf-8") as f:
             first, second, folder_security, rename_error = f.read().splitlines()
 
-        temp = p.windows_path(p.user_temp())
+        temp = "C:\\windows\\Temp"
         pattern = r"%s\\(OB[0-9A-F]{4})\\OBM[0-9A-F]{1,4}\.TMP$" % re.escape(temp)
         match = re.match(pattern, first, re.I)
         self.assertTrue(match, first)
         self.assertTrue(re.match(pattern, second, re.I), second)
         self.assertEqual(os.path.dirname(first.replace("\\", "/")),
                          os.path.dirname(second.replace("\\", "/")))
-        folder = os.path.join(p.user_temp(), match.group(1))
+        folder = os.path.join(p.linux_path(temp), match.group(1))
         self.assertTrue(os.path.isdir(folder))
         self.assertTrue(os.path.isfile(p.linux_path(first)))
 
@@ -50,42 +50,6 @@ class TempFolderTest(unittest.TestCase):
         self.assertIn("(A;OICI;FA;;;SY)", folder_security)
         self.assertEqual(os.stat(folder).st_mode & 0o007, 0, oct(os.stat(folder).st_mode))
         self.assertEqual(int(rename_error), ERROR_SHARING_VIOLATION)
-
-    # The platform names files only in folders of at most MAX_PATH - 14
-    # characters, and the run's own folder adds seven. With TEMP at 245
-    # characters the stub ends with the fatal report (E_FAIL's exit code
-    # 16389), not a page fault, and leaves nothing in the folder; the longest
-    # TEMP that leaves room (238 characters and the backslash GetTempPathW
-    # adds) works, one more character gives the fatal report.
-    def test_long_temporary_folder(self):
-        p = harness.Prefix(self)
-
-        def use_temp(length):
-            temp = "C:\\" + "t" * 120 + "\\" + "u" * (length - 124)
-            self.assertEqual(len(temp), length)
-            os.makedirs(p.linux_path(temp))
-            for name in ("TEMP", "TMP"):
-                p.reg_set("HKEY_CURRENT_USER\\Environment", name, temp)
-            return p.linux_path(temp)
-
-        folder = use_temp(245)
-        result = p.run(harness.stub(), "/silent")
-        self.assertEqual(result.code, 16389, result.output)
-        self.assertEqual(os.listdir(folder), [])
-
-        result_file = os.path.join(p.path, "temp-probe.txt")
-        probe = harness.artifact("tools", "temp_probe.exe")
-        for length, code in ((238, 0), (239, 16389)):
-            folder = use_temp(length)
-            result = p.run(probe, p.windows_path(result_file))
-            self.assertEqual(result.code, code, (length, result.output))
-            if code == 0:
-                with open(result_file, encoding="utf-8") as f:
-                    first = f.read().splitlines()[0]
-                self.assertLessEqual(len(first), 259)
-                self.assertTrue(os.path.isfile(p.linux_path(first)), first)
-            else:
-                self.assertEqual(os.listdir(folder), [])
 
 
 if __name__ == "__main__":

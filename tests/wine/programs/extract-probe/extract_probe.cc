@@ -1,10 +1,16 @@
 // extract_probe RESULT-FILE COMMAND [ARGS...]: runs one of the stub's
 // extraction operations on the real platform, for the Wine tests, and writes
 // what it returned to RESULT-FILE (UTF-8).
-//   extract            ExtractMsi: the cache file's path
+//   extract [COUNT]    ExtractMsi COUNT times (once without it) in one run,
+//                      as the stub's start-up and installer run do: the
+//                      cache file's paths, one per line
+//   held-alternate     ExtractMsi; then, the run's own hold given up, keeps
+//                      the cache file open without sharing and extracts
+//                      again: the second path
 //   export NAME        ResExportToFile: the temporary file's path
 //   write NAME PATH    WriteResourceToFile: its result, in hexadecimal
 //   attributes PATH    GetFileAttributesW of PATH, in hexadecimal
+//   security PATH      PATH's owner and DACL as the system reports them (SDDL)
 //   hold PATH SECONDS  keeps PATH open without sharing, writes "held", waits
 //   held-install       ExtractMsi, then, while the run holds the cache file,
 //                      tries to delete, rename and open it for writing, and
@@ -13,6 +19,9 @@
 //                      result, in decimal
 // A fatal report ends the process with its exit code and writes nothing.
 #include "platform/win32/windows_api.h"
+
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -55,6 +64,23 @@ Text HeldInstall(ombrix::Context& ctx) {
          ombrix::DecimalText(written) + u" " + ombrix::DecimalText(installed);
 }
 
+Text SecurityText(const Text& path) {
+  constexpr SECURITY_INFORMATION kParts = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetNamedSecurityInfoW(Wide(path), SE_FILE_OBJECT, kParts, nullptr, nullptr, nullptr,
+                              nullptr, &descriptor) != ERROR_SUCCESS) {
+    return u"unreadable";
+  }
+  const ombrix::platform::win32::ScopedLocalMemory descriptor_owner(descriptor);
+  wchar_t* text = nullptr;
+  if (!::ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, kParts,
+                                                              &text, nullptr)) {
+    return u"unconvertible";
+  }
+  const ombrix::platform::win32::ScopedLocalMemory text_owner(text);
+  return Text(reinterpret_cast<const char16_t*>(text));
+}
+
 }  // namespace
 
 int ombrix::probe::Run(ombrix::platform::win32::Win32Platform& platform, int, wchar_t**) {
@@ -64,7 +90,18 @@ int ombrix::probe::Run(ombrix::platform::win32::Win32Platform& platform, int, wc
   const Text& result_file = args[1];
   const Text& command = args[2];
   Text result;
-  if (command == u"extract") {
+  if (command == u"extract" && args.size() <= 4) {
+    const unsigned long count =
+        args.size() == 4 ? ::wcstoul(ombrix::platform::win32::Wide(args[3]), nullptr, 10) : 1;
+    for (unsigned long n = 0; n < count; ++n) {
+      result += (n == 0 ? u"" : u"\n") + ombrix::ExtractMsi(ctx);
+    }
+  } else if (command == u"held-alternate") {
+    const Text first = ombrix::ExtractMsi(ctx);
+    ctx.PackageCache.Hold.reset();
+    const ombrix::platform::win32::ScopedHandle held(::CreateFileW(
+        Wide(first), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!held.IsValid()) return 3;
     result = ombrix::ExtractMsi(ctx);
   } else if (command == u"held-install") {
     result = HeldInstall(ctx);
@@ -74,6 +111,8 @@ int ombrix::probe::Run(ombrix::platform::win32::Win32Platform& platform, int, wc
     result = Hex(static_cast<std::uint32_t>(ombrix::WriteResourceToFile(ctx, args[4], args[3])));
   } else if (command == u"attributes" && args.size() == 4) {
     result = Hex(::GetFileAttributesW(ombrix::platform::win32::Wide(args[3])));
+  } else if (command == u"security" && args.size() == 4) {
+    result = SecurityText(args[3]);
   } else if (command == u"hold" && args.size() == 5) {
     const ombrix::platform::win32::ScopedHandle held(
         ::CreateFileW(ombrix::platform::win32::Wide(args[3]), GENERIC_READ, 0, nullptr,
