@@ -68,8 +68,7 @@ ScopedLocalMemory AdminOnlyDescriptor() {
 // one of them: under UAC the user's unelevated programs carry the same SID,
 // and an owner may always rewrite the DACL.
 bool IsTrustedOwner(PSID sid) {
-  return ::IsWellKnownSid(sid, WinLocalSystemSid) ||
-         ::IsWellKnownSid(sid, WinBuiltinAdministratorsSid);
+  return IsSid(sid, LocalSystemSid()) || IsSid(sid, AdministratorsSid());
 }
 
 // Makes the Administrators the owner of the open object.
