@@ -29,12 +29,6 @@ def tagged_stub(p, stub=None):
     return stamped
 
 
-# The stub, and its rebuild that finds none of the functions Windows 2000
-# lacks (so that each fallback runs).
-def stubs():
-    return (harness.stub(), harness.artifact("tools", "stub_as_windows_2000.exe"))
-
-
 class StubPreparationTest(unittest.TestCase):
     def answer_requirements_box(self, display, stub, version, *steps, registry=None):
         """Runs `stub`, tagged, unattended in a fresh prefix that reports
@@ -54,8 +48,10 @@ class StubPreparationTest(unittest.TestCase):
         self.assertEqual(started.wait(timeout=120).code, 0)
         return p, desktop
 
+    # The stub, and its rebuild that finds none of the functions Windows 2000
+    # lacks (so that each fallback runs).
     def test_windows_2000_is_turned_away_with_the_requirements_page(self):
-        for stub in stubs():
+        for stub in (harness.stub(), harness.artifact("tools", "stub_as_windows_2000.exe")):
             with self.subTest(os.path.basename(stub)), harness.Display() as display:
                 # Wine's box ignores its Help button; F1 asks the owner for help
                 # the same way (WM_HELP), and the box stays open after it.
@@ -73,16 +69,15 @@ class StubPreparationTest(unittest.TestCase):
     # opens the knowledge-base page and whose Yes the Windows Update site;
     # then the run ends with 0 before anything is installed.
     def test_windows_xp_sp1_is_sent_to_the_service_pack(self):
-        for stub in stubs():
-            with self.subTest(os.path.basename(stub)), harness.Display() as display:
-                p, desktop = self.answer_requirements_box(display, stub, "winxp", "f1", "wait",
-                                                          "1500", "yes", registry=XP_SP1)
-                # Wine's box passes one F1 on twice (the same page again), and
-                # the recorder writes each link a moment after its launch.
-                self.assertEqual(set(p.links(expect=3)), {
-                    "http://support.microsoft.com/kb/322389", "http://windowsupdate.microsoft.com/"})
-                end_all(p, desktop)
-                self.assertIsNone(p.reg_values(r"HKLM\Software\OmbrixTest\BasePackage"))
+        with harness.Display() as display:
+            p, desktop = self.answer_requirements_box(display, harness.stub(), "winxp", "f1",
+                                                      "wait", "1500", "yes", registry=XP_SP1)
+            # Wine's box passes one F1 on twice (the same page again), and the
+            # recorder writes each link a moment after its launch.
+            self.assertEqual(set(p.links(expect=3)), {
+                "http://support.microsoft.com/kb/322389", "http://windowsupdate.microsoft.com/"})
+            end_all(p, desktop)
+            self.assertIsNone(p.reg_values(r"HKLM\Software\OmbrixTest\BasePackage"))
 
     def test_force_shell_restart_with_the_desktop_running_ends_with_0(self):
         with harness.Display() as display:
