@@ -5,7 +5,7 @@ import os
 import unittest
 
 import prefix_harness as harness
-from test_prepare import (FOLDER, HELPER_KEY, SERVICE_KEY, SETUP_KEY, UNINSTALL_ENTRY, end_all,
+from test_prepare import (FOLDER, HELPER_KEY, SERVICE_KEY, SETUP_KEY, UNINSTALL_ENTRY,
                           installed_copy, probe, server_kept, start_desktop)
 
 CAPTION = "System requirements are not met"
@@ -33,20 +33,20 @@ class StubPreparationTest(unittest.TestCase):
     def answer_requirements_box(self, display, stub, version, *steps, registry=None):
         """Runs `stub`, tagged, unattended in a fresh prefix that reports
         Windows `version`, answers the requirements box with box_driver's
-        `steps` and sees the run end with 0: the prefix and its desktop."""
+        `steps` and sees the run end with 0: the prefix."""
         p = harness.Prefix(self)
         p.wine("winecfg", "-v", version)
         if registry:
             p.reg_import(registry)
             p.wait_server()
         stub_exe = tagged_stub(p, stub)
-        desktop = start_desktop(p, display)
+        start_desktop(p, display)
         p.record_browser()
         started = p.start(stub_exe, "/silent")
         driver = p.run(harness.artifact("tools", "box_driver.exe"), CAPTION, *steps)
         self.assertEqual(driver.code, 0, driver.output)
         self.assertEqual(started.wait(timeout=120).code, 0)
-        return p, desktop
+        return p
 
     # The stub, and its rebuild that finds none of the functions Windows 2000
     # lacks (so that each fallback runs).
@@ -55,13 +55,13 @@ class StubPreparationTest(unittest.TestCase):
             with self.subTest(os.path.basename(stub)), harness.Display() as display:
                 # Wine's box ignores its Help button; F1 asks the owner for help
                 # the same way (WM_HELP), and the box stays open after it.
-                p, desktop = self.answer_requirements_box(display, stub, "win2k", "f1", "wait",
-                                                          "1500", "ok")
+                p = self.answer_requirements_box(display, stub, "win2k", "f1", "wait", "1500",
+                                                 "ok")
                 links = p.links(expect=1)
                 self.assertTrue(links)
                 for link in links:
                     self.assertTrue(link.startswith(REQUIREMENTS_LINK), link)
-                end_all(p, desktop)
+                p.kill()
                 # Turned away before the installed-version check: nothing installed.
                 self.assertIsNone(p.reg_values(r"HKLM\Software\OmbrixTest\BasePackage"))
 
@@ -70,13 +70,13 @@ class StubPreparationTest(unittest.TestCase):
     # then the run ends with 0 before anything is installed.
     def test_windows_xp_sp1_is_sent_to_the_service_pack(self):
         with harness.Display() as display:
-            p, desktop = self.answer_requirements_box(display, harness.stub(), "winxp", "f1",
-                                                      "wait", "1500", "yes", registry=XP_SP1)
+            p = self.answer_requirements_box(display, harness.stub(), "winxp", "f1", "wait",
+                                             "1500", "yes", registry=XP_SP1)
             # Wine's box passes one F1 on twice (the same page again), and the
             # recorder writes each link a moment after its launch.
             self.assertEqual(set(p.links(expect=3)), {
                 "http://support.microsoft.com/kb/322389", "http://windowsupdate.microsoft.com/"})
-            end_all(p, desktop)
+            p.kill()
             self.assertIsNone(p.reg_values(r"HKLM\Software\OmbrixTest\BasePackage"))
 
     def test_force_shell_restart_with_the_desktop_running_ends_with_0(self):
@@ -134,7 +134,7 @@ class StubRemovalTest(unittest.TestCase):
             driver = p.run(harness.artifact("tools", "box_driver.exe"), "Ombrix Kelvane", "yes")
             self.assertEqual(driver.code, 0, driver.output)
             self.assertEqual(stub.wait(timeout=180).code, 0)
-            end_all(p, desktop)
+            p.kill()
         self.assertFalse(self.installed(p))
 
     def test_failing_removal_ends_with_its_code_and_restarts_the_service(self):
@@ -166,7 +166,7 @@ class StubRemovalTest(unittest.TestCase):
             driver = p.run(harness.artifact("tools", "box_driver.exe"), "Ombrix Kelvane", "yes")
             self.assertEqual(driver.code, 0, driver.output)
             self.assertEqual(stub.wait(timeout=300).code, 0)
-            end_all(p, desktop)
+            p.kill()
         self.assertEqual(p.reg_get(SETUP_KEY, "AutoUninst"), "1")
         self.assertIsNone(p.reg_values(r"HKLM\Software\OmbrixTest\BaseLowerBuild"))
         self.assertIsNotNone(p.reg_values(BASE_RECORD))
