@@ -10,8 +10,9 @@ namespace ombrix::platform::win32 {
 namespace {
 
 #if defined(OMBRIX_PLAYS_XP_SP2)
-// Of the functions the stub looks up, those of Vista and later, and the
-// one its 2011 update added.
+// Of the functions the stub looks up, those that came with Vista
+// (GetProductInfo) and with the 2011 update of Vista and 7
+// (SetDefaultDllDirectories).
 constexpr const char* kMissing[] = {"SetDefaultDllDirectories", "GetProductInfo"};
 
 bool IsMissing(const char* name) {
