@@ -1,9 +1,11 @@
-# The stub itself: a 32-bit Windows GUI executable that starts on Windows XP SP2.
+# The stub itself: a 32-bit Windows GUI executable that runs on Windows XP SP2
+# and starts on Windows 2000, where it says which Windows it needs.
 enable_testing()
 enable_language(RC)
 include(${CMAKE_CURRENT_LIST_DIR}/source_date.cmake)
 
-# XP SP2 API level; later functions are looked up at run time.
+# XP SP2 API level; functions of XP and later are looked up at run time
+# (platform/win32/later_exports.h), and the import checks hold that.
 set(OMBRIX_WIN32_DEFINES UNICODE _UNICODE WINVER=0x0501 _WIN32_WINNT=0x0501
                          NTDDI_VERSION=0x05010200 _WIN32_IE=0x0600 WIN32_LEAN_AND_MEAN)
 set(OMBRIX_SIZE_FLAGS -Os -ffunction-sections -fdata-sections)
@@ -14,11 +16,12 @@ set(OMBRIX_SIZE_FLAGS -Os -ffunction-sections -fdata-sections)
 set(OMBRIX_STUB_CODE_FLAGS ${OMBRIX_SIZE_FLAGS} -fno-exceptions -fno-asynchronous-unwind-tables
                            -fno-threadsafe-statics)
 # What every program of the project links with: the runtimes linked in, unused
-# sections dropped, and the PE version fields of XP (5.1) instead of 4.0.
+# sections dropped, and the PE version fields of Windows 2000 (5.0) instead of
+# 4.0: 2000 refuses to start a program that asks for 5.1.
 set(OMBRIX_PROGRAM_LINK_FLAGS
     -static -static-libgcc -static-libstdc++ -s -Wl,--gc-sections
-    -Wl,--major-subsystem-version,5,--minor-subsystem-version,1
-    -Wl,--major-os-version,5,--minor-os-version,1)
+    -Wl,--major-subsystem-version,5,--minor-subsystem-version,0
+    -Wl,--major-os-version,5,--minor-os-version,0)
 set(OMBRIX_WIN32_LINK_FLAGS
     ${OMBRIX_PROGRAM_LINK_FLAGS} -municode -mwindows
     # Wine maps page-aligned sections at load instead of reading them in:
@@ -112,15 +115,23 @@ set_property(GLOBAL APPEND PROPERTY OMBRIX_STUB_RESOURCES ${CMAKE_BINARY_DIR}/ge
                                                           ${OMBRIX_APPLICATION_MANIFEST_RC})
 get_property(OMBRIX_STUB_RESOURCE_FILES GLOBAL PROPERTY OMBRIX_STUB_RESOURCES)
 
-add_executable(OmbrixSetup WIN32 ${PROJECT_SOURCE_DIR}/platform/win32/win_main.cc
+# The stub's executable: its entry point, resources and real platform. A test
+# build adds SOURCES whose definitions take the place of the platform's own
+# (it is then built after the stub, whose resources it shares).
+function(ombrix_stub_executable target)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  add_executable(${target} WIN32 ${PROJECT_SOURCE_DIR}/platform/win32/win_main.cc
                                  ${PROJECT_SOURCE_DIR}/platform/win32/runtime_aborts.cc
-                                 ${OMBRIX_STUB_RESOURCE_FILES})
-target_link_libraries(OmbrixSetup PRIVATE ombrix_win32_platform)
-target_compile_options(OmbrixSetup PRIVATE ${OMBRIX_STUB_CODE_FLAGS})
-target_link_options(OmbrixSetup PRIVATE ${OMBRIX_WIN32_LINK_FLAGS}
-                    -Wl,-Map=${CMAKE_BINARY_DIR}/OmbrixSetup.map)
+                                 ${OMBRIX_STUB_RESOURCE_FILES} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ombrix_win32_platform)
+  target_compile_options(${target} PRIVATE ${OMBRIX_STUB_CODE_FLAGS})
+  target_link_options(${target} PRIVATE ${OMBRIX_WIN32_LINK_FLAGS})
+  ombrix_warnings(${target})
+endfunction()
+
+ombrix_stub_executable(OmbrixSetup)
+target_link_options(OmbrixSetup PRIVATE -Wl,-Map=${CMAKE_BINARY_DIR}/OmbrixSetup.map)
 set_target_properties(OmbrixSetup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-ombrix_warnings(OmbrixSetup)
 
 include(${CMAKE_CURRENT_LIST_DIR}/signing.cmake)
 ombrix_sign_after_build(OmbrixSetup)

@@ -10,7 +10,8 @@ namespace ombrix::platform {
 class Console {
  public:
   virtual ~Console() = default;
-  // AttachConsole(ATTACH_PARENT_PROCESS): 0, or the last error of the failed call.
+  // AttachConsole(ATTACH_PARENT_PROCESS): 0, or the last error of the failed call
+  // (ERROR_PROC_NOT_FOUND before XP, which lacks the call).
   virtual std::uint32_t AttachParent() = 0;
   // Reopens the runtime's standard output on "CON" for writing in text mode.
   virtual bool ReopenStandardOutput() = 0;

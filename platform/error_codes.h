@@ -64,10 +64,12 @@ inline constexpr std::int32_t kEOutOfMemory = FromBits(0x8007000E);       // E_O
 inline constexpr std::int32_t kRpcEChangedMode = FromBits(0x80010106);    // RPC_E_CHANGED_MODE
 inline constexpr std::int32_t kRegDbEClassNotReg = FromBits(0x80040154);  // REGDB_E_CLASSNOTREG
 inline constexpr std::int32_t kCoENotInitialized = FromBits(0x800401F0);  // CO_E_NOTINITIALIZED
-inline constexpr std::int32_t kSchedEServiceNotConnected =
-    FromBits(0x80041315);  // SCHED_E_SERVICE_NOT_CONNECTED
+inline constexpr std::int32_t kSchedEServiceNotRunning =
+    FromBits(0x80041315);  // SCHED_E_SERVICE_NOT_RUNNING
 // HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
 inline constexpr std::int32_t kFileNotFound = FromBits(0x80070002);
 inline constexpr std::int32_t kEInvalidArg = FromBits(0x80070057);  // E_INVALIDARG
+// HRESULT_FROM_WIN32(ERROR_ONLY_IF_CONNECTED)
+inline constexpr std::int32_t kOnlyIfConnected = FromBits(0x800704E3);
 
 }  // namespace ombrix::platform::hresult

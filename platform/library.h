@@ -18,7 +18,8 @@ class MachineIdModule {
  public:
   virtual ~MachineIdModule() = default;
 
-  // LoadLibraryW: 0 on failure.
+  // Loads the library at the full `path`, its own imports taken beside it
+  // and from the system directory: 0 on failure.
   virtual ModuleHandle Load(const Text& path) = 0;
   // GetProcAddress by ASCII name: 0 when missing.
   virtual ExportAddress Export(ModuleHandle module, const char* name) = 0;

@@ -59,7 +59,8 @@ class System {
   virtual bool GetVersionExBasic(OsVersion* version) = 0;
   // GetVersion(): major version in the low byte.
   virtual std::uint32_t GetVersion() = 0;
-  // GetNativeSystemInfo's wProcessorArchitecture.
+  // GetNativeSystemInfo's wProcessorArchitecture; GetSystemInfo's before XP,
+  // which lacks the call.
   virtual std::uint16_t NativeProcessorArchitecture() = 0;
   virtual int GetSystemMetrics(int index) = 0;
   // kernel32's GetProductInfo, looked up at run time: nullopt when the

@@ -10,7 +10,8 @@ using platform::hresult::kEInvalidArg;
 using platform::hresult::kEPointer;
 // DeleteTask of a task that is not there.
 using platform::hresult::kFileNotFound;
-using platform::hresult::kSchedEServiceNotConnected;
+// A service call made before Connect.
+using platform::hresult::kOnlyIfConnected;
 }  // namespace
 
 std::int32_t FakeTaskScheduler::Step(const char* name) {
@@ -62,7 +63,7 @@ std::int32_t FakeTaskScheduler::GetFolder(platform::TaskObject service, const Te
                                           platform::TaskObject* folder) {
   *folder = 0;
   if (const std::int32_t hr = Step("GetFolder"); hr != 0) return hr;
-  if (!connected_) return kSchedEServiceNotConnected;
+  if (!connected_) return kOnlyIfConnected;
   if (objects_.count(service) == 0 || path != u"\\") return kEInvalidArg;
   *folder = Add(Kind::kFolder, 0);
   return 0;
@@ -83,7 +84,7 @@ std::int32_t FakeTaskScheduler::NewTask(platform::TaskObject service,
                                         platform::TaskObject* definition) {
   *definition = 0;
   if (const std::int32_t hr = Step("NewTask"); hr != 0) return hr;
-  if (!connected_) return kSchedEServiceNotConnected;
+  if (!connected_) return kOnlyIfConnected;
   if (objects_.count(service) == 0) return kEPointer;
   definitions_.emplace_back();
   *definition = Add(Kind::kDefinition, definitions_.size() - 1);

@@ -1,4 +1,5 @@
-// The SID of the local Administrators group (S-1-5-32-544).
+// The SIDs of the local Administrators group (S-1-5-32-544) and of the
+// local system account.
 #pragma once
 
 #include "platform/win32/scoped_handle.h"
@@ -13,15 +14,28 @@ struct SidTraits {
 };
 using ScopedSid = Scoped<SidTraits>;
 
-// Null with the last error set when it cannot be made.
-inline ScopedSid AdministratorsSid() {
+// An NT-authority SID of one or two sub-authorities; null with the last
+// error set when it cannot be made.
+inline ScopedSid NtAuthoritySid(BYTE count, DWORD first, DWORD second = 0) {
   SID_IDENTIFIER_AUTHORITY nt_authority = SECURITY_NT_AUTHORITY;
   PSID sid = nullptr;
-  if (!::AllocateAndInitializeSid(&nt_authority, 2, SECURITY_BUILTIN_DOMAIN_RID,
-                                  DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &sid)) {
+  if (!::AllocateAndInitializeSid(&nt_authority, count, first, second, 0, 0, 0, 0, 0, 0, &sid)) {
     return ScopedSid();
   }
   return ScopedSid(sid);
+}
+
+inline ScopedSid AdministratorsSid() {
+  return NtAuthoritySid(2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS);
+}
+
+// S-1-5-18.
+inline ScopedSid LocalSystemSid() { return NtAuthoritySid(1, SECURITY_LOCAL_SYSTEM_RID); }
+
+// Whether `sid` is the SID `expected`, which may be null (then false). Stands
+// in for IsWellKnownSid, which Windows 2000 lacks.
+inline bool IsSid(PSID sid, const ScopedSid& expected) {
+  return expected.IsValid() && ::IsValidSid(sid) && ::EqualSid(sid, expected.get());
 }
 
 }  // namespace ombrix::platform::win32

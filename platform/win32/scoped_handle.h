@@ -73,13 +73,4 @@ struct LibraryTraits {
 };
 using ScopedLibrary = Scoped<LibraryTraits>;
 
-// An activation context a lookup returned with its reference.
-struct ActivationContextTraits {
-  using Handle = HANDLE;
-  static Handle Null() { return nullptr; }
-  static bool IsValid(Handle h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
-  static void Close(Handle h) { ::ReleaseActCtx(h); }
-};
-using ScopedActivationContext = Scoped<ActivationContextTraits>;
-
 }  // namespace ombrix::platform::win32

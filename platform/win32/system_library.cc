@@ -8,14 +8,22 @@
 namespace ombrix::platform::win32 {
 namespace {
 
-// How the library's own imports are found. Where the system knows the
-// LOAD_LIBRARY_SEARCH flags, only in the system directory; before that, the
-// altered search path starts at the library's folder (the system directory)
-// instead of the executable's.
-DWORD DependencySearchFlags() {
-  return SetDefaultDllDirectoriesExport() != nullptr ? kLoadLibrarySearchSystem32
-                                                     : LOAD_WITH_ALTERED_SEARCH_PATH;
-}
+// The activation-context calls came with XP; without them nothing is
+// redirected and the system directory's copy is the one.
+using FindActCtxSectionStringFunction = decltype(&::FindActCtxSectionStringW);
+using QueryActCtxFunction = decltype(&::QueryActCtxW);
+using ReleaseActCtxFunction = decltype(&::ReleaseActCtx);
+
+// An activation context a lookup returned with its reference.
+struct ActivationContextTraits {
+  using Handle = HANDLE;
+  static Handle Null() { return nullptr; }
+  static bool IsValid(Handle h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+  static void Close(Handle h) {
+    if (const auto release = Kernel32Export<ReleaseActCtxFunction>("ReleaseActCtx")) release(h);
+  }
+};
+using ScopedActivationContext = Scoped<ActivationContextTraits>;
 
 // The assembly the application manifest depends on for comctl32 6.
 constexpr char16_t kCommonControlsIdentity[] = u"Microsoft.Windows.Common-Controls,";
@@ -45,23 +53,27 @@ Text SideBySideStore() {
 // beside the executable wins over the embedded one, and it could map the
 // name to a private assembly or a file in the download folder.
 Text CommonControlsInStore(const wchar_t* name) {
+  const auto find_section_string =
+      Kernel32Export<FindActCtxSectionStringFunction>("FindActCtxSectionStringW");
+  const auto query = Kernel32Export<QueryActCtxFunction>("QueryActCtxW");
+  if (find_section_string == nullptr || query == nullptr) return Text();
   ACTCTX_SECTION_KEYED_DATA data{};
   data.cbSize = sizeof data;
-  if (!::FindActCtxSectionStringW(FIND_ACTCTX_SECTION_KEY_RETURN_HACTCTX, nullptr,
-                                  ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, name, &data)) {
+  if (!find_section_string(FIND_ACTCTX_SECTION_KEY_RETURN_HACTCTX, nullptr,
+                           ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, name, &data)) {
     return Text();
   }
   const ScopedActivationContext context(data.hActCtx);
   DWORD index = data.ulAssemblyRosterIndex;
   SIZE_T needed = 0;
-  ::QueryActCtxW(0, context.get(), &index, AssemblyDetailedInformationInActivationContext, nullptr,
-                 0, &needed);
+  query(0, context.get(), &index, AssemblyDetailedInformationInActivationContext, nullptr, 0,
+        &needed);
   if (needed < sizeof(ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION)) return Text();
   // Whole structures, so that the answer is aligned as its pointers need.
   std::vector<ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION> buffer(
       needed / sizeof(ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION) + 1);
-  if (!::QueryActCtxW(0, context.get(), &index, AssemblyDetailedInformationInActivationContext,
-                      buffer.data(), buffer.size() * sizeof buffer[0], &needed)) {
+  if (!query(0, context.get(), &index, AssemblyDetailedInformationInActivationContext,
+             buffer.data(), buffer.size() * sizeof buffer[0], &needed)) {
     return Text();
   }
   const ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION& assembly = buffer[0];
@@ -89,6 +101,31 @@ SetDefaultDllDirectoriesFunction SetDefaultDllDirectoriesExport() {
   return Kernel32Export<SetDefaultDllDirectoriesFunction>("SetDefaultDllDirectories");
 }
 
+// Where the system knows the LOAD_LIBRARY_SEARCH flags, the library's own
+// imports come from its folder and the system directory only; before that,
+// the altered search path starts at the library's folder instead of the
+// executable's, and the system directory follows.
+HMODULE LoadWithImportsBeside(const wchar_t* path) {
+  const DWORD flags = SetDefaultDllDirectoriesExport() != nullptr
+                          ? kLoadLibrarySearchDllLoadDir | kLoadLibrarySearchSystem32
+                          : LOAD_WITH_ALTERED_SEARCH_PATH;
+  return ::LoadLibraryExW(path, nullptr, flags);
+}
+
+HMODULE LoadFromSystemDirectory(const wchar_t* name) {
+  wchar_t path[MAX_PATH];
+  const UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
+  if (length == 0) return nullptr;
+  const std::size_t name_length = std::wcslen(name);
+  if (length + 1 + name_length >= MAX_PATH) {
+    ::SetLastError(ERROR_BUFFER_OVERFLOW);
+    return nullptr;
+  }
+  path[length] = L'\\';
+  std::wmemcpy(path + length + 1, name, name_length + 1);
+  return LoadWithImportsBeside(path);
+}
+
 DWORD SystemLibrary::Load(const wchar_t* name, LibrarySource source) {
   // A full path is never redirected to an assembly, so the system
   // directory's copy would be the older one: the manifest's assembly is
@@ -102,22 +139,11 @@ DWORD SystemLibrary::Load(const wchar_t* name, LibrarySource source) {
   if (source == LibrarySource::kManifestDependency) {
     const Text assembly_file = CommonControlsInStore(name);
     if (!assembly_file.empty()) {
-      module_.Reset(::LoadLibraryExW(Wide(assembly_file), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+      module_.Reset(LoadWithImportsBeside(Wide(assembly_file)));
       return module_.IsValid() ? ERROR_SUCCESS : ::GetLastError();
     }
   }
-  return LoadFromSystemDirectory(name);
-}
-
-DWORD SystemLibrary::LoadFromSystemDirectory(const wchar_t* name) {
-  wchar_t path[MAX_PATH];
-  const UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
-  if (length == 0) return ::GetLastError();
-  const std::size_t name_length = std::wcslen(name);
-  if (length + 1 + name_length >= MAX_PATH) return ERROR_BUFFER_OVERFLOW;
-  path[length] = L'\\';
-  std::wmemcpy(path + length + 1, name, name_length + 1);
-  module_.Reset(::LoadLibraryExW(path, nullptr, DependencySearchFlags()));
+  module_.Reset(LoadFromSystemDirectory(name));
   return module_.IsValid() ? ERROR_SUCCESS : ::GetLastError();
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/win32/windows_api.h"
 
+#include "platform/win32/later_exports.h"
 #include "platform/win32/scoped_handle.h"
 
 namespace ombrix::platform::win32 {
@@ -35,8 +36,6 @@ class SystemLibrary {
   }
 
  private:
-  DWORD LoadFromSystemDirectory(const wchar_t* name);
-
   ScopedLibrary module_;
 };
 
@@ -63,18 +62,20 @@ class SystemFunctions {
   DWORD error_ = ERROR_SUCCESS;
 };
 
-// A kernel32 export of a later Windows than the oldest supported one; null
-// when this system lacks it.
-template <typename Function>
-Function Kernel32Export(const char* name) {
-  return reinterpret_cast<Function>(
-      reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), name)));
-}
-
 // SetDefaultDllDirectories, and with it the LOAD_LIBRARY_SEARCH flags, came
 // with Windows 8 and a 2011 update of Vista and 7; null where it is missing.
 using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+inline constexpr DWORD kLoadLibrarySearchDllLoadDir = 0x00000100;
 inline constexpr DWORD kLoadLibrarySearchSystem32 = 0x00000800;
 SetDefaultDllDirectoriesFunction SetDefaultDllDirectoriesExport();
+
+// Loads the DLL at the full `path` so that its own imports are searched for
+// beside it and in the system directory before anywhere else, and never in
+// the executable's folder first: null with the last error on failure.
+HMODULE LoadWithImportsBeside(const wchar_t* path);
+
+// The system directory's copy of `name`, loaded as LoadWithImportsBeside
+// does: null with the last error on failure.
+HMODULE LoadFromSystemDirectory(const wchar_t* name);
 
 }  // namespace ombrix::platform::win32

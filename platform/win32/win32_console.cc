@@ -2,13 +2,18 @@
 
 #include <cstdio>
 
+#include "platform/win32/later_exports.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/windows_api.h"
 
 namespace ombrix::platform::win32 {
 
+// Before XP there is no attaching: the run goes on without a console, as it
+// does when started from anything but a console.
 std::uint32_t Win32Console::AttachParent() {
-  return ::AttachConsole(ATTACH_PARENT_PROCESS) ? 0 : ::GetLastError();
+  const auto attach_console = Kernel32Export<decltype(&::AttachConsole)>("AttachConsole");
+  if (attach_console == nullptr) return ERROR_PROC_NOT_FOUND;
+  return attach_console(ATTACH_PARENT_PROCESS) ? 0 : ::GetLastError();
 }
 
 bool Win32Console::ReopenStandardOutput() { return ::_wfreopen(L"CON", L"w", stdout) != nullptr; }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/win32/administrators_sid.h"
 #include "platform/win32/wide_text.h"
 
 namespace ombrix::platform::win32 {
@@ -134,8 +135,7 @@ constexpr ACCESS_MASK kChangeRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_
 // is not one of them: under UAC the user's unelevated programs carry the
 // same SID.
 bool IsAdministrator(PSID sid) {
-  return ::IsWellKnownSid(sid, WinLocalSystemSid) ||
-         ::IsWellKnownSid(sid, WinBuiltinAdministratorsSid);
+  return IsSid(sid, LocalSystemSid()) || IsSid(sid, AdministratorsSid());
 }
 
 // The open folder's owner and access list leave it to SYSTEM and the

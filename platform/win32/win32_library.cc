@@ -1,5 +1,6 @@
 #include "platform/win32/win32_library.h"
 
+#include "platform/win32/system_library.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/windows_api.h"
 
@@ -20,10 +21,11 @@ Function EntryAs(ExportAddress entry) {
 
 }  // namespace
 
-// The path is always the full path of the written-out file, so the search
-// order of a bare name never comes into play.
+// The path is always the full path of the written-out file. Its own imports
+// are searched for beside it and in the system directory, not in the
+// download folder that a plain LoadLibraryW would search first.
 ModuleHandle Win32MachineIdModule::Load(const Text& path) {
-  return reinterpret_cast<ModuleHandle>(::LoadLibraryW(Wide(path)));
+  return reinterpret_cast<ModuleHandle>(LoadWithImportsBeside(Wide(path)));
 }
 
 ExportAddress Win32MachineIdModule::Export(ModuleHandle module, const char* name) {

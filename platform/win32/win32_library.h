@@ -1,4 +1,4 @@
-// The machine-identifier library through LoadLibraryW and its exports.
+// The machine-identifier library, loaded by its full path, and its exports.
 #pragma once
 
 #include "platform/library.h"

@@ -4,7 +4,6 @@
 
 #include "platform/win32/administrators_sid.h"
 #include "platform/win32/scoped_handle.h"
-#include "platform/win32/token_privileges.h"
 #include "platform/win32/windows_api.h"
 
 namespace ombrix::platform::win32 {
@@ -53,8 +52,21 @@ std::uint32_t Win32Security::TokenElevationKind() {
   return kind;
 }
 
+// The process ends right after, so the privilege stays enabled and its
+// previous state is not kept. Without the token no restart is asked for:
+// it would only fail for want of the privilege.
 void Win32Security::RequestRestart() {
-  const ScopedPrivileges shutdown({SE_SHUTDOWN_NAME});
+  HANDLE raw_token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY,
+                          &raw_token)) {
+    return;
+  }
+  const ScopedHandle token(raw_token);
+  TOKEN_PRIVILEGES shutdown{};
+  shutdown.PrivilegeCount = 1;
+  shutdown.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+  ::LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &shutdown.Privileges[0].Luid);
+  ::AdjustTokenPrivileges(token.get(), FALSE, &shutdown, 0, nullptr, nullptr);
   ::ExitWindowsEx(EWX_REBOOT, 0);
 }
 

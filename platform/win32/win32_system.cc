@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/win32/later_exports.h"
 #include "platform/win32/scoped_handle.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_com.h"
@@ -53,9 +54,16 @@ bool Win32System::GetVersionExBasic(OsVersion* version) {
 
 std::uint32_t Win32System::GetVersion() { return ::GetVersion(); }
 
+// Before XP no 32-bit program ran on a 64-bit Windows, so the process's own
+// view is the native one there.
 std::uint16_t Win32System::NativeProcessorArchitecture() {
   SYSTEM_INFO info{};
-  ::GetNativeSystemInfo(&info);
+  if (const auto get_native_system_info =
+          Kernel32Export<decltype(&::GetNativeSystemInfo)>("GetNativeSystemInfo")) {
+    get_native_system_info(&info);
+  } else {
+    ::GetSystemInfo(&info);
+  }
   return info.wProcessorArchitecture;
 }
 

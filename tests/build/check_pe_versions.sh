@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fails unless a Windows executable's header asks for Windows 5.1 (XP) as
+# Fails unless a Windows executable's header asks for Windows 5.0 (2000) as
 # both operating-system and subsystem version, and for the GUI subsystem.
 # Usage: check_pe_versions.sh OBJDUMP EXE
 set -euo pipefail
@@ -17,8 +17,8 @@ expect() {
   fi
 }
 expect MajorOSystemVersion 5
-expect MinorOSystemVersion 1
+expect MinorOSystemVersion 0
 expect MajorSubsystemVersion 5
-expect MinorSubsystemVersion 1
+expect MinorSubsystemVersion 0
 expect Subsystem 00000002
 exit $status

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "core/context.h"
 #include "ombrix/build_settings.h"
 #include "platform/error_codes.h"
@@ -131,14 +133,16 @@ TEST_F(ShellTaskTest, FailedRunStillDeletesTheTask) {
 }
 
 // Each step the task cannot do without fails the whole start, releasing
-// everything obtained; the optional ones do not.
+// everything obtained; the optional ones do not. Connect fails as it does
+// with the Task Scheduler service stopped.
 TEST_F(ShellTaskTest, StepFailuresReleaseEverything) {
   struct Case {
     const char* step;
     bool started;
+    std::int32_t failure = kENotImpl;
   } cases[] = {
       {"CreateService", false},
-      {"Connect", false},
+      {"Connect", false, platform::hresult::kSchedEServiceNotRunning},
       {"GetFolder", false},
       {"NewTask", false},
       {"GetActions", false},
@@ -159,7 +163,7 @@ TEST_F(ShellTaskTest, StepFailuresReleaseEverything) {
   };
   for (const auto& c : cases) {
     test::FakeRun run;
-    run.fake.scheduler.failures[c.step] = kENotImpl;
+    run.fake.scheduler.failures[c.step] = c.failure;
     EXPECT_EQ(ScheduleShellStart(run.ctx, kExplorerPath), c.started) << c.step;
     EXPECT_EQ(run.fake.scheduler.registrations.size(), c.started ? 1u : 0u) << c.step;
     EXPECT_EQ(run.fake.scheduler.LiveObjectCount(), 0u) << c.step;

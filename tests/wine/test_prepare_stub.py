@@ -11,40 +11,72 @@ from test_prepare import (FOLDER, HELPER_KEY, SERVICE_KEY, SETUP_KEY, UNINSTALL_
 CAPTION = "System requirements are not met"
 TAG = "AFFILIATEID=1004711&AFFILIATEIDFLAGS=.8"
 REQUIREMENTS_LINK = "https://link.ombrix.example/link/?target=osrequirements&app=OBK2012&"
+# Wine's XP reports the service pack these values name.
+XP_SP1 = ("[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion]\n"
+          '"CSDVersion"="Service Pack 1"\n\n'
+          "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Windows]\n"
+          '"CSDVersion"=dword:00000100\n')
 
 
-def tagged_stub(p):
-    """The signed stub with an affiliate tag, so that no warning about a
-    missing tag stands in the way on a display."""
+def tagged_stub(p, stub=None):
+    """The signed stub (or `stub`, a rebuild of it) with an affiliate tag, so
+    that no warning about a missing tag stands in the way on a display."""
     stamped = os.path.join(p.path, "OmbrixSetup.exe")
     result = p.run(harness.artifact("tools", "ombrix-tag.exe"), "write", "--tag", TAG,
-                   p.windows_path(harness.stub()), p.windows_path(stamped))
+                   p.windows_path(stub or harness.stub()), p.windows_path(stamped))
     if result.code != 0:
         raise AssertionError("ombrix-tag failed: " + result.output)
     return stamped
 
 
 class StubPreparationTest(unittest.TestCase):
+    def answer_requirements_box(self, display, stub, version, *steps, registry=None):
+        """Runs `stub`, tagged, unattended in a fresh prefix that reports
+        Windows `version`, answers the requirements box with box_driver's
+        `steps` and sees the run end with 0: the prefix."""
+        p = harness.Prefix(self)
+        p.wine("winecfg", "-v", version)
+        if registry:
+            p.reg_import(registry)
+            p.wait_server()
+        stub_exe = tagged_stub(p, stub)
+        start_desktop(p, display)
+        p.record_browser()
+        started = p.start(stub_exe, "/silent")
+        driver = p.run(harness.artifact("tools", "box_driver.exe"), CAPTION, *steps)
+        self.assertEqual(driver.code, 0, driver.output)
+        self.assertEqual(started.wait(timeout=120).code, 0)
+        return p
+
+    # The stub, and its rebuild that finds none of the functions Windows 2000
+    # lacks (so that each fallback runs).
     def test_windows_2000_is_turned_away_with_the_requirements_page(self):
+        for stub in (harness.stub(), harness.artifact("tools", "stub_as_windows_2000.exe")):
+            with self.subTest(os.path.basename(stub)), harness.Display() as display:
+                # Wine's box ignores its Help button; F1 asks the owner for help
+                # the same way (WM_HELP), and the box stays open after it.
+                p = self.answer_requirements_box(display, stub, "win2k", "f1", "wait", "1500",
+                                                 "ok")
+                links = p.links(expect=1)
+                self.assertTrue(links)
+                for link in links:
+                    self.assertTrue(link.startswith(REQUIREMENTS_LINK), link)
+                p.kill()
+                # Turned away before the installed-version check: nothing installed.
+                self.assertIsNone(p.reg_values(r"HKLM\Software\OmbrixTest\BasePackage"))
+
+    # XP before SP2 (the prefix's XP told it has SP1): the warning, whose Help
+    # opens the knowledge-base page and whose Yes the Windows Update site;
+    # then the run ends with 0 before anything is installed.
+    def test_windows_xp_sp1_is_sent_to_the_service_pack(self):
         with harness.Display() as display:
-            p = harness.Prefix(self)
-            p.wine("winecfg", "-v", "win2k")
-            stub_exe = tagged_stub(p)
-            desktop = start_desktop(p, display)
-            p.record_browser()
-            stub = p.start(stub_exe, "/silent")
-            # Wine's box ignores its Help button; F1 asks the owner for help
-            # the same way (WM_HELP), and the box stays open after it.
-            driver = p.run(harness.artifact("tools", "box_driver.exe"), CAPTION, "f1", "wait",
-                           "1500", "ok")
-            self.assertEqual(driver.code, 0, driver.output)
-            self.assertEqual(stub.wait(timeout=120).code, 0)
-            links = p.links(expect=1)
-            self.assertTrue(links)
-            for link in links:
-                self.assertTrue(link.startswith(REQUIREMENTS_LINK), link)
+            p = self.answer_requirements_box(display, harness.stub(), "winxp", "f1", "wait",
+                                             "1500", "yes", registry=XP_SP1)
+            # Wine's box passes one F1 on twice (the same page again), and the
+            # recorder writes each link a moment after its launch.
+            self.assertEqual(set(p.links(expect=3)), {
+                "http://support.microsoft.com/kb/322389", "http://windowsupdate.microsoft.com/"})
             p.kill()
-            # Turned away before the installed-version check: nothing installed.
             self.assertIsNone(p.reg_values(r"HKLM\Software\OmbrixTest\BasePackage"))
 
     def test_force_shell_restart_with_the_desktop_running_ends_with_0(self):
