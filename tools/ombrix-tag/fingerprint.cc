@@ -13,9 +13,10 @@ std::uint64_t RotateLeft(std::uint64_t value, int bits) {
   return value << bits | value >> (64 - bits);
 }
 
+// Little-endian, as both systems the tool runs on are.
 std::uint64_t Word(const std::uint8_t* bytes) {
-  std::uint64_t word = 0;
-  for (int i = 7; i >= 0; --i) word = word << 8 | bytes[i];
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
   return word;
 }
 
