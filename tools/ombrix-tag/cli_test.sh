@@ -388,6 +388,14 @@ printf 'a.exe\t%s\n' "$tag_a" | "$tool" write --batch - --out-dir dry --dry-run 
   fail "good dry run from standard input"
 [ "$(ls -A dry)" = taken.exe ] || fail "good dry run wrote $(ls -A dry)"
 
+# A batch never replaces its own stub, not even with --force.
+rm -rf self && mkdir self && cp signed.exe self/stub.exe
+printf 'stub.exe\t%s\n' "$tag_a" > self.txt
+"$tool" write --batch self.txt --out-dir self --force self/stub.exe >/dev/null 2>err.txt; code=$?
+[ "$code" -eq 12 ] || fail "batch over its own stub: exit $code, not 12"
+grep -qF "self.txt:1: self/stub.exe is self/stub.exe itself; not replaced" err.txt || fail "own stub: $(cat err.txt)"
+cmp -s signed.exe self/stub.exe || fail "batch over its own stub changed it"
+
 # --- Conventions: help on stdout with 0, the version and commit, unknown
 # and repeated options named, "--" ending the options, several files read,
 # a list from standard input.

@@ -62,6 +62,7 @@ class InputFile : public ByteSource {
   int fd() const { return fd_.get(); }
   // The permission bits, for the copies.
   unsigned Mode() const { return mode_; }
+  const platform::FileIdentity& Identity() const { return state_.identity; }
   void Close() { fd_.Close(); }
 
  private:

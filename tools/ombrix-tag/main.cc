@@ -309,6 +309,15 @@ int WriteBatch(const BatchOptions& options) {
   } else if (Problem problem = PlanStamp(input, &plan); !problem.ok()) {
     problems.push_back(problem);
   }
+  // A copy would replace the stub the later copies are read from.
+  for (std::size_t i = 0; i < list.copies.size() && input.fd() >= 0; ++i) {
+    ombrix::platform::FileIdentity identity;
+    if (IdentityOfRegularFile(targets[i], &identity) && identity == input.Identity()) {
+      problems.push_back(
+          {Verdict::kNameTaken, list_name + ":" + std::to_string(list.copies[i].line) + ": " +
+                                    targets[i] + " is " + options.in + " itself; not replaced"});
+    }
+  }
   if (!problems.empty()) {
     for (const Problem& problem : problems) std::cerr << "ombrix-tag: " << problem.message << "\n";
     return static_cast<int>(problems.front().verdict);
