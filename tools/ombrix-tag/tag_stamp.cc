@@ -39,6 +39,16 @@ PatchedFields FieldsOf(const SignedLayout& layout) {
            layout.table}};
 }
 
+// The fields' bytes inside the chunk at `at` as zeros, for the sum.
+void ZeroFields(const PatchedFields& fields, std::uint64_t at, std::uint8_t* chunk,
+                std::size_t size) {
+  for (std::uint64_t field : fields.at) {
+    for (std::uint64_t i = std::max(field, at); i < std::min(field + 4, at + size); ++i) {
+      chunk[i - at] = 0;
+    }
+  }
+}
+
 // The slack behind the blob may hold zero padding and at most one earlier
 // tag, text as a tag writer leaves it; anything else is data of unknown
 // purpose that stamping would destroy.
@@ -125,10 +135,13 @@ Problem PlanStamp(ByteSource& input, StampPlan* plan) {
   CoveredDigest digest(check);
   if (!digest.Available()) return malformed("the system offers no digest of the signature's kind");
   Fingerprint fingerprint;
+  const PatchedFields fields = FieldsOf(layout);
   const Problem read = ReadInChunks(input, plan->Kept(),
                                     [&](std::uint64_t at, std::uint8_t* chunk, std::size_t size) {
                                       digest.Add(at, chunk, size);
                                       fingerprint.Add(chunk, size);
+                                      ZeroFields(fields, at, chunk, size);
+                                      plan->kept_sum.Add(at, chunk, size);
                                       return Problem{};
                                     });
   if (!read.ok()) return read;
@@ -159,20 +172,15 @@ Problem WriteStamped(const StampPlan& plan, std::string_view tag, ByteSource& in
 
   Image length_field(4);
   PutLe32(length_field.data(), entry_length);
-  // The kept bytes, fingerprinted as read, summed with the patched fields
-  // as zeros (their values are added below) and written.
+  // The kept bytes, fingerprinted as read and written. Once they prove to
+  // be the planned ones, their sum is the plan's; the patched fields' new
+  // values and the tail are added to it.
   const PatchedFields fields = FieldsOf(layout);
-  PeChecksum sum;
+  PeChecksum sum = plan.kept_sum;
   Fingerprint fingerprint;
   const Problem copied = ReadInChunks(
       input, plan.Kept(), [&](std::uint64_t at, std::uint8_t* chunk, std::size_t size) {
         fingerprint.Add(chunk, size);
-        for (std::uint64_t field : fields.at) {
-          for (std::uint64_t i = std::max(field, at); i < std::min(field + 4, at + size); ++i) {
-            chunk[i - at] = 0;
-          }
-        }
-        sum.Add(at, chunk, size);
         return Problem{Verdict::kFileError, output.WriteAt(at, chunk, size)};
       });
   if (!copied.ok()) return copied;

@@ -23,8 +23,11 @@ struct StampPlan {
   std::uint32_t blob_end = 0;    // 12 + L, counted from the entry
   std::uint32_t tag_offset = 0;  // T, counted from the entry
   // Of the input's bytes up to the end of the blob, read as their digest was
-  // checked; every copy's bytes must give it again.
+  // checked: their fingerprint, which every copy's bytes must give again,
+  // and their CheckSum sum with the patched fields as zeros, which is then
+  // the copy's too.
   std::uint64_t kept_fingerprint = 0;
+  PeChecksum kept_sum;
   std::uint64_t Kept() const { return std::uint64_t{layout.table} + blob_end; }
 };
 
@@ -35,10 +38,9 @@ struct StampPlan {
 Problem PlanStamp(ByteSource& input, StampPlan* plan);
 
 // Writes the stamped copy into the empty `output`, reading the input once
-// more: its CheckSum is summed from the bytes as they are copied, and their
-// fingerprint must be the plan's (kInputChanged otherwise). Then reads back
-// what it patched and reads the tag as the stub would. `tag` must be free of
-// TagTextProblem.
+// more: the fingerprint of the bytes as they are copied must be the plan's
+// (kInputChanged otherwise). Then reads back what it patched and reads the
+// tag as the stub would. `tag` must be free of TagTextProblem.
 Problem WriteStamped(const StampPlan& plan, std::string_view tag, ByteSource& input,
                      ByteSink& output);
 
