@@ -338,6 +338,19 @@ refuse changed-stub "the signature does not sign this file's bytes" \
 printf '\x90' | dd of=changed-copy.exe bs=1 seek=$((nt + 0x100)) conv=notrunc status=none
 reads changed-copy.exe 9 "$tag_a" "does not sign this file's bytes"
 
+# Each digest the signature may name, and a second, nested signature: the
+# copy still verifies.
+for hash in sha1 sha384 sha512 nested; do
+  if [ "$hash" = nested ]; then
+    osslsigncode sign -certs cert.pem -key key.pem -h sha1 -nest -in signed.exe -out "$hash.exe" >/dev/null
+  else
+    osslsigncode sign -certs cert.pem -key key.pem -h "$hash" -in unsigned.exe -out "$hash.exe" >/dev/null
+  fi || { fail "sign $hash"; continue; }
+  "$tool" write --tag "$tag_a" "$hash.exe" "$hash-copy.exe" || fail "write $hash"
+  reads "$hash-copy.exe" 0 "$tag_a" ""
+  verify "$hash-copy.exe"
+done
+
 # --- An input changed in place while a batch runs: no copy is reported
 # good that does not verify, the copy being written is not kept, and the run
 # ends with 11.
