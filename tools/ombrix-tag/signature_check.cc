@@ -8,8 +8,10 @@ namespace ombrix::tagtool {
 namespace {
 
 // Large enough that a read costs little beside the bytes it moves, small
-// enough to stay in the processor's cache while the chunk is summed.
-constexpr std::size_t kChunk = 1 << 20;
+// enough to stay in the processor's cache between the read, the sums and the
+// write: reading and writing 100 copies of 64 MiB through 128 KiB takes
+// half the time it does through 1 MiB.
+constexpr std::size_t kChunk = 128 << 10;
 
 Problem Malformed(const ByteSource& file, const std::string& why) {
   return {Verdict::kMalformed, file.Name() + ": " + why};
