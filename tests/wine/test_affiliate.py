@@ -109,6 +109,21 @@ class AffiliateTagTest(unittest.TestCase):
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         self.assertEqual(verify.returncode, 0, verify.stdout)
         self.assertNotIn("invalid PE checksum", verify.stdout)
+        # One byte of the signed code changed: the Windows build's digest
+        # (CryptoAPI) tells, refuses to write and reads it as unsigned bytes.
+        changed = os.path.join(self.work, "Changed.exe")
+        data = bytearray(open(stamped, "rb").read())
+        data[0x400] ^= 0xFF
+        with open(changed, "wb") as f:
+            f.write(data)
+        refused = os.path.join(self.work, "Refused.exe")
+        result = self.prefix.run(tool, "write", "--tag", GOOD_TAG, self.prefix.windows_path(changed),
+                                 self.prefix.windows_path(refused))
+        self.assertEqual(result.code, 9, result.output)
+        self.assertIn("the signature does not sign this file's bytes", result.output)
+        self.assertFalse(os.path.exists(refused))
+        result = self.prefix.run(tool, "read", self.prefix.windows_path(changed))
+        self.assertEqual((result.code, GOOD_TAG + "\n" in result.output), (9, True), result.output)
 
         run = run_traced(self.prefix, stamped, "/silent", "/cid", "555")
         self.assertEqual(run.code, 0)
