@@ -21,6 +21,15 @@ target_link_libraries(ombrix_unit_tests PRIVATE ombrix_fake_platform GTest::gtes
 ombrix_warnings(ombrix_unit_tests)
 gtest_discover_tests(ombrix_unit_tests DISCOVERY_TIMEOUT 60)
 
+# Whole runs with seam calls failing in turn, labelled "anomaly".
+file(GLOB OMBRIX_ANOMALY_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/anomaly/*.cc)
+add_executable(ombrix_anomaly_tests ${OMBRIX_ANOMALY_TEST_SOURCES}
+                                    ${PROJECT_SOURCE_DIR}/tests/unit/ledger_check.cc)
+target_link_libraries(ombrix_anomaly_tests PRIVATE ombrix_fake_platform GTest::gtest
+                                                   GTest::gtest_main)
+ombrix_warnings(ombrix_anomaly_tests)
+gtest_discover_tests(ombrix_anomaly_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS anomaly TIMEOUT 1200)
+
 # The tag tool (both builds share its folder).
 add_subdirectory(${PROJECT_SOURCE_DIR}/tools/ombrix-tag ${CMAKE_BINARY_DIR}/tools/ombrix-tag)
 if(OMBRIX_FUZZ)

@@ -20,7 +20,12 @@ std::int32_t WriteResourceToFile(const Context& ctx, const Text& path, const Tex
   const std::uint32_t error = file.Write(resource.data, resource.size);
   file.Reset();
   if (error == 0) return 0;
-  ctx.os.files.DeleteFile(path);
+  // A part of a package must not pass for the whole under its name: a file
+  // that cannot go is at least emptied (created anew, which truncates it).
+  if (!ctx.os.files.DeleteFile(path)) {
+    platform::File emptied(ctx.os.files);
+    (void)emptied.CreateForWrite(path);
+  }
   return FoldWin32Error(static_cast<std::int32_t>(error));
 }
 

@@ -18,7 +18,7 @@ inline constexpr std::int32_t kResourceUnavailable = kEFail;
 // one write straight from the loaded resource. Returns 0, or a negative code:
 // the folded Win32 error, or kResourceUnavailable when the resource is
 // missing or empty and the platform gave no error. A failed write leaves no
-// file behind. Never reports.
+// file behind, or an empty one when it cannot be deleted. Never reports.
 std::int32_t WriteResourceToFile(const Context& ctx, const Text& path, const Text& name);
 
 // Writes the resource to a new temporary file and returns its path. Ends the

@@ -14,6 +14,8 @@ using platform::RegRoot;
 constexpr char16_t kProductKey[] = u"SOFTWARE\\Ombrix\\Kelvane\\";
 constexpr std::uint32_t kCreateAccess =
     platform::reg::kRead | platform::reg::kSetValue | platform::reg::kCreateSubKey;
+// The session record's values, in the order they are written.
+constexpr const char16_t* kSessionValues[] = {u"SID", u"Install", u"Download", u"Flags"};
 
 Text TwoDigits(std::uint16_t value) {
   Text digits = DecimalText(value);
@@ -49,11 +51,16 @@ void RecordSession(const Context& ctx) {
 
   RegKey key(ctx.os.registry);
   if (key.Create(RegRoot::LocalMachine, SessionDataKey(ctx), kCreateAccess) != 0) return;
-  key.SetString(u"SID", ctx.Affiliate.AffiliateId);
-  key.SetString(u"Install", install);
-  key.SetString(u"Download", download);
-  key.SetDword(u"Flags",
-               static_cast<std::uint32_t>(LeadingInteger(ctx.Affiliate.AffiliateIdFlags)));
+  const auto flags = static_cast<std::uint32_t>(LeadingInteger(ctx.Affiliate.AffiliateIdFlags));
+  const bool whole = key.SetString(kSessionValues[0], ctx.Affiliate.AffiliateId) == 0 &&
+                     key.SetString(kSessionValues[1], install) == 0 &&
+                     key.SetString(kSessionValues[2], download) == 0 &&
+                     key.SetDword(kSessionValues[3], flags) == 0;
+  if (whole) return;
+  // The four values are one record: this run's install time beside an
+  // earlier run's download time would misdate the session, so a write that
+  // fails takes all four away, as if nothing had been recorded.
+  for (const char16_t* name : kSessionValues) key.DeleteValue(name);
 }
 
 void MarkCurrentSession(const Context& ctx) {

@@ -21,7 +21,8 @@ Text ProductVersionKey(const Context& ctx);
 Text SessionTimeText(const platform::SystemTime& time);
 
 // Writes "SID", "Install", "Download" and "Flags" into the session's key
-// under HKEY_LOCAL_MACHINE; without rights nothing is written.
+// under HKEY_LOCAL_MACHINE, all four or none: a write that fails deletes
+// the four again. Without rights nothing is written.
 void RecordSession(const Context& ctx);
 
 // Sets "CurSID" to the affiliate id in the product's versioned key.

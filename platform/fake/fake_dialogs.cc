@@ -187,9 +187,14 @@ std::intptr_t FakeDialogs::RunModal(int template_id, DialogController& controlle
   runs.push_back(template_id);
   const auto controls = templates.find(template_id);
   if (controls == templates.end()) return -1;
-  if (scripts.empty()) throw std::logic_error("no script for dialog " + Number(template_id));
-  std::vector<UserAction> script = std::move(scripts.front());
-  scripts.pop_front();
+  std::vector<UserAction> script;
+  if (script_for) {
+    script = script_for(template_id);
+  } else {
+    if (scripts.empty()) throw std::logic_error("no script for dialog " + Number(template_id));
+    script = std::move(scripts.front());
+    scripts.pop_front();
+  }
 
   windows.clear();
   icons_set.clear();

@@ -112,6 +112,9 @@ class FakeDialogs : public platform::Dialogs {
   // One script per modal run, in order. A run whose script ends before the
   // dialog does fails the test (std::logic_error) instead of hanging.
   std::deque<std::vector<UserAction>> scripts;
+  // When set, the script of each run by its template instead: a user who
+  // answers each dialog the same way whenever it comes.
+  std::function<std::vector<UserAction>(int template_id)> script_for;
   std::set<int> missing_bitmaps;
   int dpi = 96;
 

@@ -15,6 +15,8 @@
 #include "platform/fake/fake_shell.h"
 #include "platform/fake/fake_system.h"
 #include "platform/fake/fake_task_scheduler.h"
+#include "platform/fake/guarded_platform.h"
+#include "platform/fake/seam_monitor.h"
 #include "platform/platform.h"
 
 namespace ombrix::fake {
@@ -24,6 +26,11 @@ class FakePlatform {
   FakePlatform() = default;
   FakePlatform(const FakePlatform&) = delete;
   FakePlatform& operator=(const FakePlatform&) = delete;
+  // Whatever the logic took through platform() and never gave back is
+  // reported here, once everything that held it (a Context) is gone.
+  ~FakePlatform() {
+    if (const std::string report = seam.Report(); !report.empty()) ReportLeaks(report);
+  }
 
   FakeRegistry registry;
   FakeFileSystem files;
@@ -43,12 +50,17 @@ class FakePlatform {
   FakeHiddenWindows windows;
   FakeDialogs dialogs;
 
-  platform::Platform& platform() { return platform_; }
+  // Counts, fails and keeps the ledger of every call made through platform().
+  SeamMonitor seam;
+
+  // The fakes as the logic reaches them: through the seam monitor.
+  platform::Platform& platform() { return guarded_.platform(); }
 
  private:
-  platform::Platform platform_{registry, files,     resources, installer, system,   process,
-                               ui,       console,   security,  library,   services, shell,
-                               com,      scheduler, sessions,  windows,   dialogs};
+  platform::Platform fakes_{registry, files,     resources, installer, system,   process,
+                            ui,       console,   security,  library,   services, shell,
+                            com,      scheduler, sessions,  windows,   dialogs};
+  GuardedPlatform guarded_{fakes_, seam};
 };
 
 }  // namespace ombrix::fake

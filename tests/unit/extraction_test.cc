@@ -233,6 +233,18 @@ TEST_F(ResourceExportTest, UnwritableFile) {
   EXPECT_EQ(run.fake.files.OpenFileCount(), 0u);
 }
 
+// A failed write whose file cannot be deleted either leaves it empty, never
+// holding part of the package.
+TEST_F(ResourceExportTest, UndeletableHalfWrittenFileIsEmptied) {
+  run.fake.resources.Add(u"MSI", Bytes(64, 0x4D));
+  run.fake.seam.FailEvery("FileSystem::Write");
+  run.fake.seam.FailEvery("FileSystem::DeleteFile");
+  EXPECT_EQ(static_cast<std::uint32_t>(WriteResourceToFile(run.ctx, path, u"MSI")),
+            kFoldedDiskFull);
+  ASSERT_TRUE(run.fake.files.FileExists(path));
+  EXPECT_TRUE(run.fake.files.GetFile(path)->data.empty());
+}
+
 // The export goes to a fresh OBM temporary file.
 TEST_F(ResourceExportTest, ExportToTemporaryFile) {
   run.fake.resources.Add(u"OBLANGPACK_DE_DE", kPackage);

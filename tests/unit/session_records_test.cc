@@ -53,6 +53,27 @@ TEST_F(SessionTest, RecordSessionWritesTheFourValues) {
   EXPECT_EQ(fake.registry.OpenKeyCount(), 0u);
 }
 
+// A write that fails leaves none of the four, not an earlier run's values
+// beside this run's, and keeps what other steps wrote into the key.
+TEST(SessionRecordFailureTest, AllFourOrNone) {
+  for (std::size_t failing = 1; failing <= 4; ++failing) {
+    test::FakeRun run;
+    run.fake.files.AddFile(run.fake.files.module_file_name, {'M', 'Z'});
+    for (const char16_t* name : {u"SID", u"Install", u"Download"}) {
+      run.fake.registry.SetString(RegRoot::LocalMachine, kSession1, name, u"earlier");
+    }
+    run.fake.registry.SetDword(RegRoot::LocalMachine, kSession1, u"Flags", 8);
+    run.fake.registry.SetString(RegRoot::LocalMachine, kSession1, u"tbar", u"70-1-3");
+    run.fake.seam.FailEvery("Registry::SetValue", failing);
+    RecordSession(run.ctx);
+    for (const char16_t* name : {u"SID", u"Install", u"Download", u"Flags"}) {
+      EXPECT_FALSE(run.fake.registry.GetValue(RegRoot::LocalMachine, kSession1, name))
+          << failing << " " << Utf8FromText(name);
+    }
+    EXPECT_EQ(run.fake.registry.GetString(RegRoot::LocalMachine, kSession1, u"tbar"), u"70-1-3");
+  }
+}
+
 // A second run rewrites its values and leaves the others; an unreadable
 // executable gives an empty download time; an empty id writes into SIDData.
 TEST_F(SessionTest, RecordSessionVariants) {

@@ -200,6 +200,18 @@ class Prefix:
                 " ".join(map(str, args)), proc.returncode, proc.stdout.decode("utf-8", "replace")))
         return proc.stdout.decode("utf-8", "replace")
 
+    def kill(self):
+        """Ends every process of the prefix at once, as a forced end in the
+        task manager would: the programs started in the background, Windows
+        Installer and whatever it runs. Returns when the server has gone and
+        saved the registry."""
+        subprocess.run(["wineserver", "-k"], env=_wine_env(self.path), timeout=60,
+                       stderr=subprocess.DEVNULL)
+        for popen in self._background:
+            with contextlib.suppress(Exception):
+                popen.communicate(timeout=60)
+        subprocess.run(["wineserver", "-w"], env=_wine_env(self.path), timeout=120)
+
     def wait_server(self):
         """Waits until the prefix's wineserver has ended (and saved the registry).
 

@@ -4,7 +4,6 @@ stub's own operations (tools/prepare_probe.exe)."""
 
 import contextlib
 import os
-import subprocess
 import time
 import unittest
 
@@ -57,24 +56,15 @@ def start_desktop(p, display):
     return desktop
 
 
-def end_all(p, *running):
-    """Ends every program of the prefix; the server saves the registry as it goes."""
-    subprocess.run(["wineserver", "-k"], env=p.env(), timeout=60)
-    for program in running:
-        with contextlib.suppress(Exception):
-            program.wait(timeout=60)
-    p.wait_server()
-
-
 @contextlib.contextmanager
 def server_kept(p):
     """Keeps the prefix's wineserver, and with it the installed service, running."""
-    holder = p.start(harness.artifact("tools", "holdmutex.exe"), "OmbrixTestKeepAlive", "600")
+    p.start(harness.artifact("tools", "holdmutex.exe"), "OmbrixTestKeepAlive", "600")
     time.sleep(1)
     try:
         yield
     finally:
-        end_all(p, holder)
+        p.kill()
 
 
 def installed_copy(p, package="installed-copy.msi"):
@@ -233,7 +223,7 @@ class RemovalTest(unittest.TestCase):
             with open(out, encoding="utf-8") as f:
                 self.assertEqual(f.read(), "returned")
             self.assertFalse(os.path.exists(helper))
-            end_all(p, desktop)
+            p.kill()
             self.assertFalse(self.installed(p))
 
     def test_automatic_removal_marks_itself_and_skips_the_helper_question(self):

@@ -5,7 +5,7 @@ import os
 import unittest
 
 import prefix_harness as harness
-from test_prepare import (FOLDER, HELPER_KEY, SERVICE_KEY, SETUP_KEY, UNINSTALL_ENTRY, end_all,
+from test_prepare import (FOLDER, HELPER_KEY, SERVICE_KEY, SETUP_KEY, UNINSTALL_ENTRY,
                           installed_copy, probe, server_kept, start_desktop)
 
 CAPTION = "System requirements are not met"
@@ -43,7 +43,7 @@ class StubPreparationTest(unittest.TestCase):
             self.assertTrue(links)
             for link in links:
                 self.assertTrue(link.startswith(REQUIREMENTS_LINK), link)
-            end_all(p, desktop)
+            p.kill()
             # Turned away before the installed-version check: nothing installed.
             self.assertIsNone(p.reg_values(r"HKLM\Software\OmbrixTest\BasePackage"))
 
@@ -102,7 +102,7 @@ class StubRemovalTest(unittest.TestCase):
             driver = p.run(harness.artifact("tools", "box_driver.exe"), "Ombrix Kelvane", "yes")
             self.assertEqual(driver.code, 0, driver.output)
             self.assertEqual(stub.wait(timeout=180).code, 0)
-            end_all(p, desktop)
+            p.kill()
         self.assertFalse(self.installed(p))
 
     def test_failing_removal_ends_with_its_code_and_restarts_the_service(self):
@@ -134,7 +134,7 @@ class StubRemovalTest(unittest.TestCase):
             driver = p.run(harness.artifact("tools", "box_driver.exe"), "Ombrix Kelvane", "yes")
             self.assertEqual(driver.code, 0, driver.output)
             self.assertEqual(stub.wait(timeout=300).code, 0)
-            end_all(p, desktop)
+            p.kill()
         self.assertEqual(p.reg_get(SETUP_KEY, "AutoUninst"), "1")
         self.assertIsNone(p.reg_values(r"HKLM\Software\OmbrixTest\BaseLowerBuild"))
         self.assertIsNotNone(p.reg_values(BASE_RECORD))

@@ -1,0 +1,537 @@
+// Anomaly runs: each road of a whole run on the fake machine, first clean to
+// count its seam calls, then once with each call failing in each way the
+// Windows call fails, then with a seeded sample of second failures inside
+// the clean-up of a first, then with each method failing for good. Every run
+// must end as the stub may end: a known exit code, a fatal end only with a
+// fixed context text, quiet steps never ending the run, nothing left held,
+// no file half written under its name, no record half written.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/exit_codes.h"
+#include "ombrix/build_settings.h"
+#include "stub/run.h"
+#include "tests/unit/dialog_test_support.h"
+#include "tests/unit/signed_image_builder.h"
+
+namespace ombrix {
+namespace {
+
+using platform::RegRoot;
+namespace mb = platform::mb;
+using Call = fake::SeamMonitor::Call;
+
+const Bytes kBase = {'b', 'a', 's', 'e'};
+const Bytes kGerman = {'d', 'e'};
+const Bytes kSpanish = {'e', 's'};
+constexpr char16_t kUninstall[] = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr char16_t kHelper[] = u"C:\\Program Files\\Ombrix\\Kelvane 2012\\OBInstallHelper.exe";
+constexpr char16_t kService[] = u"Ombrix.KelvaneSvc";
+constexpr char16_t kSessionKey[] = u"SOFTWARE\\Ombrix\\Kelvane\\SIDData\\1";
+constexpr platform::WindowId kDesktop = 0x10010;
+constexpr std::uint32_t kExplorerPid = 1234;
+
+// The texts a fatal report starts with.
+const char16_t* const kFatalContexts[] = {
+    u"/cid requires an argument",
+    u"/cidflags requires an argument",
+    u"No language pack found",
+    u"GetRequiredMsiConfigureAction failed: ",
+    u"GetRequiredMsiConfigureAction1",
+    u"TempFileName1",
+    u"TempFileName2",
+    u"ResExportToFile",
+    u"ExtractMsi: ",
+    u"extract_kez:GetVersionEx",
+    u"unexpected AID-Config",
+    u"bad aid_config: ",
+    u"Bad AID-Config",
+};
+
+// The values one step writes together: all of them or none.
+struct Record {
+  RegRoot root;
+  const char16_t* key;
+  std::vector<const char16_t*> names;
+};
+const Record kRecords[] = {
+    {RegRoot::LocalMachine, kSessionKey, {u"SID", u"Install", u"Download", u"Flags"}},
+};
+
+// The machine of every road: the stub's packages carried (base, German and
+// Spanish packs), its dialogs, a running desktop, and a user who answers
+// every question Yes and every dialog the same way.
+struct Machine : test::FakeRun {
+  explicit Machine(const std::vector<const char16_t*>& args) : FakeRun() {
+    for (const char16_t* arg : args) ctx.Arguments.push_back(arg);
+    fake.resources.Add(u"MSI", kBase);
+    fake.resources.Add(u"OBLANGPACK_DE_DE", kGerman);
+    fake.resources.Add(u"OBLANGPACK_ES_ES", kSpanish);
+    fake.files.AddFile(fake.files.module_file_name, {'M', 'Z'});
+    fake::FakeInstaller::Package base;
+    base.product_code = settings::kProductCode;
+    base.version = settings::kProductVersionText;
+    base.file_names = {u"license.txt"};
+    fake.installer.DefinePackage(kBase, base);
+    fake::FakeInstaller::Package german;
+    german.product_code = settings::kLanguagePackProductCodes[1];
+    german.version = settings::kProductVersionText;
+    fake.installer.DefinePackage(kGerman, german);
+    fake::FakeInstaller::Package spanish = german;
+    spanish.product_code = settings::kLanguagePackProductCodes[4];
+    fake.installer.DefinePackage(kSpanish, spanish);
+    fake.system.ui_language = 0x0407;
+    fake.system.locales[0x0407] = {u"de", u"DE"};
+    test::AddStubTemplates(fake.dialogs);
+    fake.dialogs.script_for = [](int template_id) -> std::vector<fake::UserAction> {
+      if (template_id == IDD_WELCOME) {
+        return {fake::Select(IDC_LANGUAGE_CHOICE, 1), fake::Click(IDC_WELCOME_NEXT)};
+      }
+      if (template_id == IDD_UAC_RETRY) return {fake::Click(IDC_UAC_CANCEL)};
+      return {fake::Wait(3000), fake::Wait(3000)};
+    };
+    fake.ui.while_shown = [this](const fake::FakeUi::Box& box) {
+      if ((box.flags & 0xF) == mb::kYesNo) fake.ui.answers.push_front(mb::kIdYes);
+    };
+    fake.shell.windows[u"Progman"] = kDesktop;
+    fake.shell.window_processes[kDesktop] = kExplorerPid;
+    fake.shell.processes.insert(kExplorerPid);
+  }
+  // An installed copy of the product under `code`, with its helper's folder
+  // and a running service.
+  void InstallProduct(const Text& code, const Text& version) {
+    fake::FakeInstaller::Product product;
+    product.version_string = version;
+    fake.installer.Install(code, product);
+    fake.installer.Install(settings::kLanguagePackProductCodes[1], {});
+    fake.registry.SetString(RegRoot::LocalMachine, Text(kUninstall) + code, u"DisplayName",
+                            u"Ombrix Kelvane 2012");
+    fake.registry.SetString(RegRoot::LocalMachine, Text(kUninstall) + u"Ombrix Kelvane 2012",
+                            u"InstallLocation", u"C:\\Program Files\\Ombrix\\Kelvane 2012\\");
+    fake.shell.AddProgram(kHelper, {1, 0, false});
+    fake.services.Install(kService, {});
+  }
+  bool BaseInstalled() const {
+    for (const auto& call : fake.installer.installs) {
+      if (call.package_bytes == kBase) return true;
+    }
+    return false;
+  }
+  bool Removed(const Text& code) const {
+    for (const auto& call : fake.installer.configures) {
+      if (call.product_code == code && call.install_state == platform::msi::kStateAbsent) {
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+struct Scenario {
+  const char* name;
+  std::vector<const char16_t*> args;
+  std::function<void(Machine&)> setup;
+  // What the road achieves beyond its exit code: a run that fails only in a
+  // quiet step still achieves it.
+  std::function<bool(const Machine&)> achieved;
+  // What only the clean run does besides (none: nothing more).
+  std::function<bool(const Machine&)> clean_road = nullptr;
+  std::uint32_t clean_exit = exit_code::kDone;
+};
+
+const Scenario kScenarios[] = {
+    {"silent install on a fresh machine",
+     {u"/silent"},
+     [](Machine&) {},
+     [](const Machine& m) { return m.BaseInstalled(); }},
+    {"interactive install with a language choice",
+     {},
+     [](Machine&) {},
+     [](const Machine& m) {
+       return m.BaseInstalled() && m.fake.installer.installs.front().package_bytes == kSpanish;
+     }},
+    {"upgrade within the generation",
+     {u"/silent"},
+     [](Machine& m) { m.InstallProduct(settings::kProductCode, u"12.0.1041.7"); },
+     [](const Machine& m) { return m.Removed(settings::kProductCode) && m.BaseInstalled(); }},
+    {"removal of an earlier generation",
+     {u"/silent"},
+     [](Machine& m) { m.InstallProduct(settings::kFallbackProductCode2, u"11.0.1500.3"); },
+     [](const Machine& m) {
+       return m.Removed(settings::kFallbackProductCode2) && m.BaseInstalled();
+     }},
+    {"removal of the same version",
+     {u"/silent"},
+     [](Machine& m) { m.InstallProduct(settings::kProductCode, settings::kProductVersionText); },
+     [](const Machine& m) { return m.Removed(settings::kProductCode) && !m.BaseInstalled(); }},
+    {"the newer-version message",
+     {u"/silent"},
+     [](Machine& m) { m.InstallProduct(settings::kProductCode, u"12.1.0.0"); },
+     [](const Machine& m) { return !m.BaseInstalled() && !m.fake.ui.boxes.empty(); }},
+    {"the elevation relaunch",
+     {u"/silent"},
+     [](Machine& m) { m.fake.security.elevation = platform::token::kElevationLimited; },
+     [](const Machine& m) { return m.fake.shell.extended_executions.size() == 1; }},
+    {"the web installer",
+     {u"/webinstaller"},
+     [](Machine& m) { m.fake.security.elevation = platform::token::kElevationLimited; },
+     [](const Machine& m) { return m.fake.shell.extended_executions.size() == 1; }},
+    {"the shell restart through the scheduled task",
+     {u"--force-shell-restart"},
+     [](Machine& m) { m.fake.shell.windows.clear(); },
+     [](const Machine&) { return true; }},
+    {"a tagged copy installed by the web installer, elevated",
+     {u"/webinstaller"},
+     [](Machine& m) {
+       m.fake.files.AddFile(
+           m.fake.files.module_file_name,
+           test::SignedImage(0x40, test::TagContent{"AFFILIATEID=77&AFFILIATEIDFLAGS=.8&TB_ID=1"}));
+     },
+     [](const Machine& m) { return m.BaseInstalled(); },
+     [](const Machine& m) { return m.ctx.Affiliate.AffiliateId == u"77"; }},
+    {"a pending rename of the package's file and the restart",
+     {u"/silent"},
+     [](Machine& m) {
+       m.fake.registry.SetMultiString(
+           RegRoot::LocalMachine, u"SYSTEM\\CurrentControlSet\\Control\\Session Manager",
+           u"PendingFileRenameOperations", {u"\\??\\C:\\Program Files\\Ombrix\\license.txt", u""});
+     },
+     // Without the check's data the run goes on and installs.
+     [](const Machine& m) { return m.fake.security.restarts_requested == 1 || m.BaseInstalled(); },
+     [](const Machine& m) { return m.fake.security.restarts_requested == 1; }},
+    {"a removal of the same version that Windows Installer fails",
+     {u"/silent"},
+     [](Machine& m) {
+       m.InstallProduct(settings::kProductCode, settings::kProductVersionText);
+       m.fake.installer.products[settings::kProductCode].remove_result = exit_code::kRemovalFailed;
+     },
+     [](const Machine& m) { return !m.BaseInstalled(); },
+     nullptr,
+     exit_code::kRemovalFailed},
+    {"a second copy while the first runs",
+     {u"/silent"},
+     [](Machine& m) { m.fake.process.mutexes.insert(u"Ombrix2012Installer"); },
+     [](const Machine& m) { return m.fake.installer.installs.empty(); },
+     nullptr,
+     exit_code::kAlreadyRunning},
+    {"the supported languages on the console",
+     {u"/supportedlang"},
+     [](Machine& m) { m.fake.console.attach_error = 0; },
+     [](const Machine& m) { return m.fake.installer.installs.empty(); },
+     [](const Machine& m) { return !m.fake.console.written.empty(); }},
+    {"the OS requirements message",
+     {u"/silent"},
+     [](Machine& m) {
+       m.fake.system.version.major = 5;
+       m.fake.system.version.minor = 0;
+     },
+     [](const Machine& m) { return m.fake.installer.installs.empty(); }},
+};
+
+// The steps that can do without their data, told by the calls they make.
+bool InQuietStep(const Call& call) {
+  const std::string method = call.method;
+  auto starts = [&](const char* prefix) { return method.rfind(prefix, 0) == 0; };
+  if (starts("Services::") || starts("TaskScheduler::") || starts("Sessions::") ||
+      starts("MachineIdModule::")) {
+    return true;
+  }
+  for (const char* shell :
+       {"Shell::FindWindow", "Shell::IsWindow", "Shell::WindowProcessId", "Shell::OpenProcess",
+        "Shell::OpenProcessToken", "Shell::DuplicatePrimaryToken", "Shell::CreateProcessWithToken",
+        "Shell::ShellExecute"}) {
+    if (method == shell) return true;
+  }
+  for (const char* msi :
+       {"Installer::OpenDatabaseReadOnly", "Installer::DatabaseOpenView", "Installer::ViewExecute",
+        "Installer::ViewFetch", "Installer::RecordGetString"}) {
+    if (method == msi) return true;
+  }
+  const bool registry = starts("Registry::");
+  return (registry && (call.subject.find("Session Manager") != std::string::npos ||
+                       call.subject.find("SIDData") != std::string::npos)) ||
+         (method == "FileSystem::MapReadOnly" &&
+          call.subject.find("OmbrixSetup.exe") != std::string::npos);
+}
+
+// The calls whose subject is a path of a file or folder.
+bool TakesPath(const std::string& method) {
+  for (const char* call :
+       {"FileSystem::GetTempFileName", "FileSystem::CreateForWrite", "FileSystem::OpenForRead",
+        "FileSystem::OpenShareReadOnly", "FileSystem::CheckFinalPath", "FileSystem::DeleteFile",
+        "FileSystem::KeepOpenDeleteOnClose", "FileSystem::CreatePrivateDirectory",
+        "FileSystem::CreateAdminOnlyDirectory", "FileSystem::ProtectAdminOnlyDirectory",
+        "FileSystem::SetFileAttributes", "FileSystem::LastWriteTime", "FileSystem::MapReadOnly",
+        "FileSystem::SetCurrentDirectory", "Installer::InstallProduct", "Installer::EnableLog",
+        "Installer::OpenDatabaseReadOnly", "MachineIdModule::Load"}) {
+    if (method == call) return true;
+  }
+  return false;
+}
+
+bool KnownExitCode(std::uint32_t code) {
+  for (std::uint32_t known :
+       {exit_code::kDone, exit_code::kAlreadyRunning, exit_code::kMutexFailed,
+        exit_code::kRemovalCancelled, exit_code::kRemovalFailed, exit_code::kRemovalSuspended}) {
+    if (code == known) return true;
+  }
+  return false;
+}
+
+// The last message box the run asked for, shown or not.
+const Call* LastBox(const std::vector<Call>& calls) {
+  for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
+    if (std::string(it->method) == "Ui::MessageBox") return &*it;
+  }
+  return nullptr;
+}
+
+bool StartsWithFatalContext(const std::string& text) {
+  for (const char16_t* context : kFatalContexts) {
+    if (text.rfind(Utf8FromText(context), 0) == 0) return true;
+  }
+  return false;
+}
+
+struct Outcome {
+  std::uint32_t exit = 0;
+  std::vector<Call> calls;
+  std::vector<std::string> complaints;
+  bool achieved = false;
+  bool clean_road = false;
+};
+
+// One run of the road with the plan, and what is wrong with how it ended.
+Outcome RunScenario(const Scenario& scenario, const std::function<void(fake::SeamMonitor&)>& plan,
+                    std::size_t call_limit) {
+  Outcome result;
+  Machine m(scenario.args);
+  scenario.setup(m);
+  plan(m.fake.seam);
+  m.fake.seam.LimitCalls(call_limit);
+  try {
+    std::uint32_t returned = 0;
+    const auto ended = m.ExitOf([&] { returned = RunStub(m.ctx); });
+    result.exit = ended ? *ended : returned;
+  } catch (const fake::Runaway& runaway) {
+    result.complaints.push_back("never ends (last call " + runaway.last_call + ")");
+  } catch (const std::exception& e) {
+    result.complaints.push_back(std::string("threw ") + e.what());
+  }
+  const auto& seam = m.fake.seam;
+  result.calls = seam.calls();
+  result.achieved = scenario.achieved(m);
+  result.clean_road = !scenario.clean_road || scenario.clean_road(m);
+
+  // What the run may hold to the end of the process besides the platform's
+  // own: the base package's cache file, until its installation has returned.
+  const auto& hold = m.ctx.PackageCache.Hold;
+  std::uintptr_t cache = hold && hold->IsSet() ? hold->get() : 0;
+  for (const auto& taken : seam.Outstanding()) {
+    if (taken.kind != fake::Held::kFile || cache == 0) continue;
+    if (taken.subject != seam.SubjectOf(fake::Held::kFile, cache)) continue;
+    for (std::size_t i = taken.call; i < result.calls.size(); ++i) {
+      const Call& call = result.calls[i];
+      if (std::string(call.method) == "Installer::InstallProduct" &&
+          call.subject == taken.subject) {
+        cache = 0;  // installed, yet still held
+      }
+    }
+  }
+  if (std::string held = seam.Report({{fake::Held::kFile, cache}}); !held.empty()) {
+    result.complaints.push_back(held);
+  }
+  if (!KnownExitCode(result.exit)) {
+    const Call* box = LastBox(result.calls);
+    if (box == nullptr || !StartsWithFatalContext(box->subject)) {
+      result.complaints.push_back("exit code " + std::to_string(result.exit) +
+                                  " without a fatal report: " + (box ? box->subject : "no box"));
+    }
+  }
+  // A step that lost its data stops instead of going on with an empty or
+  // partial name: every path handed to the platform is a whole one.
+  for (const auto& call : result.calls) {
+    if (!TakesPath(call.method)) continue;
+    const std::string& path = call.subject;
+    const bool whole =
+        (path.size() > 3 && path[1] == ':' && path[2] == '\\') || path.rfind("\\\\", 0) == 0;
+    if (!whole) {
+      result.complaints.push_back(std::string(call.method) + " given \"" + path + "\"");
+    }
+  }
+  // A file written in vain is gone (or empty), never left part-written.
+  std::map<std::string, bool> broken;  // path -> its last writing failed
+  for (const auto& call : result.calls) {
+    const std::string method = call.method;
+    if (method == "FileSystem::CreateForWrite" && !call.failed) broken[call.subject] = false;
+    if (method == "FileSystem::Write" && call.failed) broken[call.subject] = true;
+  }
+  for (const auto& [path, failed] : broken) {
+    if (!failed) continue;
+    const auto file = m.fake.files.GetFile(TextFromUtf8(path));
+    if (file && !file->data.empty()) {
+      result.complaints.push_back("half-written file left: " + path);
+    }
+  }
+  for (const auto& record : kRecords) {
+    std::size_t present = 0;
+    for (const char16_t* name : record.names) {
+      present += m.fake.registry.GetValue(record.root, record.key, name).has_value() ? 1 : 0;
+    }
+    // Nothing is left to do once taking a failed record away fails too.
+    bool undo_failed = false;
+    for (const auto& call : result.calls) {
+      undo_failed =
+          undo_failed || (call.failed && std::string(call.method) == "Registry::DeleteValue" &&
+                          call.subject.rfind(Utf8FromText(record.key), 0) == 0);
+    }
+    if (present != 0 && present != record.names.size() && !undo_failed) {
+      result.complaints.push_back("half-written record " + Utf8FromText(record.key));
+    }
+  }
+  return result;
+}
+
+// A quiet step that failed must leave the road as the clean run took it.
+void CheckQuiet(const Outcome& run, const Outcome& clean, std::size_t n, Outcome* into) {
+  if (!InQuietStep(run.calls.at(n - 1))) return;
+  if (run.exit != clean.exit || !run.achieved) {
+    into->complaints.push_back("a quiet step ended the run: exit " + std::to_string(run.exit));
+  }
+}
+
+std::string Describe(const Scenario& s, const std::vector<Call>& calls,
+                     std::vector<std::size_t> failed) {
+  std::string text = std::string(s.name) + ", failing";
+  for (std::size_t n : failed) {
+    text += " call " + std::to_string(n);
+    if (n > calls.size()) continue;  // the run ended before it
+    const Call& call = calls[n - 1];
+    text += std::string(" ") + call.method;
+    if (!call.subject.empty()) text += " \"" + call.subject + "\"";
+  }
+  return text;
+}
+
+// A number from the environment (scripts/anomaly sets them), else the default.
+std::uint32_t Setting(const char* name, std::uint32_t default_value) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10))
+                          : default_value;
+}
+std::uint32_t Seed() { return Setting("OMBRIX_ANOMALY_SEED", 2012); }
+// Second failures drawn at random per road, beyond the next-call sweep.
+std::size_t SampledDoubles() { return Setting("OMBRIX_ANOMALY_SAMPLES", 12); }
+
+TEST(AnomalyTest, EveryFailingCallEndsSoundly) {
+  const auto started = std::chrono::steady_clock::now();
+  std::mt19937 random(Seed());
+  std::vector<std::string> faults;
+  std::size_t singles = 0;
+  std::size_t doubles = 0;
+  std::size_t persistent = 0;
+  auto note = [&](const Outcome& run, const std::string& what) {
+    for (const auto& complaint : run.complaints) faults.push_back(what + ": " + complaint);
+  };
+
+  for (const Scenario& s : kScenarios) {
+    const Outcome clean = RunScenario(
+        s, [](fake::SeamMonitor&) {}, 0);
+    EXPECT_TRUE(clean.complaints.empty()) << s.name << ": " << clean.complaints.front();
+    EXPECT_TRUE(clean.achieved && clean.clean_road) << s.name;
+    EXPECT_EQ(clean.exit, s.clean_exit) << s.name;
+    const std::size_t k = clean.calls.size();
+    ASSERT_GT(k, 0u) << s.name;
+    std::printf("%s: %zu calls\n", s.name, k);
+    const std::size_t limit = 20 * k + 10000;
+
+    // The calls a run failing call n still makes after it: its clean-up.
+    std::vector<std::size_t> after(k + 1, 0);
+    for (std::size_t n = 1; n <= k; ++n) {
+      for (std::size_t variant = 0; variant < clean.calls[n - 1].variants; ++variant) {
+        Outcome run = RunScenario(
+            s, [&](fake::SeamMonitor& seam) { seam.FailCall(n, variant); }, limit);
+        ++singles;
+        if (run.calls.size() >= n) {
+          CheckQuiet(run, clean, n, &run);
+          if (variant == 0) after[n] = run.calls.size() - n;
+        }
+        note(run, Describe(s, clean.calls, {n}) + " way " + std::to_string(variant));
+      }
+    }
+
+    // Second failures inside the clean-up of the first: the very next call
+    // after each first failure, then a seeded sample of the few after it.
+    auto fail_twice = [&](std::size_t n, std::size_t way_n, std::size_t m, std::size_t way_m) {
+      Outcome run = RunScenario(
+          s,
+          [&](fake::SeamMonitor& seam) {
+            seam.FailCall(n, way_n);
+            seam.FailCall(m, way_m);
+          },
+          limit);
+      ++doubles;
+      note(run, Describe(s, run.calls, {n, m}) + " ways " + std::to_string(way_n) + "," +
+                    std::to_string(way_m));
+    };
+    std::set<std::pair<std::size_t, std::size_t>> tried;
+    for (std::size_t n = 1; n <= k; ++n) {
+      if (after[n] == 0) continue;
+      tried.insert({n, n + 1});
+      fail_twice(n, 0, n + 1, 0);
+    }
+    const std::size_t wanted = tried.size() + SampledDoubles();
+    for (std::size_t attempt = 0; attempt < 40 * wanted && tried.size() < wanted; ++attempt) {
+      const std::size_t n = 1 + random() % k;
+      if (after[n] < 2) continue;
+      const std::size_t m = n + 2 + random() % std::min<std::size_t>(after[n] - 1, 7);
+      if (!tried.insert({n, m}).second) continue;
+      fail_twice(n, random() % clean.calls[n - 1].variants, m, random());
+    }
+
+    // Each method the road calls failing for good from its first call on,
+    // and from its second (what worked once stops working).
+    std::map<std::string, std::size_t> methods;
+    for (const auto& call : clean.calls) ++methods[call.method];
+    for (const auto& entry : methods) {
+      const std::string& method = entry.first;  // a plain name the lambda can take
+      const std::size_t count = entry.second;
+      for (std::size_t from = 1; from <= std::min<std::size_t>(count, 2); ++from) {
+        Outcome run = RunScenario(
+            s, [&](fake::SeamMonitor& seam) { seam.FailEvery(method, from); }, limit);
+        ++persistent;
+        note(run, std::string(s.name) + ", failing every " + method + " from its call " +
+                      std::to_string(from));
+      }
+    }
+  }
+
+  const auto seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("anomaly: %zu scenarios, %zu single failures, %zu double failures\n",
+              std::size(kScenarios), singles, doubles);
+  std::printf("anomaly: %zu runs with a method failing for good, seed %u, %.1f s\n", persistent,
+              Seed(), seconds);
+  EXPECT_GE(doubles, 100u);
+  if (const char* log = std::getenv("OMBRIX_ANOMALY_LOG")) {
+    if (std::FILE* out = std::fopen(log, "w")) {
+      for (const auto& fault : faults) std::fprintf(out, "%s\n", fault.c_str());
+      std::fclose(out);
+    }
+  }
+  std::string listed;
+  for (std::size_t i = 0; i < faults.size() && i < 40; ++i) listed += faults[i] + "\n";
+  EXPECT_TRUE(faults.empty()) << faults.size() << " unsound ends, the first:\n" << listed;
+}
+
+}  // namespace
+}  // namespace ombrix
