@@ -5,7 +5,7 @@
 namespace ombrix::tagtool {
 
 std::string ParseOptions(const std::vector<std::string>& args, std::size_t first,
-                         const std::vector<OptionSpec>& specs, ParsedOptions* parsed) {
+                         const std::vector<KnownOption>& known_options, ParsedOptions* parsed) {
   *parsed = ParsedOptions();
   bool options_ended = false;
   for (std::size_t i = first; i < args.size(); ++i) {
@@ -24,13 +24,13 @@ std::string ParseOptions(const std::vector<std::string>& args, std::size_t first
     }
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    const auto spec = std::find_if(specs.begin(), specs.end(),
-                                   [&](const OptionSpec& known) { return known.name == name; });
-    if (spec == specs.end()) return "unknown option " + name;
+    const auto option = std::find_if(known_options.begin(), known_options.end(),
+                                     [&](const KnownOption& known) { return known.name == name; });
+    if (option == known_options.end()) return "unknown option " + name;
     if (parsed->values.count(name) > 0 || parsed->flags.count(name) > 0) {
       return name + " given more than once";
     }
-    if (!spec->takes_value) {
+    if (!option->takes_value) {
       if (equals != std::string::npos) return name + " takes no value";
       parsed->flags.insert(name);
       continue;

@@ -12,7 +12,7 @@
 
 namespace ombrix::tagtool {
 
-struct OptionSpec {
+struct KnownOption {
   std::string name;  // with its dashes: "--tag"
   bool takes_value = false;
 };
@@ -26,6 +26,6 @@ struct ParsedOptions {
 
 // Parses args[first] onwards. Empty on success, otherwise the usage error.
 std::string ParseOptions(const std::vector<std::string>& args, std::size_t first,
-                         const std::vector<OptionSpec>& specs, ParsedOptions* parsed);
+                         const std::vector<KnownOption>& known_options, ParsedOptions* parsed);
 
 }  // namespace ombrix::tagtool

@@ -345,13 +345,13 @@ int WriteBatch(const BatchOptions& options) {
 }
 
 int Write(const std::vector<std::string>& args) {
-  const std::vector<OptionSpec> specs = {{"--tag", true},
-                                         {"--batch", true},
-                                         {"--out-dir", true},
-                                         {"--force", false},
-                                         {"--dry-run", false}};
+  const std::vector<KnownOption> known_options = {{"--tag", true},
+                                                  {"--batch", true},
+                                                  {"--out-dir", true},
+                                                  {"--force", false},
+                                                  {"--dry-run", false}};
   ParsedOptions parsed;
-  if (std::string error = ParseOptions(args, 2, specs, &parsed); !error.empty()) {
+  if (std::string error = ParseOptions(args, 2, known_options, &parsed); !error.empty()) {
     return UsageError(error, "write ");
   }
   if (parsed.help) {
