@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 
 namespace ombrix::tagtool {
 namespace {
@@ -29,6 +30,17 @@ std::uint64_t Avalanche(std::uint64_t value) {
 }
 
 }  // namespace
+
+FingerprintKey NewFingerprintKey() {
+  std::random_device random;
+  FingerprintKey key;
+  for (std::uint64_t& word : key) word = std::uint64_t{random()} << 32 | random();
+  return key;
+}
+
+Fingerprint::Fingerprint(const FingerprintKey& key) {
+  for (int lane = 0; lane < 4; ++lane) lanes_[lane] = key[lane];
+}
 
 void Fingerprint::Block(const std::uint8_t* block) {
   for (int lane = 0; lane < 4; ++lane) {

@@ -134,7 +134,8 @@ Problem PlanStamp(ByteSource& input, StampPlan* plan) {
   if (Problem problem = PrepareSignatureCheck(input, layout, &check); !problem.ok()) return problem;
   CoveredDigest digest(check);
   if (!digest.Available()) return malformed("the system offers no digest of the signature's kind");
-  Fingerprint fingerprint;
+  plan->fingerprint_key = NewFingerprintKey();
+  Fingerprint fingerprint(plan->fingerprint_key);
   const PatchedFields fields = FieldsOf(layout);
   const Problem read = ReadInChunks(input, plan->Kept(),
                                     [&](std::uint64_t at, std::uint8_t* chunk, std::size_t size) {
@@ -177,7 +178,7 @@ Problem WriteStamped(const StampPlan& plan, std::string_view tag, ByteSource& in
   // values and the tail are added to it.
   const PatchedFields fields = FieldsOf(layout);
   PeChecksum sum = plan.kept_sum;
-  Fingerprint fingerprint;
+  Fingerprint fingerprint(plan.fingerprint_key);
   const Problem copied = ReadInChunks(
       input, plan.Kept(), [&](std::uint64_t at, std::uint8_t* chunk, std::size_t size) {
         fingerprint.Add(chunk, size);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "tools/ombrix-tag/byte_store.h"
+#include "tools/ombrix-tag/fingerprint.h"
 #include "tools/ombrix-tag/pe_checksum.h"
 #include "tools/ombrix-tag/signed_layout.h"
 
@@ -26,6 +27,7 @@ struct StampPlan {
   // checked: their fingerprint, which every copy's bytes must give again,
   // and their CheckSum sum with the patched fields as zeros, which is then
   // the copy's too.
+  FingerprintKey fingerprint_key = {};
   std::uint64_t kept_fingerprint = 0;
   PeChecksum kept_sum;
   std::uint64_t Kept() const { return std::uint64_t{layout.table} + blob_end; }
