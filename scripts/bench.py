@@ -338,10 +338,32 @@ def large_stub():
     return _large_stub[0]
 
 
+def single_stamp(base, runs):
+    """One copy of a signed 256 MiB stub stamped, its signature's digest
+    checked first, beside cp of the same stub."""
+    stub = signed_untagged(base, 256 * MIB, "stamp-256mib")
+    stamped = os.path.join(WORK, "stamp-single.exe")
+    copied = os.path.join(WORK, "stamp-single-cp.exe")
+    stamp_s, cp_s = [], []
+    for _ in range(runs):
+        for samples, target, command in (
+                (stamp_s, stamped, [OMBRIX_TAG, "write", "--tag", TAG, stub, stamped]),
+                (cp_s, copied, ["cp", stub, copied])):
+            if os.path.exists(target):
+                os.unlink(target)
+            subprocess.run(["sync"], check=True)
+            samples.append(seconds_of(command) * 1e6)
+    for path in (stub, stamped, copied):
+        os.unlink(path)
+    return ("Stamp 1 x 256 MiB (ms)", "ombrix-tag write --tag", median_ms(stamp_s),
+            "cp of the stub", median_ms(cp_s), "", None)
+
+
 def stamping(runs):
     """One --batch run stamping 100 distinct tags into copies of a signed
-    64 MiB stub, beside cp of the same 100 copies; and the tool's peak memory
-    for a 64 MiB and a 1 GiB stub, which should be the same."""
+    64 MiB stub, beside cp of the same 100 copies; one copy of a 256 MiB
+    stub beside cp; and the tool's peak memory for a 64 MiB and a 1 GiB
+    stub, which should be the same."""
     base = os.path.join(TOOLS, "do_nothing.exe")
     stub = signed_untagged(base, 64 * MIB, "stamp-64mib")
     listing = os.path.join(WORK, "stamp-list.txt")
@@ -368,6 +390,7 @@ def stamping(runs):
     os.unlink(stamped)
     return [("Stamp 100 x 64 MiB (ms)", "ombrix-tag write --batch", median_ms(batch_s),
              "cp of the 100 copies", median_ms(cp_s), "", None),
+            single_stamp(base, runs),
             ("Peak RSS of a stamp (MiB)", "1 GiB signed stub", rss_1g,
              "64 MiB signed stub", rss_64, "", None)]
 

@@ -73,4 +73,21 @@ struct LibraryTraits {
 };
 using ScopedLibrary = Scoped<LibraryTraits>;
 
+// A CryptoAPI provider context and a hash object (the tag tool's digests).
+struct CryptProviderTraits {
+  using Handle = ULONG_PTR;
+  static Handle Null() { return 0; }
+  static bool IsValid(Handle h) { return h != 0; }
+  static void Close(Handle h) { ::CryptReleaseContext(h, 0); }
+};
+using ScopedCryptProvider = Scoped<CryptProviderTraits>;
+
+struct CryptHashTraits {
+  using Handle = ULONG_PTR;
+  static Handle Null() { return 0; }
+  static bool IsValid(Handle h) { return h != 0; }
+  static void Close(Handle h) { ::CryptDestroyHash(h); }
+};
+using ScopedCryptHash = Scoped<CryptHashTraits>;
+
 }  // namespace ombrix::platform::win32

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <shellapi.h>
+#include <wincrypt.h>
 
 #undef CreateDirectory
 #undef CreateFont

@@ -1,7 +1,7 @@
 // The tag tool's batch list on arbitrary bytes. An accepted list must be
 // exactly the input's copy lines, each a plain file name, no two of one name
 // as Windows compares them, each tag one the stub takes; a refused list names
-// its line and hands back no copies.
+// every bad line.
 #include <cstdint>
 #include <set>
 #include <string>
@@ -37,10 +37,12 @@ std::vector<std::pair<std::size_t, std::string_view>> CopyLines(std::string_view
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ombrix::tagtool;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::vector<BatchCopy> copies{{1, "stale", "AFFILIATEID=1"}};
-  const std::string problem = ParseBatchList("LIST", text, &copies);
-  if (!problem.empty()) {
-    if (problem.compare(0, 5, "LIST:") != 0 || !copies.empty()) __builtin_trap();
+  const BatchList list = ParseBatchList("LIST", text);
+  const std::vector<BatchCopy>& copies = list.copies;
+  if (!list.problems.empty()) {
+    for (const std::string& problem : list.problems) {
+      if (problem.compare(0, 5, "LIST:") != 0) __builtin_trap();
+    }
     return 0;
   }
   const auto lines = CopyLines(text);

@@ -21,8 +21,11 @@ TEST(BatchListTest, ReadsTheLines) {
   const std::string list =
       std::string("\xEF\xBB\xBF# copies for May\r\n") + "a.exe\t" + kTag + "\r\n" + "\r\n" +
       "   \n" + "B c.exe\tAFFILIATEID=8&AFFILIATEIDFLAGS=.8 TB_ID=2\n" + "d.exe\t" + kTag;
-  std::vector<BatchCopy> copies;
-  ASSERT_EQ(tagtool::ParseBatchList("list", list, &copies), "");
+  const tagtool::BatchList parsed = tagtool::ParseBatchList("list", list);
+  ASSERT_EQ(parsed.problems, std::vector<std::string>{});
+  EXPECT_EQ(parsed.warnings,
+            std::vector<std::string>{"list:6: the affiliate id 7 repeats line 2's"});
+  const std::vector<BatchCopy>& copies = parsed.copies;
   ASSERT_EQ(copies.size(), 3u);
   EXPECT_EQ((std::vector<std::string>{copies[0].name, copies[1].name, copies[2].name}),
             (std::vector<std::string>{"a.exe", "B c.exe", "d.exe"}));
@@ -53,18 +56,45 @@ TEST(BatchListTest, RefusesBadLines) {
       {std::string(256, 'n') + "\t" + kTag, "list:2: the file name is longer than 255 bytes"},
       {"\xC3(.exe\t" + std::string(kTag), "list:2: the file name is not UTF-8"},
       {"\xC0\xAF.exe\t" + std::string(kTag), "list:2: the file name is not UTF-8"},
-      {"a.exe\tAFFILIATEID=7", "list:2: the stub would reject this tag at start: Bad AID-Config"},
+      {"a.exe\tAFFILIATEID=7",
+       "list:2: the stub would reject this tag at start: Bad AID-Config "
+       "(AFFILIATEIDFLAGS is missing)"},
       {"a.exe\tAFFILIATEID=7&AFFILIATEIDFLAGS=.8\tTB_ID=1",
-       "list:2: the stub would reject this tag at start: Bad AID-Config"},
+       "list:2: the stub would reject this tag at start: Bad AID-Config (a quotation mark or "
+       "control character)"},
   };
   for (const auto& c : cases) {
-    std::vector<BatchCopy> copies;
-    EXPECT_EQ(tagtool::ParseBatchList("list", good + c.line + "\nlast.exe\t" + kTag, &copies),
-              c.problem)
-        << c.line;
+    const tagtool::BatchList parsed = tagtool::ParseBatchList(
+        "list", good + c.line + "\nlast.exe\tAFFILIATEID=9&AFFILIATEIDFLAGS=.8");
+    EXPECT_EQ(parsed.problems, std::vector<std::string>{c.problem}) << c.line;
   }
-  std::vector<BatchCopy> copies;
-  EXPECT_EQ(tagtool::ParseBatchList("list", "# nothing\n\n", &copies), "list: lists no copies");
+  EXPECT_EQ(tagtool::ParseBatchList("list", "# nothing\n\n").problems,
+            std::vector<std::string>{"list: lists no copies"});
+}
+
+// Every bad line is named, in order, a line with two faults twice, and the
+// good lines between them do not hide them; repeated affiliate ids warn.
+TEST(BatchListTest, NamesEveryBadLine) {
+  const std::string list = std::string("a.exe\t") + kTag + "\n" +          // 1
+                           "no tab here\n" +                               // 2
+                           "b.exe\tAFFILIATEID=8&AFFILIATEIDFLAGS=.8\n" +  // 3
+                           "A.EXE\tAFFILIATEID=1&AFFILIATEIDFLAGS=.8\n" +  // 4
+                           "# comment\n" +                                 // 5
+                           "c.exe\tAFFILIATEID=7&AFFILIATEIDFLAGS=.9\n" +  // 6
+                           "con.exe\tAFFILIATEID=8&PROMO=2\n";             // 7
+  const tagtool::BatchList parsed = tagtool::ParseBatchList("list", list);
+  EXPECT_EQ(parsed.problems,
+            (std::vector<std::string>{
+                "list:2: no TAB between the file name and the tag",
+                "list:4: the file name repeats line 1's (Windows ignores case)",
+                "list:4: the stub would reject this tag at start: Bad AID-Config (AFFILIATEID may "
+                "not be 1)",
+                "list:7: the file name is a reserved Windows device name",
+                "list:7: the stub would reject this tag at start: bad aid_config: AFFILIATEID=8 "
+                "PROMO=2 (unknown key PROMO)"}));
+  EXPECT_EQ(parsed.warnings,
+            std::vector<std::string>{"list:6: the affiliate id 7 repeats line 1's"});
+  EXPECT_FALSE(parsed.ok());
 }
 
 // Names Windows takes as one, beyond ASCII too; and names it keeps apart.
@@ -88,10 +118,12 @@ TEST(BatchListTest, DuplicatesAsWindowsComparesThem) {
       {"\xE2\x84\xAA.exe", "k.exe", false},     // the Kelvin sign
   };
   for (const auto& c : cases) {
-    std::vector<BatchCopy> copies;
     const std::string list = std::string(c.first) + "\t" + kTag + "\n" + c.second + "\t" + kTag;
-    EXPECT_EQ(tagtool::ParseBatchList("list", list, &copies),
-              c.same ? "list:2: the file name repeats line 1's (Windows ignores case)" : "")
+    const std::vector<std::string> expected =
+        c.same ? std::vector<std::string>{"list:2: the file name repeats line 1's (Windows ignores "
+                                          "case)"}
+               : std::vector<std::string>{};
+    EXPECT_EQ(tagtool::ParseBatchList("list", list).problems, expected)
         << c.first << " " << c.second;
   }
 }

@@ -2,11 +2,14 @@
 // the stamping tool's tests: just the headers the tag layout walks.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/digest.h"
 #include "tools/ombrix-tag/little_endian.h"
 
 namespace ombrix::test {
@@ -37,10 +40,11 @@ inline ImageBytes UnsignedImage() {
   PutLe32(image, 0x3C, kNtOffset);
   image[kNtOffset] = 'P';
   image[kNtOffset + 1] = 'E';
-  PutLe16(image, kNtOffset + 4, 0x14C);     // i386
-  PutLe16(image, kNtOffset + 20, 0xE0);     // SizeOfOptionalHeader
-  PutLe16(image, kNtOffset + 24, 0x10B);    // PE32
-  PutLe32(image, kNtOffset + 24 + 92, 16);  // NumberOfRvaAndSizes
+  PutLe16(image, kNtOffset + 4, 0x14C);                          // i386
+  PutLe16(image, kNtOffset + 20, 0xE0);                          // SizeOfOptionalHeader
+  PutLe16(image, kNtOffset + 24, 0x10B);                         // PE32
+  PutLe32(image, kNtOffset + 24 + 60, kCertificateTableOffset);  // SizeOfHeaders
+  PutLe32(image, kNtOffset + 24 + 92, 16);                       // NumberOfRvaAndSizes
   return image;
 }
 
@@ -78,6 +82,72 @@ inline ImageBytes SignedImage(std::uint16_t der_length, const std::optional<TagC
   PutLe32(image, entry, length);
   PutLe32(image, kNtOffset + 0x98, static_cast<std::uint32_t>(entry));
   PutLe32(image, kNtOffset + 0x9C, length);
+  return image;
+}
+
+// A DER element with a two-byte length.
+inline ImageBytes Tlv(std::uint8_t tag, std::initializer_list<ImageBytes> parts) {
+  ImageBytes contents;
+  for (const ImageBytes& part : parts) contents.insert(contents.end(), part.begin(), part.end());
+  ImageBytes element = {tag, 0x82, static_cast<std::uint8_t>(contents.size() >> 8),
+                        static_cast<std::uint8_t>(contents.size())};
+  element.insert(element.end(), contents.begin(), contents.end());
+  return element;
+}
+
+// A PKCS#7 SignedData of `size` bytes signing a SHA-256 Authenticode digest
+// (zeros until Resign), as a signer lays it out up to the digest; filler
+// where the certificates and the signer's signature would be.
+inline ImageBytes AuthenticodeBlob(std::size_t size) {
+  const ImageBytes sha256 = {0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x01};
+  const ImageBytes indirect_data = {0x2B, 0x06, 0x01, 0x04, 0x01, 0x82, 0x37, 0x02, 0x01, 0x04};
+  const ImageBytes signed_data = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x07, 0x02};
+  const std::vector<ImageBytes> head = {
+      Tlv(0x02, {ImageBytes{1}}), Tlv(0x31, {}),
+      Tlv(0x30, {Tlv(0x06, {indirect_data}),
+                 Tlv(0xA0, {Tlv(0x30, {Tlv(0x30, {}),
+                                       Tlv(0x30, {Tlv(0x30, {Tlv(0x06, {sha256}), Tlv(0x05, {})}),
+                                                  Tlv(0x04, {ImageBytes(32, 0)})})})})})};
+  ImageBytes joined;
+  for (const ImageBytes& part : head) joined.insert(joined.end(), part.begin(), part.end());
+  // Outer SEQUENCE, the type, [0], SignedData's SEQUENCE, the filler's header.
+  const std::size_t fixed = 4 + 4 + signed_data.size() + 4 + 4 + joined.size() + 4;
+  return Tlv(0x30, {Tlv(0x06, {signed_data}),
+                    Tlv(0xA0, {Tlv(0x30, {joined, Tlv(0x04, {ImageBytes(size - fixed, 0xA5)})})})});
+}
+
+// The blob's size above: L = 125, so the tag sits at T = 144.
+inline constexpr std::uint16_t kAuthenticodeDerLength = 125;
+inline constexpr std::size_t kAuthenticodeTagAt = 144;
+// Where its digest's 32 bytes begin, counted from the blob.
+inline constexpr std::size_t kDigestInBlob =
+    4 + 13 + 4 + 4 + 5 + 4 + 4 + 14 + 4 + 4 + 4 + 4 + 4 + 13 + 4 + 4;
+
+// Writes the SHA-256 of everything before the table but the CheckSum and the
+// security directory entry (the whole run, as signing tools hash a file
+// without gaps) into the image's AuthenticodeBlob.
+inline void Resign(ImageBytes& image) {
+  const std::size_t nt = GetLe32(image, 0x3C);
+  const std::size_t table = GetLe32(image, nt + 0x98);
+  auto digest = platform::NewDigest(platform::DigestAlgorithm::kSha256);
+  digest->Update(image.data(), nt + 0x58);
+  digest->Update(image.data() + nt + 0x5C, 0x98 - 0x5C);
+  digest->Update(image.data() + nt + 0xA0, table - nt - 0xA0);
+  const std::vector<std::uint8_t> value = digest->Finish();
+  std::copy(value.begin(), value.end(), image.begin() + table + 8 + kDigestInBlob);
+}
+
+inline ImageBytes Resigned(ImageBytes image) {
+  Resign(image);
+  return image;
+}
+
+// A signed image whose signature signs its bytes, with the tag if given.
+inline ImageBytes AuthenticodeImage(const std::optional<TagContent>& tag) {
+  ImageBytes image = SignedImage(kAuthenticodeDerLength, tag);
+  const ImageBytes blob = AuthenticodeBlob(4 + kAuthenticodeDerLength);
+  std::copy(blob.begin(), blob.end(), image.begin() + kCertificateTableOffset + 8);
+  Resign(image);
   return image;
 }
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <fstream>
@@ -61,8 +65,9 @@ TEST_F(TagOutputFileTest, CommitKeepsAFileThatAppeared) {
     OutputFile output(Path("copy.exe"));
     ASSERT_EQ(WriteUpToCommit(&output, "new"), "");
     Put(Path("copy.exe"), "theirs");
-    EXPECT_EQ(output.Commit(Replace::kNo),
-              Path("copy.exe") + ": appeared while the copy was written; kept as it is");
+    const tagtool::Problem problem = output.Commit(Replace::kNo);
+    EXPECT_EQ(problem.verdict, tagtool::Verdict::kNameTaken);
+    EXPECT_EQ(problem.message, Path("copy.exe") + ": the name is taken");
   }
   EXPECT_EQ(Contents(Path("copy.exe")), "theirs");
   EXPECT_EQ(Entries(), "copy.exe ");
@@ -72,7 +77,7 @@ TEST_F(TagOutputFileTest, CommitReplacesWhenAllowed) {
   Put(Path("copy.exe"), "old");
   OutputFile output(Path("copy.exe"));
   ASSERT_EQ(WriteUpToCommit(&output, "new"), "");
-  EXPECT_EQ(output.Commit(Replace::kYes), "");
+  EXPECT_TRUE(output.Commit(Replace::kYes).ok());
   EXPECT_EQ(Contents(Path("copy.exe")), "new");
   EXPECT_EQ(Entries(), "copy.exe ");
 }
@@ -85,7 +90,7 @@ TEST_F(TagOutputFileTest, CopyTakesTheGivenMode) {
     const std::string path = Path(replace == Replace::kNo ? "new.exe" : "replaced.exe");
     OutputFile output(path);
     ASSERT_EQ(output.Create(0755), "");
-    ASSERT_EQ(output.Commit(replace), "");
+    ASSERT_TRUE(output.Commit(replace).ok());
     struct stat status {};
     ASSERT_EQ(stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0755u) << path;
@@ -99,8 +104,82 @@ TEST_F(TagOutputFileTest, LongestNameIsWritten) {
   const std::string name(255, 'n');
   OutputFile output(Path(name));
   ASSERT_EQ(WriteUpToCommit(&output, "x"), "");
-  EXPECT_EQ(output.Commit(Replace::kNo), "");
+  EXPECT_TRUE(output.Commit(Replace::kNo).ok());
   EXPECT_EQ(Entries(), name + " ");
+}
+
+// A FIFO, a socket or a device is refused at once, before anything is read
+// (opening a FIFO for reading would wait for a writer for ever).
+TEST_F(TagOutputFileTest, RefusesWhatIsNoRegularFile) {
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", Path("socket").c_str());
+  ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const struct {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {Path("fifo"), ": cannot read: a FIFO, not a regular file"},
+      {Path("socket"), ": cannot open: No such device or address"},
+      {"/dev/zero", ": cannot read: a device, not a regular file"},
+      {dir_.string(), ": cannot read: Is a directory"},
+  };
+  for (const auto& c : cases) {
+    tagtool::InputFile input(c.path);
+    EXPECT_EQ(input.Open(), c.path + c.message);
+  }
+  close(listening);
+}
+
+// A file grown, removed or replaced by another after it was opened is
+// changed; a file only read is not. (A write in place within the same tick
+// of the file system's clock leaves size and times as they were; the copy's
+// fingerprint catches that.)
+TEST_F(TagOutputFileTest, TellsAnInputThatChanged) {
+  const std::string path = Path("in.exe");
+  struct Case {
+    const char* name;
+    void (*change)(const std::string& path);
+    std::string message;
+  } cases[] = {
+      {"read only", [](const std::string& path) { Contents(path); }, ""},
+      {"appended to",
+       [](const std::string& path) {
+         std::ofstream(path, std::ios::binary | std::ios::app) << "X";
+       },
+       ": changed while the copies were written"},
+      {"replaced",
+       [](const std::string& path) {
+         Put(path + ".new", "stub");
+         fs::rename(path + ".new", path);
+       },
+       ": replaced by another file while the copies were written"},
+      {"removed", [](const std::string& path) { fs::remove(path); },
+       ": removed or renamed while the copies were written"},
+  };
+  for (const auto& c : cases) {
+    Put(path, "stub");
+    tagtool::InputFile input(path);
+    ASSERT_EQ(input.Open(), "");
+    c.change(path);
+    EXPECT_EQ(input.Unchanged(), c.message.empty() ? "" : path + c.message) << c.name;
+  }
+}
+
+// Two names of one file give one identity; two files, two.
+TEST_F(TagOutputFileTest, IdentityIsTheFileNotTheName) {
+  Put(Path("a.exe"), "a");
+  Put(Path("b.exe"), "b");
+  ASSERT_EQ(link(Path("a.exe").c_str(), Path("also-a.exe").c_str()), 0);
+  platform::FileIdentity a, also_a, b;
+  ASSERT_TRUE(tagtool::IdentityOfRegularFile(Path("a.exe"), &a));
+  ASSERT_TRUE(tagtool::IdentityOfRegularFile(Path("also-a.exe"), &also_a));
+  ASSERT_TRUE(tagtool::IdentityOfRegularFile(Path("b.exe"), &b));
+  EXPECT_EQ(a, also_a);
+  EXPECT_FALSE(a == b);
+  EXPECT_FALSE(tagtool::IdentityOfRegularFile(dir_.string(), &b));
 }
 
 TEST_F(TagOutputFileTest, PathLengthProblem) {

@@ -22,15 +22,20 @@ using test::SignedImage;
 using test::TagContent;
 
 constexpr char kGoodTag[] = "AFFILIATEID=1004711&AFFILIATEIDFLAGS=.8&TB_ID=1";
+constexpr std::size_t kTagAt = test::kAuthenticodeTagAt;
+
+Image Signed(const std::optional<TagContent>& tag) { return test::AuthenticodeImage(tag); }
 
 // Plans and writes one stamped copy in memory; the refusal or failure text.
 std::string Stamp(const Image& image, const std::string& tag, Image* stamped) {
   tagtool::MemorySource source("in.exe", image);
   tagtool::StampPlan plan;
-  if (std::string problem = tagtool::PlanStamp(source, &plan); !problem.empty()) return problem;
+  if (tagtool::Problem problem = tagtool::PlanStamp(source, &plan); !problem.ok()) {
+    return problem.message;
+  }
   tagtool::MemorySink sink("out.exe");
-  if (std::string problem = tagtool::WriteStamped(plan, tag, source, sink); !problem.empty()) {
-    return problem;
+  if (tagtool::Problem problem = tagtool::WriteStamped(plan, tag, source, sink); !problem.ok()) {
+    return problem.message;
   }
   *stamped = sink.Bytes();
   return "";
@@ -38,7 +43,7 @@ std::string Stamp(const Image& image, const std::string& tag, Image* stamped) {
 
 tagtool::ReadResult Read(const Image& image) {
   tagtool::MemorySource source("in.exe", image);
-  return tagtool::ReadTagAsStub(source);
+  return tagtool::ReadTagAsStub(source, tagtool::CheckSignature::kYes);
 }
 
 // Pieces summed at any offset and in any order give the whole file's sum.
@@ -63,11 +68,11 @@ TEST(TagStampTest, ChecksumByPieces) {
 // padding to 8; dwLength, the directory size and the CheckSum follow it, and
 // a second stamp replaces the first.
 TEST(TagStampTest, StampsBehindTheBlob) {
-  const Image image = SignedImage(5, std::nullopt);  // T = 24
+  const Image image = Signed(std::nullopt);
   Image stamped;
   ASSERT_EQ(Stamp(image, kGoodTag, &stamped), "");
   const std::size_t n = sizeof kGoodTag - 1;
-  const std::uint32_t length = (24 + 6 + n + 7) / 8 * 8;
+  const std::uint32_t length = (kTagAt + 6 + n + 7) / 8 * 8;
   ASSERT_EQ(stamped.size(), kCertificateTableOffset + length);
   EXPECT_TRUE(std::equal(image.begin() + kCertificateTableOffset + 8,
                          image.begin() + kCertificateTableOffset + 17,
@@ -76,7 +81,7 @@ TEST(TagStampTest, StampsBehindTheBlob) {
   EXPECT_EQ(GetLe32(stamped, kNtOffset + 0x9C), length);
   EXPECT_EQ(GetLe32(stamped, kNtOffset + 0x58),
             test::WholeImageChecksum(stamped, kNtOffset + 0x58));
-  const std::size_t tag_at = kCertificateTableOffset + 24;
+  const std::size_t tag_at = kCertificateTableOffset + kTagAt;
   EXPECT_EQ(std::string(stamped.begin() + tag_at, stamped.begin() + tag_at + 6),
             std::string("Gact\0", 5) + static_cast<char>(n));
   for (std::size_t i = tag_at + 6 + n; i < stamped.size(); ++i) EXPECT_EQ(stamped[i], 0) << i;
@@ -99,10 +104,25 @@ TEST(TagStampTest, RefusesTags) {
       {std::string("AFFILIATEID=7\0&AFFILIATEIDFLAGS=.8", 34), "the tag holds a zero byte"},
       {std::string(65536, 'x'), "the tag is longer than 65535 bytes"},
       {"AFFILIATEID=7&AFFILIATEIDFLAGS=.64",
-       "the stub would reject this tag at start: Bad AID-Config"},
+       "the stub would reject this tag at start: Bad AID-Config (AFFILIATEIDFLAGS may not be 64)"},
+      {"AFFILIATEID=1&AFFILIATEIDFLAGS=.64",
+       "the stub would reject this tag at start: Bad AID-Config (AFFILIATEID may not be 1; "
+       "AFFILIATEIDFLAGS may not be 64)"},
+      {"AFFILIATEID=7",
+       "the stub would reject this tag at start: Bad AID-Config "
+       "(AFFILIATEIDFLAGS is missing)"},
+      {"AFFILIATEID=7&AFFILIATEIDFLAGS=..8",
+       "the stub would reject this tag at start: Bad AID-Config (AFFILIATEIDFLAGS has no value "
+       "the stub reads (letters, digits or _, after at most one .))"},
       {"AFFILIATEID=7&AFFILIATEIDFLAGS=.8&-qn",
-       "the stub would reject this tag at start: Bad AID-Config"},
-      {"X=1", "the stub would reject this tag at start: bad aid_config: X=1"},
+       "the stub would reject this tag at start: Bad AID-Config (a piece that is not KEY=VALUE "
+       "of AFFILIATEID, AFFILIATEIDFLAGS or TB_ID)"},
+      {"AFFILIATEID=7&AFFILIATEIDFLAGS=.8&TB_ID=\"1\"",
+       "the stub would reject this tag at start: Bad AID-Config (a quotation mark or control "
+       "character)"},
+      {"AFFILIATEID=7&PROMO=1&AFFILIATEIDFLAGS=.8",
+       "the stub would reject this tag at start: bad aid_config: AFFILIATEID=7 PROMO=1 "
+       "AFFILIATEIDFLAGS=#8 (unknown key PROMO)"},
       {kGoodTag, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(tagtool::TagTextProblem(c.tag), c.problem) << c.tag;
@@ -154,8 +174,8 @@ Image HeadersInsideTheTag() {
 
 // The tag's text N bytes past the end of the file but inside its last page.
 Image TagRunningPastTheEnd(const std::string& text, std::uint16_t beyond) {
-  Image image = SignedImage(5, TagContent{text});
-  const std::size_t header = kCertificateTableOffset + 24;
+  Image image = Signed(TagContent{text});
+  const std::size_t header = kCertificateTableOffset + kTagAt;
   const std::size_t length = text.size() + beyond;
   image[header + 4] = static_cast<std::uint8_t>(length >> 8);
   image[header + 5] = static_cast<std::uint8_t>(length);
@@ -166,7 +186,7 @@ Image TagRunningPastTheEnd(const std::string& text, std::uint16_t beyond) {
 // Layouts that stamping could not grow without breaking something or that a
 // loader would see differently: refused with the reason, nothing written.
 TEST(TagStampTest, RefusesHostileLayouts) {
-  const Image good = SignedImage(5, std::nullopt);
+  const Image good = Signed(std::nullopt);
   Image two_entries = good;  // a second entry after the first
   two_entries.resize(good.size() + 16, 0);
   PutLe32(two_entries, kNtOffset + 0x9C,
@@ -174,12 +194,12 @@ TEST(TagStampTest, RefusesHostileLayouts) {
   Image slack_data = good;  // eight more bytes in the entry, not a tag
   slack_data.resize(good.size() + 8, 0);
   slack_data.back() = 1;
-  Image old_tag_too_long = SignedImage(5, TagContent{"AFFILIATEID=7&AFFILIATEIDFLAGS=.8"});
-  old_tag_too_long[kCertificateTableOffset + 24 + 4] = 0x10;
+  Image old_tag_too_long = Signed(TagContent{"AFFILIATEID=7&AFFILIATEIDFLAGS=.8"});
+  old_tag_too_long[kCertificateTableOffset + kTagAt + 4] = 0x10;
   // "Gact" with a length, then bytes no tag writer leaves: not an earlier tag.
   const Image binary_after_magic =
-      Patched(SignedImage(5, TagContent{"AFFILIATEID=7&AFFILIATEIDFLAGS=.8"}),
-              kCertificateTableOffset + 24 + 6 + 3, {0x00, 0x01, 0xFF});
+      Patched(Signed(TagContent{"AFFILIATEID=7&AFFILIATEIDFLAGS=.8"}),
+              kCertificateTableOffset + kTagAt + 6 + 3, {0x00, 0x01, 0xFF});
   Image section_over_table = Patched(good, kNtOffset + 6, {1});
   PutLe32(section_over_table, 0x178 + 16, 0x180);  // SizeOfRawData
   PutLe32(section_over_table, 0x178 + 20, 0x100);  // PointerToRawData
@@ -187,7 +207,7 @@ TEST(TagStampTest, RefusesHostileLayouts) {
   PutLe32(empty_section_at_table, 0x178 + 20, 0x1000);
   Image trailing = good;
   trailing.resize(good.size() + 8, 0);
-  // 24 + 6 + 34 bytes: the entry ends with the text, whose N claims 20 more.
+  // T + 6 + 34 bytes: the entry ends with the text, whose N claims 20 more.
   const std::string fills_the_entry = "AFFILIATEID=17&AFFILIATEIDFLAGS=.8";
   const Image past_the_end = TagRunningPastTheEnd(fills_the_entry, 20);
   Image past_the_end_binary = past_the_end;
@@ -205,7 +225,7 @@ TEST(TagStampTest, RefusesHostileLayouts) {
        "in.exe: the headers overlap the certificate table"},
       {"section data over the table", section_over_table,
        "in.exe: section 1's data overlaps the certificate table"},
-      {"empty section placed beyond", empty_section_at_table, ""},
+      {"empty section placed beyond", test::Resigned(empty_section_at_table), ""},
       {"headers cut short", Patched(good, kNtOffset + 6, {0xFF, 0xFF}),
        "in.exe: malformed PE file: the headers are cut short"},
       {"unaligned NT headers", WithNtAt(good, 0x84),
@@ -250,7 +270,7 @@ TEST(TagStampTest, ReadsAsTheStub) {
   using tagtool::Verdict;
   const std::string good = "AFFILIATEID=7&AFFILIATEIDFLAGS=.8";
   Image not_pe(0x80, 'x');
-  const Image pe32plus = Patched(SignedImage(5, TagContent{good}), kNtOffset + 24, {0x0B, 0x02});
+  const Image pe32plus = Patched(Signed(TagContent{good}), kNtOffset + 24, {0x0B, 0x02});
   struct Case {
     const char* name;
     Image image;
@@ -258,23 +278,22 @@ TEST(TagStampTest, ReadsAsTheStub) {
     std::string text;
     std::size_t bytes_after_zero;
   } cases[] = {
-      {"good tag", SignedImage(5, TagContent{good}), Verdict::kGoodTag, good, 0},
+      {"good tag", Signed(TagContent{good}), Verdict::kGoodTag, good, 0},
       {"not a PE file", not_pe, Verdict::kNotPe, "", 0},
       {"too short for MZ", Image{'M', 'Z'}, Verdict::kNotPe, "", 0},
       {"PE32+", pe32plus, Verdict::kPe32Plus, "", 0},
       {"not signed", test::UnsignedImage(), Verdict::kNotSigned, "", 0},
       // The stub's walk still finds the tag there, empty before a zero byte.
       {"headers inside the tag", HeadersInsideTheTag(), Verdict::kRejectedTag, "", 255},
-      {"signed without a tag", SignedImage(5, std::nullopt), Verdict::kNoTag, "", 0},
-      {"rejected tag", SignedImage(5, TagContent{"AFFILIATEID=7&TB_ID=1"}), Verdict::kRejectedTag,
+      {"signed without a tag", Signed(std::nullopt), Verdict::kNoTag, "", 0},
+      {"rejected tag", Signed(TagContent{"AFFILIATEID=7&TB_ID=1"}), Verdict::kRejectedTag,
        "AFFILIATEID=7&TB_ID=1", 0},
       {"past the end, inside the page", TagRunningPastTheEnd(good, 20), Verdict::kGoodTag, good,
        19},
-      {"zero byte and escapes behind", SignedImage(5, TagContent{good + '\0' + "\x1b[2J"}),
+      {"zero byte and escapes behind", Signed(TagContent{good + '\0' + "\x1b[2J"}),
        Verdict::kGoodTag, good, 4},
-      {"escape byte in the text",
-       SignedImage(5, TagContent{"AFFILIATEID=7\x1b&AFFILIATEIDFLAGS=.8"}), Verdict::kRejectedTag,
-       "AFFILIATEID=7\x1b&AFFILIATEIDFLAGS=.8", 0},
+      {"escape byte in the text", Signed(TagContent{"AFFILIATEID=7\x1b&AFFILIATEIDFLAGS=.8"}),
+       Verdict::kRejectedTag, "AFFILIATEID=7\x1b&AFFILIATEIDFLAGS=.8", 0},
   };
   for (const auto& c : cases) {
     const tagtool::ReadResult result = Read(c.image);
@@ -282,8 +301,68 @@ TEST(TagStampTest, ReadsAsTheStub) {
     EXPECT_EQ(result.text, c.text) << c.name;
     EXPECT_EQ(result.bytes_after_zero, c.bytes_after_zero) << c.name;
   }
-  EXPECT_EQ(Read(SignedImage(5, TagContent{"AFFILIATEID=7&TB_ID=1"})).problem.message,
-            "in.exe: the stub would reject this tag at start: Bad AID-Config");
+  EXPECT_EQ(Read(Signed(TagContent{"AFFILIATEID=7&TB_ID=1"})).problem.message,
+            "in.exe: the stub would reject this tag at start: Bad AID-Config (AFFILIATEIDFLAGS is "
+            "missing)");
+}
+
+// A stub changed after signing, in any byte the signature signs, is refused
+// before anything is written, and `read` names it with its own verdict; the
+// bytes the signature leaves out (CheckSum, the table's directory entry, the
+// table) change nothing. A blob that is no Authenticode signature is a
+// layout the tool does not take.
+TEST(TagStampTest, RefusesAStubTheSignatureNoLongerSigns) {
+  using tagtool::Verdict;
+  const Image good = Signed(TagContent{"AFFILIATEID=7&AFFILIATEIDFLAGS=.8"});
+  const std::size_t entry = kCertificateTableOffset;
+  struct Case {
+    const char* name;
+    Image image;
+    Verdict verdict;
+  } cases[] = {
+      {"as signed", good, Verdict::kGoodTag},
+      {"a header byte", Patched(good, kNtOffset + 8, {0x5A}), Verdict::kNotCovered},
+      {"the last byte before the table", Patched(good, entry - 1, {0x01}), Verdict::kNotCovered},
+      {"the DOS stub", Patched(good, 0x40, {0x01}), Verdict::kNotCovered},
+      {"the CheckSum", Patched(good, kNtOffset + 0x58, {1, 2, 3, 4}), Verdict::kGoodTag},
+      {"the signed digest itself", Patched(good, entry + 8 + test::kDigestInBlob, {0xFF}),
+       Verdict::kNotCovered},
+      {"no SignedData", SignedImage(test::kAuthenticodeDerLength, std::nullopt),
+       Verdict::kMalformed},
+  };
+  for (const auto& c : cases) {
+    Image stamped;
+    const std::string problem = Stamp(c.image, kGoodTag, &stamped);
+    EXPECT_EQ(problem.empty(), c.verdict == Verdict::kGoodTag) << c.name << ": " << problem;
+    EXPECT_EQ(stamped.empty(), !problem.empty()) << c.name;
+    const tagtool::ReadResult read = Read(c.image);
+    const Verdict seen = read.layout_fault.empty() ? read.problem.verdict : read.layout_verdict;
+    EXPECT_EQ(seen,
+              c.verdict == Verdict::kMalformed && !read.found ? Verdict::kMalformed : c.verdict)
+        << c.name << ": " << read.problem.message << read.layout_fault;
+  }
+  Image stamped;
+  EXPECT_EQ(Stamp(Patched(good, kNtOffset + 8, {0x5A}), kGoodTag, &stamped),
+            "in.exe: the signature does not sign this file's bytes (changed since it was signed); "
+            "sign it again");
+  EXPECT_EQ(Stamp(SignedImage(test::kAuthenticodeDerLength, std::nullopt), kGoodTag, &stamped),
+            "in.exe: the signature is not a PKCS#7 SignedData");
+}
+
+// An input changed after its digest was checked gives no copy: the copy's
+// own bytes do not give the checked fingerprint.
+TEST(TagStampTest, RefusesACopyOfAnInputThatChanged) {
+  Image image = Signed(std::nullopt);
+  tagtool::MemorySource source("in.exe", image);
+  tagtool::StampPlan plan;
+  ASSERT_TRUE(tagtool::PlanStamp(source, &plan).ok());
+  tagtool::MemorySink first("first.exe");
+  EXPECT_TRUE(tagtool::WriteStamped(plan, kGoodTag, source, first).ok());
+  image[0x40] ^= 1;  // the source reads the image as it is now
+  tagtool::MemorySink second("second.exe");
+  const tagtool::Problem problem = tagtool::WriteStamped(plan, kGoodTag, source, second);
+  EXPECT_EQ(problem.verdict, tagtool::Verdict::kInputChanged);
+  EXPECT_EQ(problem.message, "in.exe: changed while the copy was written; the copy is not kept");
 }
 
 // Bytes appended behind the table: the stamp refuses the file, but the stub
@@ -292,7 +371,7 @@ TEST(TagStampTest, ReadsAsTheStub) {
 TEST(TagStampTest, ReadsATagTheStampWouldRefuse) {
   using tagtool::Verdict;
   for (const std::string text : {"AFFILIATEID=7&AFFILIATEIDFLAGS=.8", "AFFILIATEID=7&TB_ID=1"}) {
-    Image image = SignedImage(5, TagContent{text});
+    Image image = Signed(TagContent{text});
     const std::string appended = "overlay!";
     image.insert(image.end(), appended.begin(), appended.end());
     const tagtool::ReadResult result = Read(image);
@@ -304,7 +383,7 @@ TEST(TagStampTest, ReadsATagTheStampWouldRefuse) {
               "in.exe: the certificate table is not the last thing in the file");
   }
   // Without a tag the layout's fault is the verdict.
-  Image untagged = SignedImage(5, std::nullopt);
+  Image untagged = Signed(std::nullopt);
   untagged.push_back('x');
   const tagtool::ReadResult result = Read(untagged);
   EXPECT_FALSE(result.found);

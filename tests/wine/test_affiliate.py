@@ -109,6 +109,21 @@ class AffiliateTagTest(unittest.TestCase):
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         self.assertEqual(verify.returncode, 0, verify.stdout)
         self.assertNotIn("invalid PE checksum", verify.stdout)
+        # One byte of the signed code changed: the Windows build's digest
+        # (CryptoAPI) tells, refuses to write and reads it as unsigned bytes.
+        changed = os.path.join(self.work, "Changed.exe")
+        data = bytearray(open(stamped, "rb").read())
+        data[0x400] ^= 0xFF
+        with open(changed, "wb") as f:
+            f.write(data)
+        refused = os.path.join(self.work, "Refused.exe")
+        result = self.prefix.run(tool, "write", "--tag", GOOD_TAG, self.prefix.windows_path(changed),
+                                 self.prefix.windows_path(refused))
+        self.assertEqual(result.code, 9, result.output)
+        self.assertIn("the signature does not sign this file's bytes", result.output)
+        self.assertFalse(os.path.exists(refused))
+        result = self.prefix.run(tool, "read", self.prefix.windows_path(changed))
+        self.assertEqual((result.code, GOOD_TAG + "\n" in result.output), (9, True), result.output)
 
         run = run_traced(self.prefix, stamped, "/silent", "/cid", "555")
         self.assertEqual(run.code, 0)
@@ -152,21 +167,22 @@ class AffiliateTagTest(unittest.TestCase):
         before = open(os.path.join(copies, "south.exe"), "rb").read()
         bad = os.path.join(self.work, "bad.txt")
         # The last list is taken again with --force below.
-        for lines, expected in (("new.exe\t%s\r\nCom1.exe\t%s" % (GOOD_TAG, GOOD_TAG),
-                                 "bad.txt:2: the file name is a reserved Windows device name"),
-                                ("new.exe\t%s\r\nCOM\u00b9.exe\t%s" % (GOOD_TAG, GOOD_TAG),
-                                 "bad.txt:2: the file name is a reserved Windows device name"),
-                                ("\u00c9.exe\t%s\r\n\u00e9.exe\t%s" % (GOOD_TAG, GOOD_TAG),
-                                 "bad.txt:2: the file name repeats line 1's"),
-                                ("new.exe\t%s\r\n%s.exe\t%s" % (GOOD_TAG, "x" * 250, GOOD_TAG),
-                                 "the path is longer than the system takes (259 characters)"),
-                                ("new.exe\t%s\r\nsouth.exe\t%s" % (GOOD_TAG, tags["North.exe"]),
-                                 "south.exe exists; --force replaces it")):
+        for lines, expected, code in (
+                ("new.exe\t%s\r\nCom1.exe\t%s" % (GOOD_TAG, GOOD_TAG),
+                 "bad.txt:2: the file name is a reserved Windows device name", 10),
+                ("new.exe\t%s\r\nCOM\u00b9.exe\t%s" % (GOOD_TAG, GOOD_TAG),
+                 "bad.txt:2: the file name is a reserved Windows device name", 10),
+                ("\u00c9.exe\t%s\r\n\u00e9.exe\t%s" % (GOOD_TAG, GOOD_TAG),
+                 "bad.txt:2: the file name repeats line 1's", 10),
+                ("new.exe\t%s\r\n%s.exe\t%s" % (GOOD_TAG, "x" * 250, GOOD_TAG),
+                 "the path is longer than the system takes (259 characters)", 1),
+                ("new.exe\t%s\r\nsouth.exe\t%s" % (GOOD_TAG, tags["North.exe"]),
+                 "south.exe exists; --force replaces it", 12)):
             with open(bad, "w", encoding="utf-8") as f:
                 f.write(lines)
             result = self.prefix.run(tool, "write", "--batch", win(bad), "--out-dir", win(copies),
                                      win(harness.stub()))
-            self.assertEqual(result.code, 1, result.output)
+            self.assertEqual(result.code, code, result.output)
             self.assertIn(expected, result.output)
             self.assertEqual(sorted(os.listdir(copies)), ["North.exe", "south.exe"])
             self.assertEqual(open(os.path.join(copies, "south.exe"), "rb").read(), before)
@@ -182,6 +198,43 @@ class AffiliateTagTest(unittest.TestCase):
         base = [props for _, props in run.installs if "USERDEFINST=" in props]
         self.assertEqual(len(base), 1, run.installs)
         self.assertIn("USERDEFINST=0 AFFILIATEID=2001 AFFILIATEIDFLAGS=#16 TB_ID=2", base[0])
+
+    def test_names_windows_takes_as_one_file_are_caught_by_the_system(self):
+        """Two lines of one batch whose names are one file on Windows (a long
+        name and its 8.3 alias) end in no shared file, with and without
+        --force: the copies get their names without replacing anything, so
+        the file system itself says the second name is taken, and the tool
+        names the line it is taken by (exit 12). The first distributor's copy
+        keeps its tag; nothing else is left in the folder."""
+        tool = harness.artifact("tools", "ombrix-tag.exe")
+        win = self.prefix.windows_path
+        probe = os.path.join(self.work, "probe")
+        os.makedirs(probe)
+        open(os.path.join(probe, "northeastern.exe"), "wb").close()
+        # The alias Wine gives the long name, read back through the system.
+        listed = self.prefix.wine("cmd", "/c", "dir", "/x", win(probe))
+        alias = re.search(r"\s(\S+~\S+)\s+northeastern\.exe", listed, re.I)
+        self.assertIsNotNone(alias, listed)
+        alias = alias.group(1)
+        north = "AFFILIATEID=3001&AFFILIATEIDFLAGS=.8"
+        other = "AFFILIATEID=3002&AFFILIATEIDFLAGS=.8"
+        listing = os.path.join(self.work, "alias.txt")
+        with open(listing, "w") as f:
+            f.write("northeastern.exe\t%s\r\n%s\t%s\r\n" % (north, alias, other))
+        for options in ([], ["--force"]):
+            with self.subTest(options=options):
+                copies = os.path.join(self.work, "alias-copies" + "".join(options))
+                os.makedirs(copies)
+                result = self.prefix.run(tool, "write", "--batch", win(listing), "--out-dir",
+                                         win(copies), *options, win(harness.stub()))
+                self.assertEqual(result.code, 12, result.output)
+                self.assertIn("alias.txt:2: ", result.output)
+                self.assertIn("is on this file system the same file as line 1's northeastern.exe",
+                              result.output)
+                self.assertEqual(os.listdir(copies), ["northeastern.exe"])
+                result = self.prefix.run(tool, "read", win(os.path.join(copies, "northeastern.exe")))
+                self.assertEqual((result.code, north + "\n" in result.output), (0, True),
+                                 result.output)
 
     def test_stub_without_tag_warns_and_runs_with_defaults(self):
         """Unsigned, and signed without a tag: the step-2 warning, in an

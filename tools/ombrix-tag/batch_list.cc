@@ -4,6 +4,7 @@
 #include <map>
 
 #include "tools/ombrix-tag/name_case.h"
+#include "tools/ombrix-tag/tag_read.h"
 #include "tools/ombrix-tag/tag_stamp.h"
 
 namespace ombrix::tagtool {
@@ -60,13 +61,12 @@ std::string FileNameProblem(std::string_view name) {
   return "";
 }
 
-std::string ParseBatchList(const std::string& list_name, std::string_view text,
-                           std::vector<BatchCopy>* copies) {
-  copies->clear();
-  std::vector<BatchCopy> parsed;  // handed over whole, or not at all
+BatchList ParseBatchList(const std::string& list_name, std::string_view text) {
+  BatchList list;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 mark
   // Windows compares names without regard to case; so does the check.
-  std::map<std::u32string, std::size_t> seen;
+  std::map<std::u32string, std::size_t> names;
+  std::map<std::string, std::size_t> ids;
   std::size_t number = 0;
   while (!text.empty()) {
     const std::size_t end = std::min(text.find('\n'), text.size());
@@ -75,26 +75,34 @@ std::string ParseBatchList(const std::string& list_name, std::string_view text,
     ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (IsBlank(line) || line.front() == '#') continue;
-    const auto refuse = [&](const std::string& why) {
-      return list_name + ":" + std::to_string(number) + ": " + why;
-    };
+    const std::string at = list_name + ":" + std::to_string(number) + ": ";
+    const auto refuse = [&](const std::string& why) { list.problems.push_back(at + why); };
     const std::size_t tab = line.find('\t');
-    if (tab == std::string_view::npos) return refuse("no TAB between the file name and the tag");
-    BatchCopy copy{number, std::string(line.substr(0, tab)), std::string(line.substr(tab + 1))};
-    if (std::string problem = FileNameProblem(copy.name); !problem.empty()) return refuse(problem);
-    std::u32string upper;
-    if (!UpperCaseName(copy.name, &upper)) return refuse("the file name is not UTF-8");
-    const auto [earlier, added] = seen.emplace(upper, number);
-    if (!added) {
-      return refuse("the file name repeats line " + std::to_string(earlier->second) +
-                    "'s (Windows ignores case)");
+    if (tab == std::string_view::npos) {
+      refuse("no TAB between the file name and the tag");
+      continue;
     }
-    if (std::string problem = TagTextProblem(copy.tag); !problem.empty()) return refuse(problem);
-    parsed.push_back(std::move(copy));
+    BatchCopy copy{number, std::string(line.substr(0, tab)), std::string(line.substr(tab + 1))};
+    if (std::string problem = FileNameProblem(copy.name); !problem.empty()) {
+      refuse(problem);
+    } else if (std::u32string upper; !UpperCaseName(copy.name, &upper)) {
+      refuse("the file name is not UTF-8");
+    } else if (const auto [earlier, added] = names.emplace(upper, number); !added) {
+      refuse("the file name repeats line " + std::to_string(earlier->second) +
+             "'s (Windows ignores case)");
+    }
+    if (std::string problem = TagTextProblem(copy.tag); !problem.empty()) {
+      refuse(problem);
+    } else if (const auto [earlier, added] = ids.emplace(AffiliateIdOf(copy.tag), number); !added) {
+      list.warnings.push_back(at + "the affiliate id " + earlier->first + " repeats line " +
+                              std::to_string(earlier->second) + "'s");
+    }
+    list.copies.push_back(std::move(copy));
   }
-  if (parsed.empty()) return list_name + ": lists no copies";
-  *copies = std::move(parsed);
-  return "";
+  if (list.copies.empty() && list.problems.empty()) {
+    list.problems.push_back(list_name + ": lists no copies");
+  }
+  return list;
 }
 
 }  // namespace ombrix::tagtool

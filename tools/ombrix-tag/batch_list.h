@@ -16,12 +16,18 @@ struct BatchCopy {
   std::string tag;
 };
 
+struct BatchList {
+  std::vector<BatchCopy> copies;      // every copy line with its TAB, bad ones too
+  std::vector<std::string> problems;  // every bad line, "LIST:LINE: why", in order
+  std::vector<std::string> warnings;  // an affiliate id that repeats an earlier line's
+  // A batch is written only when no line is bad.
+  bool ok() const { return problems.empty(); }
+};
+
 // Every line is checked before anything is written: a file name that is not
 // one plain Windows file name, or repeats an earlier one as Windows compares
-// names, or a tag the stub would reject. Empty on success, otherwise
-// "LIST:LINE: why" with `copies` left empty.
-std::string ParseBatchList(const std::string& list_name, std::string_view text,
-                           std::vector<BatchCopy>* copies);
+// names, or a tag the stub would reject.
+BatchList ParseBatchList(const std::string& list_name, std::string_view text);
 
 // Empty when `name` is a plain file name on Windows and Linux alike.
 std::string FileNameProblem(std::string_view name);

@@ -14,11 +14,6 @@ std::string MemorySink::ReadAt(std::uint64_t at, std::uint8_t* out, std::size_t 
   return MemorySource(name_, bytes_).ReadAt(at, out, size);
 }
 
-std::string MemorySink::CopyFrom(ByteSource& source, std::uint64_t length) {
-  bytes_.resize(length);
-  return source.ReadAt(0, bytes_.data(), bytes_.size());
-}
-
 std::string MemorySink::WriteAt(std::uint64_t at, const std::uint8_t* data, std::size_t size) {
   if (at + size > bytes_.size()) bytes_.resize(at + size);
   std::memcpy(bytes_.data() + at, data, size);

@@ -27,9 +27,6 @@ class ByteSource {
 // A new file being filled; it reads back what was written.
 class ByteSink : public ByteSource {
  public:
-  // Makes the sink's first `length` bytes those of `source`, the fastest way
-  // the system has. The sink is empty before.
-  virtual std::string CopyFrom(ByteSource& source, std::uint64_t length) = 0;
   virtual std::string WriteAt(std::uint64_t at, const std::uint8_t* data, std::size_t size) = 0;
 };
 
@@ -51,7 +48,6 @@ class MemorySink : public ByteSink {
   const std::string& Name() const override { return name_; }
   std::uint64_t Size() const override { return bytes_.size(); }
   std::string ReadAt(std::uint64_t at, std::uint8_t* out, std::size_t size) override;
-  std::string CopyFrom(ByteSource& source, std::uint64_t length) override;
   std::string WriteAt(std::uint64_t at, const std::uint8_t* data, std::size_t size) override;
   const Image& Bytes() const { return bytes_; }
 

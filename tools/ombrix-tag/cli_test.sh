@@ -327,5 +327,118 @@ wait "$pid"; code=$?
 [ "$code" -eq 143 ] || fail "killed batch: exit $code, not 143"
 ls -A killed | grep -q '\.tmp' && fail "killed batch left $(ls -A killed | grep '\.tmp')"
 
+# --- A stub changed after signing is refused before anything is written,
+# and `read` gives it its own verdict; the copy of a good stub verifies.
+cp signed.exe changed.exe
+printf '\x90' | dd of=changed.exe bs=1 seek=$((nt + 0x100)) conv=notrunc status=none
+refuse changed-stub "the signature does not sign this file's bytes" \
+  write --tag "$tag_a" changed.exe out.exe
+"$tool" write --tag "$tag_a" changed.exe out.exe 2>/dev/null; [ $? -eq 9 ] || fail "changed stub: exit not 9"
+"$tool" write --tag "$tag_a" signed.exe good-copy.exe && cp good-copy.exe changed-copy.exe
+printf '\x90' | dd of=changed-copy.exe bs=1 seek=$((nt + 0x100)) conv=notrunc status=none
+reads changed-copy.exe 9 "$tag_a" "does not sign this file's bytes"
+
+# Each digest the signature may name, and a second, nested signature: the
+# copy still verifies.
+for hash in sha1 sha384 sha512 nested; do
+  if [ "$hash" = nested ]; then
+    osslsigncode sign -certs cert.pem -key key.pem -h sha1 -nest -in signed.exe -out "$hash.exe" >/dev/null
+  else
+    osslsigncode sign -certs cert.pem -key key.pem -h "$hash" -in unsigned.exe -out "$hash.exe" >/dev/null
+  fi || { fail "sign $hash"; continue; }
+  "$tool" write --tag "$tag_a" "$hash.exe" "$hash-copy.exe" || fail "write $hash"
+  reads "$hash-copy.exe" 0 "$tag_a" ""
+  verify "$hash-copy.exe"
+done
+
+# --- An input changed in place while a batch runs: no copy is reported
+# good that does not verify, the copy being written is not kept, and the run
+# ends with 11.
+rm -rf changing && mkdir changing
+cp big-signed.exe changing.exe
+for i in $(seq 1 40); do printf 'c%s.exe\tAFFILIATEID=%s&AFFILIATEIDFLAGS=.8\n' "$i" "$((i + 100))"; done > changing.txt
+"$tool" write --batch changing.txt --out-dir changing changing.exe > changing.out 2>changing.err &
+pid=$!
+for _ in $(seq 1 400); do [ -s changing.out ] && break; sleep 0.01; done
+printf 'X' | dd of=changing.exe bs=1 seek=$((32 << 20)) conv=notrunc status=none
+wait "$pid"; code=$?
+[ "$code" -eq 11 ] || fail "changed during a batch: exit $code, not 11 ($(cat changing.err))"
+grep -qF "changed while the cop" changing.err || fail "changed during a batch: $(cat changing.err)"
+reported=$(wc -l < changing.out)
+[ "$reported" -lt 40 ] || fail "changed during a batch: all 40 copies reported"
+while read -r copy; do verify "$copy"; done < changing.out
+[ "$(ls -A changing | wc -l)" -eq "$reported" ] || fail "changed during a batch: $(ls -A changing) beside $reported reported"
+
+# --- A FIFO as IN, LIST, OUT or read's FILE is refused at once.
+mkfifo pipe.exe
+fifo() {  # expected message part, then the tool's arguments
+  local expected=$1 err
+  shift
+  err=$(timeout 10 "$tool" "$@" 2>&1 >/dev/null); local code=$?
+  [ "$code" -eq 124 ] && { fail "FIFO: $* hangs"; return; }
+  [ "$code" -ne 0 ] || fail "FIFO: $* accepted"
+  grep -qF -- "$expected" <<<"$err" || fail "FIFO: $*: '$err' lacks '$expected'"
+}
+fifo "pipe.exe: cannot read: a FIFO, not a regular file" read pipe.exe
+fifo "pipe.exe: cannot read: a FIFO, not a regular file" write --tag "$tag_a" pipe.exe out.exe
+fifo "pipe.exe: cannot read: a FIFO, not a regular file" write --batch pipe.exe --out-dir copies signed.exe
+fifo "pipe.exe: not a regular file; not replaced" write --tag "$tag_a" signed.exe pipe.exe
+
+# --- A dry run names every bad line, warns of a repeated affiliate id,
+# writes nothing and ends with 10; a good dry run writes nothing either.
+rm -rf dry && mkdir dry && touch dry/taken.exe
+printf 'a.exe\t%s\nno tab\nb.exe\tAFFILIATEID=1&AFFILIATEIDFLAGS=.8\nc.exe\t%s\ntaken.exe\tAFFILIATEID=9&AFFILIATEIDFLAGS=.8\nd.exe\tAFFILIATEID=9&PROMO=1\n' \
+  "$tag_a" "$tag_a" > dry.txt
+"$tool" write --batch dry.txt --out-dir dry --dry-run signed.exe >/dev/null 2>err.txt; code=$?
+[ "$code" -eq 10 ] || fail "dry run: exit $code, not 10"
+for expected in "dry.txt:2: no TAB" "dry.txt:3: the stub would reject this tag at start: Bad AID-Config (AFFILIATEID may not be 1)" \
+    "warning: dry.txt:4: the affiliate id 1004711 repeats line 1's" "dry.txt:5: dry/taken.exe exists" \
+    "dry.txt:6: the stub would reject this tag at start: bad aid_config: AFFILIATEID=9 PROMO=1 (unknown key PROMO)"; do
+  grep -qF -- "$expected" err.txt || fail "dry run lacks '$expected': $(cat err.txt)"
+done
+[ "$(ls -A dry)" = taken.exe ] || fail "dry run wrote $(ls -A dry)"
+printf 'a.exe\t%s\n' "$tag_a" | "$tool" write --batch - --out-dir dry --dry-run signed.exe >/dev/null ||
+  fail "good dry run from standard input"
+[ "$(ls -A dry)" = taken.exe ] || fail "good dry run wrote $(ls -A dry)"
+
+# A batch never replaces its own stub, not even with --force.
+rm -rf self && mkdir self && cp signed.exe self/stub.exe
+printf 'stub.exe\t%s\n' "$tag_a" > self.txt
+"$tool" write --batch self.txt --out-dir self --force self/stub.exe >/dev/null 2>err.txt; code=$?
+[ "$code" -eq 12 ] || fail "batch over its own stub: exit $code, not 12"
+grep -qF "self.txt:1: self/stub.exe is self/stub.exe itself; not replaced" err.txt || fail "own stub: $(cat err.txt)"
+cmp -s signed.exe self/stub.exe || fail "batch over its own stub changed it"
+
+# --- Conventions: help on stdout with 0, the version and commit, unknown
+# and repeated options named, "--" ending the options, several files read,
+# a list from standard input.
+for args in "--help" "-h" "write --help" "write -h" "read --help" "read -h"; do
+  # shellcheck disable=SC2086
+  out=$("$tool" $args 2>/dev/null) || fail "$args: not 0"
+  grep -q "usage: ombrix-tag" <<<"$out" || fail "$args: no usage on stdout"
+done
+"$tool" --version | grep -qE '^ombrix-tag [0-9.]+ \(commit [0-9a-f]+\)$' || fail "--version: $("$tool" --version)"
+usage() {  # expected message part, then the tool's arguments: exit 2
+  local expected=$1 err
+  shift
+  err=$("$tool" "$@" 2>&1 >/dev/null); local code=$?
+  [ "$code" -eq 2 ] || fail "usage $*: exit $code, not 2"
+  grep -qF -- "$expected" <<<"$err" || fail "usage $*: '$err' lacks '$expected'"
+}
+usage "unknown option --tags" write --tags "$tag_a" signed.exe out.exe
+usage "--tag given more than once" write --tag "$tag_a" --tag "$tag_b" signed.exe out.exe
+usage "unknown option --all" read --all a.exe
+usage "read takes one or more files" read
+usage "unknown command stamp" stamp a.exe
+cp signed.exe ./--odd.exe
+"$tool" write --tag="$tag_a" -- --odd.exe odd-copy.exe || fail "-- does not end the options"
+out=$("$tool" read a.exe b.exe 2>/dev/null) || fail "read of two files"
+[ "$out" = "a.exe: $tag_a"$'\n'"b.exe: $tag_b" ] || fail "read of two files printed '$out'"
+"$tool" read a.exe signed.exe b.exe >/dev/null 2>&1; [ $? -eq 7 ] || fail "read of three: not the untagged file's 7"
+rm -rf stdin-copies && mkdir stdin-copies
+printf 's.exe\t%s\n' "$tag_a" | "$tool" write --batch - --out-dir stdin-copies signed.exe >/dev/null ||
+  fail "list from standard input"
+[ "$("$tool" read stdin-copies/s.exe)" = "$tag_a" ] || fail "list from standard input: no copy"
+
 [ "$failures" -eq 0 ] && echo "all ombrix-tag checks passed"
 exit $((failures != 0))

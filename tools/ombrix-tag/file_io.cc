@@ -12,6 +12,7 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <share.h>
 #include <stdio.h>
 #else
 #include <limits.h>
@@ -44,7 +45,22 @@ using FileStatus = struct _stati64;
 int OpenFile(const fs::path& path, int flags) {
   return _wopen(path.c_str(), flags | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
+// Others may read the input but not write it while the run holds it open.
+int OpenInput(const fs::path& path) {
+  return _wsopen(path.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYWR);
+}
+int OpenToLookAt(const fs::path& path) {
+  return _wsopen(path.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYNO);
+}
 int StatusOf(int fd, FileStatus* status) { return _fstati64(fd, status); }
+int StatusOfName(const fs::path& path, FileStatus* status) {
+  return _wstati64(path.c_str(), status);
+}
+std::int64_t ModifiedNs(const FileStatus& status) {
+  return static_cast<std::int64_t>(status.st_mtime) * 1000000000;
+}
+std::int64_t ChangedNs(const FileStatus&) { return 0; }
+// Windows has no FIFOs among files; pipes and devices have their own names.
 long long ReadAtOffset(int fd, void* out, std::size_t size, std::uint64_t at) {
   if (_lseeki64(fd, static_cast<long long>(at), SEEK_SET) < 0) return -1;
   return _read(fd, out, static_cast<unsigned>(size));
@@ -56,12 +72,12 @@ long long WriteAtOffset(int fd, const void* data, std::size_t size, std::uint64_
 int CloseFile(int fd) { return _close(fd); }
 // The read-only attribute would keep the next run from replacing the copy.
 int SetMode(int, unsigned) { return 0; }
-// _wrename never replaces an existing file; the library's rename does.
+// _wrename is MoveFileExW without MOVEFILE_REPLACE_EXISTING: it replaces
+// nothing, and the system decides what name is taken.
 int RenameNoReplace(const fs::path& from, const fs::path& to) {
   return _wrename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 constexpr int kCreateFlags = _O_RDWR | _O_CREAT | _O_EXCL;
-constexpr int kReadFlags = _O_RDONLY;
 // CreateFileW's limit without the \\?\ prefix: MAX_PATH less the zero.
 constexpr std::size_t kMaxPath = 259;
 #else
@@ -69,7 +85,21 @@ using FileStatus = struct stat;
 int OpenFile(const fs::path& path, int flags) {
   return open(path.c_str(), flags | O_CLOEXEC, 0666);
 }
+// Without waiting: opening a FIFO for reading would wait for a writer.
+int OpenInput(const fs::path& path) {
+  return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+int OpenToLookAt(const fs::path& path) {
+  return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+}
 int StatusOf(int fd, FileStatus* status) { return fstat(fd, status); }
+int StatusOfName(const fs::path& path, FileStatus* status) { return stat(path.c_str(), status); }
+std::int64_t ModifiedNs(const FileStatus& status) {
+  return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+}
+std::int64_t ChangedNs(const FileStatus& status) {
+  return static_cast<std::int64_t>(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+}
 long long ReadAtOffset(int fd, void* out, std::size_t size, std::uint64_t at) {
   return pread(fd, out, size, static_cast<off_t>(at));
 }
@@ -90,7 +120,6 @@ int RenameNoReplace(const fs::path& from, const fs::path& to) {
   return 0;
 }
 constexpr int kCreateFlags = O_RDWR | O_CREAT | O_EXCL;
-constexpr int kReadFlags = O_RDONLY;
 // What the kernel takes as one path, less the zero.
 constexpr std::size_t kMaxPath = PATH_MAX - 1;
 #endif
@@ -123,29 +152,28 @@ std::string WriteFully(int fd, const std::string& name, std::uint64_t at, const 
   return "";
 }
 
+// What kind of file a status is, for a refusal.
+const char* KindOf(const FileStatus& status) {
+  if (S_ISDIR(status.st_mode)) return "a directory";
 #ifndef _WIN32
-// Copies in the kernel, sharing extents where the file system can; false with
-// errno when it cannot copy between these two files at all, so the caller
-// falls back to reading and writing. `*done` counts what was copied.
-bool CopyFileRange(int from, int to, std::uint64_t length, std::uint64_t* done) {
-  while (*done < length) {
-    loff_t in = static_cast<loff_t>(*done), out = static_cast<loff_t>(*done);
-    const ssize_t copied = copy_file_range(from, &in, to, &out, length - *done, 0);
-    if (copied < 0 && errno == EINTR) continue;
-    if (copied < 0) return false;
-    if (copied == 0) {
-      errno = 0;  // the input ended early
-      return false;
-    }
-    *done += static_cast<std::uint64_t>(copied);
-  }
-  return true;
+  if (S_ISFIFO(status.st_mode)) return "a FIFO";
+  if (S_ISSOCK(status.st_mode)) return "a socket";
+  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return "a device";
+#else
+  if (S_ISCHR(status.st_mode)) return "a device";
+#endif
+  return "not a regular file";
 }
 
-bool CopyNotPossibleHere(int error) {
-  return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP;
+bool StateOf(int fd, FileState* state, FileStatus* status) {
+  if (StatusOf(fd, status) != 0 || !platform::IdentityOfDescriptor(fd, &state->identity)) {
+    return false;
+  }
+  state->size = static_cast<std::uint64_t>(status->st_size);
+  state->modified_ns = ModifiedNs(*status);
+  state->changed_ns = ChangedNs(*status);
+  return true;
 }
-#endif
 
 }  // namespace
 
@@ -161,14 +189,39 @@ int Descriptor::Close() {
 }
 
 std::string InputFile::Open() {
-  fd_.Reset(OpenFile(fs::u8path(name_), kReadFlags));
+  fd_.Reset(OpenInput(fs::u8path(name_)));
   if (fd_.get() < 0) return SystemError(name_, "cannot open", errno);
   FileStatus status;
-  if (StatusOf(fd_.get(), &status) != 0) return SystemError(name_, "cannot read", errno);
+  if (!StateOf(fd_.get(), &state_, &status)) return SystemError(name_, "cannot read", errno);
   if (S_ISDIR(status.st_mode)) return SystemError(name_, "cannot read", EISDIR);
-  if (!S_ISREG(status.st_mode)) return name_ + ": cannot read: not a regular file";
-  size_ = static_cast<std::uint64_t>(status.st_size);
+  if (!S_ISREG(status.st_mode)) {
+    return name_ + ": cannot read: " + KindOf(status) + ", not a regular file";
+  }
+#ifndef _WIN32
+  // Reads of a regular file never wait anyway; the flag goes for clarity.
+  fcntl(fd_.get(), F_SETFL, fcntl(fd_.get(), F_GETFL) & ~O_NONBLOCK);
+#endif
+  size_ = state_.size;
   mode_ = static_cast<unsigned>(status.st_mode) & 0777;
+  return "";
+}
+
+std::string InputFile::Unchanged() const {
+  FileStatus named;
+  if (StatusOfName(fs::u8path(name_), &named) != 0) {
+    return name_ + ": removed or renamed while the copies were written";
+  }
+#ifndef _WIN32
+  // A new file put in its place: the copies are of the one replaced.
+  if (static_cast<std::uint64_t>(named.st_dev) != state_.identity.volume ||
+      static_cast<std::uint64_t>(named.st_ino) != state_.identity.index) {
+    return name_ + ": replaced by another file while the copies were written";
+  }
+#endif
+  FileState now;
+  FileStatus status;
+  if (!StateOf(fd_.get(), &now, &status)) return SystemError(name_, "cannot read", errno);
+  if (!(now == state_)) return name_ + ": changed while the copies were written";
   return "";
 }
 
@@ -198,6 +251,9 @@ std::string OutputFile::Create(unsigned mode) {
     if (fd_.get() >= 0) {
       temporary_ = candidate;
       ArmTemporaryCleanup(temporary_);
+      if (!platform::IdentityOfDescriptor(fd_.get(), &identity_)) {
+        return Failed("cannot read back a file beside it", errno);
+      }
       if (const int error = SetMode(fd_.get(), mode); error != 0) {
         return Failed("cannot set the permissions of a file beside it", error);
       }
@@ -220,44 +276,36 @@ std::string OutputFile::WriteAt(std::uint64_t at, const std::uint8_t* data, std:
   return "";
 }
 
-std::string OutputFile::CopyFrom(ByteSource& source, std::uint64_t length) {
-  std::uint64_t done = 0;
-#ifndef _WIN32
-  if (auto* file = dynamic_cast<InputFile*>(&source)) {
-    if (CopyFileRange(file->fd(), fd_.get(), length, &done)) {
-      size_ = length;
-      return "";
-    }
-    if (errno == 0) return source.Name() + ": cannot read: the file ended early (did it change?)";
-    if (!CopyNotPossibleHere(errno)) return Failed("cannot write", errno);
+Problem OutputFile::Commit(Replace replace) {
+  if (const int error = fd_.Close(); error != 0) {
+    return {Verdict::kFileError, Failed("cannot write", error)};
   }
-#endif
-  std::vector<std::uint8_t> chunk(kCopyChunk);
-  for (; done < length;) {
-    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kCopyChunk, length - done));
-    if (std::string error = source.ReadAt(done, chunk.data(), size); !error.empty()) return error;
-    if (std::string error = WriteAt(done, chunk.data(), size); !error.empty()) return error;
-    done += size;
-  }
-  size_ = length;
-  return "";
-}
-
-std::string OutputFile::Commit(Replace replace) {
-  if (const int error = fd_.Close(); error != 0) return Failed("cannot write", error);
   const fs::path target = fs::u8path(name_);
   if (replace == Replace::kNo) {
     const int error = RenameNoReplace(temporary_, target);
-    if (error == EEXIST) return name_ + ": appeared while the copy was written; kept as it is";
-    if (error != 0) return Failed("cannot give the copy its name", error);
+    if (error == EEXIST) return {Verdict::kNameTaken, name_ + ": the name is taken"};
+    if (error != 0) return {Verdict::kFileError, Failed("cannot give the copy its name", error)};
   } else {
     std::error_code error;
     fs::rename(temporary_, target, error);
-    if (error) return name_ + ": cannot replace the file: " + error.message();
+    if (error)
+      return {Verdict::kFileError, name_ + ": cannot replace the file: " + error.message()};
   }
   committed_ = true;
   DisarmTemporaryCleanup();
-  return "";
+  return {};
+}
+
+bool IdentityOfRegularFile(const std::string& name, platform::FileIdentity* identity) {
+  const Descriptor fd(OpenToLookAt(fs::u8path(name)));
+  if (fd.get() < 0) return false;
+  FileStatus status;
+  if (StatusOf(fd.get(), &status) != 0) return false;
+  if (!S_ISREG(status.st_mode)) {
+    errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
+  return platform::IdentityOfDescriptor(fd.get(), identity);
 }
 
 std::string PathLengthProblem(const fs::path& target) {

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/file_identity.h"
 #include "tools/ombrix-tag/byte_store.h"
+#include "tools/ombrix-tag/signed_layout.h"
 
 namespace ombrix::tagtool {
 
@@ -32,17 +34,35 @@ class Descriptor {
   int fd_ = -1;
 };
 
+// What the system says of a file at one moment, to tell whether it changed.
+struct FileState {
+  platform::FileIdentity identity;
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;  // the inode's change time; 0 on Windows
+  bool operator==(const FileState& other) const {
+    return identity == other.identity && size == other.size && modified_ns == other.modified_ns &&
+           changed_ns == other.changed_ns;
+  }
+};
+
 class InputFile : public ByteSource {
  public:
   explicit InputFile(std::string name) : name_(std::move(name)) {}
-  // Opens a regular file for reading; empty on success.
+  // Opens a regular file for reading, without waiting: a FIFO, a device or a
+  // socket is refused at once. On Windows no one may write the file while it
+  // is open. Empty on success.
   std::string Open();
+  // Empty while the open file and the file its name names are the ones Open
+  // found, of the same size and times; otherwise what changed.
+  std::string Unchanged() const;
   const std::string& Name() const override { return name_; }
   std::uint64_t Size() const override { return size_; }
   std::string ReadAt(std::uint64_t at, std::uint8_t* out, std::size_t size) override;
   int fd() const { return fd_.get(); }
   // The permission bits, for the copies.
   unsigned Mode() const { return mode_; }
+  const platform::FileIdentity& Identity() const { return state_.identity; }
   void Close() { fd_.Close(); }
 
  private:
@@ -50,6 +70,7 @@ class InputFile : public ByteSource {
   Descriptor fd_;
   std::uint64_t size_ = 0;
   unsigned mode_ = 0;
+  FileState state_;
 };
 
 // Whether the final rename may replace a file that is at the name by then.
@@ -66,12 +87,16 @@ class OutputFile : public ByteSink {
   const std::string& Name() const override { return name_; }
   std::uint64_t Size() const override { return size_; }
   std::string ReadAt(std::uint64_t at, std::uint8_t* out, std::size_t size) override;
-  std::string CopyFrom(ByteSource& source, std::uint64_t length) override;
   std::string WriteAt(std::uint64_t at, const std::uint8_t* data, std::size_t size) override;
-  // Closes the file and gives it its final name. With Replace::kNo a file
-  // at the name, even one that appeared since it was checked, is kept and
-  // the commit fails.
-  std::string Commit(Replace replace);
+  // Which file the copy is; it keeps it under its final name.
+  const platform::FileIdentity& Identity() const { return identity_; }
+  // Closes the file and gives it its final name. Replace::kNo replaces
+  // nothing: when the file system finds the name taken (by its own
+  // comparison of names: case, 8.3 aliases), the result is kNameTaken and
+  // the copy stays under its temporary name, so the caller may free the
+  // name and commit again. Replace::kYes replaces a file at the name in one
+  // step.
+  Problem Commit(Replace replace);
 
  private:
   std::string Failed(const char* what, int error) const;
@@ -79,9 +104,15 @@ class OutputFile : public ByteSink {
   std::string name_;
   std::filesystem::path temporary_;
   Descriptor fd_;
+  platform::FileIdentity identity_;
   std::uint64_t size_ = 0;
   bool committed_ = false;
 };
+
+// Opens `name` without following a link or waiting and reports which file
+// it is; false, with errno, when it cannot, or EISDIR/EINVAL for anything but
+// a regular file.
+bool IdentityOfRegularFile(const std::string& name, platform::FileIdentity* identity);
 
 // Why `target` cannot be written, with its temporary file beside it, by
 // this system's calls: a path longer than they take (on Windows MAX_PATH, as

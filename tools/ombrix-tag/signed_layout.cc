@@ -2,9 +2,11 @@
 
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "affiliate/tag_layout.h"
 #include "tools/ombrix-tag/little_endian.h"
+#include "tools/ombrix-tag/pe_checksum.h"
 
 namespace ombrix::tagtool {
 namespace {
@@ -97,6 +99,7 @@ Problem CheckSignedLayout(ByteSource& file, SignedLayout* layout) {
     return Refuse(file, Verdict::kMalformed, "the headers overlap the certificate table");
   }
   const std::size_t section_table = kOptionalHeaderAt + optional_size;
+  ImageSections image;
   for (std::uint32_t i = 0; i < sections; ++i) {
     const std::size_t at = section_table + std::size_t{i} * kSectionHeaderSize;
     const std::uint32_t raw_size = GetLe32(headers, at + kSizeOfRawDataAt);
@@ -107,6 +110,11 @@ Problem CheckSignedLayout(ByteSource& file, SignedLayout* layout) {
                     "section " + std::to_string(i + 1) + "'s data overlaps the certificate table");
     }
   }
+  image.checksum_at = std::uint64_t{nt} + kCheckSumOffset;
+  image.certificate_entry_at = std::uint64_t{nt} + tag::kSecurityDirectoryOffset;
+  image.headers_size = GetLe32(headers, kSizeOfHeadersAt);
+  image.table = table;
+  layout->image = std::move(image);
   layout->nt = nt;
   layout->table = table;
   layout->table_size = table_size;

@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "affiliate/tag_layout.h"
+#include "tools/ombrix-tag/fingerprint.h"
 #include "tools/ombrix-tag/little_endian.h"
+#include "tools/ombrix-tag/signature_check.h"
 #include "tools/ombrix-tag/tag_read.h"
 
 namespace ombrix::tagtool {
@@ -17,7 +19,6 @@ constexpr std::uint32_t kDirectorySizeAt = tag::kSecurityDirectoryOffset + 4;
 // A signature blob is at most 12 + 0xFFFF bytes and a tag at most 6 + 0xFFFF,
 // so a larger table holds something else.
 constexpr std::uint32_t kMaxTableSize = 1 << 20;
-constexpr std::size_t kSumChunk = 1 << 20;
 
 std::uint32_t RoundUpTo8(std::uint64_t value) {
   return static_cast<std::uint32_t>((value + 7) & ~7ull);
@@ -36,6 +37,16 @@ struct PatchedFields {
 PatchedFields FieldsOf(const SignedLayout& layout) {
   return {{std::uint64_t{layout.nt} + kCheckSumOffset, std::uint64_t{layout.nt} + kDirectorySizeAt,
            layout.table}};
+}
+
+// The fields' bytes inside the chunk at `at` as zeros, for the sum.
+void ZeroFields(const PatchedFields& fields, std::uint64_t at, std::uint8_t* chunk,
+                std::size_t size) {
+  for (std::uint64_t field : fields.at) {
+    for (std::uint64_t i = std::max(field, at); i < std::min(field + 4, at + size); ++i) {
+      chunk[i - at] = 0;
+    }
+  }
 }
 
 // The slack behind the blob may hold zero padding and at most one earlier
@@ -81,24 +92,6 @@ std::string CheckEntry(const Image& entry, StampPlan* plan) {
   return CheckSlack(entry, blob_end, plan->tag_offset);
 }
 
-// The kept bytes' sum, read in chunks, the patched fields counted as zeros.
-std::string SumKept(ByteSource& input, StampPlan* plan) {
-  const PatchedFields fields = FieldsOf(plan->layout);
-  Image chunk(kSumChunk);
-  for (std::uint64_t at = 0; at < plan->Kept(); at += kSumChunk) {
-    const auto size =
-        static_cast<std::size_t>(std::min<std::uint64_t>(kSumChunk, plan->Kept() - at));
-    if (std::string error = input.ReadAt(at, chunk.data(), size); !error.empty()) return error;
-    for (std::uint64_t field : fields.at) {
-      for (std::uint64_t i = std::max(field, at); i < std::min(field + 4, at + size); ++i) {
-        chunk[i - at] = 0;
-      }
-    }
-    plan->kept_sum.Add(at, chunk.data(), size);
-  }
-  return "";
-}
-
 // Reads back `expected.size()` bytes at `at` and compares.
 std::string CheckWritten(ByteSink& output, std::uint64_t at, const Image& expected) {
   Image found(expected.size());
@@ -119,36 +112,56 @@ std::string TagTextProblem(std::string_view tag) {
   return "";
 }
 
-std::string PlanStamp(ByteSource& input, StampPlan* plan) {
+Problem PlanStamp(ByteSource& input, StampPlan* plan) {
   *plan = StampPlan();
-  if (Problem problem = CheckSignedLayout(input, &plan->layout); !problem.ok()) {
-    return problem.message;
-  }
+  if (Problem problem = CheckSignedLayout(input, &plan->layout); !problem.ok()) return problem;
   const SignedLayout& layout = plan->layout;
+  const auto malformed = [&](const std::string& why) {
+    return Problem{Verdict::kMalformed, input.Name() + ": " + why};
+  };
   if (layout.table % 8 != 0 || layout.table_size < tag::kCertificateHeaderSize + 4) {
-    return input.Name() + ": malformed certificate table";
+    return malformed("malformed certificate table");
   }
   if (layout.table_size > kMaxTableSize) {
-    return input.Name() + ": the certificate table is larger than a signature and a tag can be";
+    return malformed("the certificate table is larger than a signature and a tag can be");
   }
   Image entry(layout.table_size);
   if (std::string error = input.ReadAt(layout.table, entry.data(), entry.size()); !error.empty()) {
-    return error;
+    return {Verdict::kFileError, error};
   }
-  if (std::string problem = CheckEntry(entry, plan); !problem.empty()) {
-    return input.Name() + ": " + problem;
-  }
-  return SumKept(input, plan);
+  if (std::string problem = CheckEntry(entry, plan); !problem.empty()) return malformed(problem);
+  SignatureCheck check;
+  if (Problem problem = PrepareSignatureCheck(input, layout, &check); !problem.ok()) return problem;
+  CoveredDigest digest(check);
+  if (!digest.Available()) return malformed("the system offers no digest of the signature's kind");
+  plan->fingerprint_key = NewFingerprintKey();
+  Fingerprint fingerprint(plan->fingerprint_key);
+  const PatchedFields fields = FieldsOf(layout);
+  const Problem read = ReadInChunks(input, plan->Kept(),
+                                    [&](std::uint64_t at, std::uint8_t* chunk, std::size_t size) {
+                                      digest.Add(at, chunk, size);
+                                      fingerprint.Add(chunk, size);
+                                      ZeroFields(fields, at, chunk, size);
+                                      plan->kept_sum.Add(at, chunk, size);
+                                      return Problem{};
+                                    });
+  if (!read.ok()) return read;
+  if (!digest.Matches()) return NotCovered(input);
+  plan->kept_fingerprint = fingerprint.Value();
+  return {};
 }
 
-std::string WriteStamped(const StampPlan& plan, std::string_view tag, ByteSource& input,
-                         ByteSink& output) {
+Problem WriteStamped(const StampPlan& plan, std::string_view tag, ByteSource& input,
+                     ByteSink& output) {
   const SignedLayout& layout = plan.layout;
   const std::uint32_t entry_length =
       RoundUpTo8(std::uint64_t{plan.tag_offset} + tag::kTagHeaderSize + tag.size());
   const std::uint64_t total = std::uint64_t{layout.table} + entry_length;
+  const auto failed = [](std::string message) {
+    return Problem{Verdict::kFileError, std::move(message)};
+  };
   if (total > std::numeric_limits<std::uint32_t>::max()) {
-    return output.Name() + ": the stamped file would be larger than 4 GiB";
+    return failed(output.Name() + ": the stamped file would be larger than 4 GiB");
   }
   // The tail: zeros up to T, "Gact", N, the text, zeros up to 8 bytes.
   Image tail(entry_length - plan.blob_end, 0);
@@ -160,8 +173,23 @@ std::string WriteStamped(const StampPlan& plan, std::string_view tag, ByteSource
 
   Image length_field(4);
   PutLe32(length_field.data(), entry_length);
+  // The kept bytes, fingerprinted as read and written. Once they prove to
+  // be the planned ones, their sum is the plan's; the patched fields' new
+  // values and the tail are added to it.
   const PatchedFields fields = FieldsOf(layout);
   PeChecksum sum = plan.kept_sum;
+  Fingerprint fingerprint(plan.fingerprint_key);
+  const Problem copied = ReadInChunks(
+      input, plan.Kept(), [&](std::uint64_t at, std::uint8_t* chunk, std::size_t size) {
+        fingerprint.Add(chunk, size);
+        return Problem{Verdict::kFileError, output.WriteAt(at, chunk, size)};
+      });
+  if (!copied.ok()) return copied;
+  if (fingerprint.Value() != plan.kept_fingerprint) {
+    return {Verdict::kInputChanged, input.Name() +
+                                        ": changed while the copy was written; the copy is "
+                                        "not kept"};
+  }
   sum.Add(fields.at[1], length_field.data(), 4);
   sum.Add(fields.at[2], length_field.data(), 4);
   sum.Add(plan.Kept(), tail.data(), tail.size());
@@ -174,20 +202,21 @@ std::string WriteStamped(const StampPlan& plan, std::string_view tag, ByteSource
       {fields.at[2], &length_field},
       {plan.Kept(), &tail},
   };
-  if (std::string error = output.CopyFrom(input, plan.Kept()); !error.empty()) return error;
   for (const auto& [at, bytes] : writes) {
     if (std::string error = output.WriteAt(at, bytes->data(), bytes->size()); !error.empty()) {
-      return error;
+      return failed(error);
     }
   }
-  if (output.Size() != total) return output.Name() + ": the copy does not read back as written";
-  for (const auto& [at, bytes] : writes) {
-    if (std::string error = CheckWritten(output, at, *bytes); !error.empty()) return error;
+  if (output.Size() != total) {
+    return failed(output.Name() + ": the copy does not read back as written");
   }
-  const ReadResult read = ReadTagAsStub(output);
-  if (!read.problem.ok()) return read.problem.message;
-  if (read.text != tag) return output.Name() + ": the copy does not read back with its tag";
-  return "";
+  for (const auto& [at, bytes] : writes) {
+    if (std::string error = CheckWritten(output, at, *bytes); !error.empty()) return failed(error);
+  }
+  const ReadResult read = ReadTagAsStub(output, CheckSignature::kNo);
+  if (!read.problem.ok()) return failed(read.problem.message);
+  if (read.text != tag) return failed(output.Name() + ": the copy does not read back with its tag");
+  return {};
 }
 
 }  // namespace ombrix::tagtool
