@@ -45,6 +45,12 @@ class FakePlatform {
 
   platform::Platform& platform() { return platform_; }
 
+  // A 64-bit Windows on x64 running the 32-bit stub (WoW64); before any set-up.
+  void Use64BitWindows() {
+    registry.Use64BitWindows();
+    system.native_architecture = 9;  // PROCESSOR_ARCHITECTURE_AMD64
+  }
+
  private:
   platform::Platform platform_{registry, files,     resources, installer, system,   process,
                                ui,       console,   security,  library,   services, shell,

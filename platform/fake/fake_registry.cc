@@ -1,6 +1,7 @@
 #include "platform/fake/fake_registry.h"
 
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/error_codes.h"
 #include "platform/fake/fake_util.h"
@@ -126,6 +127,11 @@ bool Redirected(platform::RegRoot root, const std::vector<Text>& path) {
 }  // namespace
 
 std::vector<Text> FakeRegistry::Split(const Text& path) { return SplitPath(path); }
+
+void FakeRegistry::Use64BitWindows() {
+  if (!hives_.empty()) throw std::logic_error("Use64BitWindows after keys were set up");
+  windows64_ = true;
+}
 
 FakeRegistry::View FakeRegistry::ViewFor(std::uint32_t access, View otherwise) {
   if (access & platform::reg::kWow64_64Key) return View::k64;

@@ -22,7 +22,8 @@ class FakeRegistry : public platform::Registry {
   // A 64-bit Windows (7 and later): HKEY_LOCAL_MACHINE\Software has a view of
   // its own for 32-bit programs, except the keys Windows shares between the
   // views, and the COM class keys under the Classes keys are redirected.
-  void Use64BitWindows() { windows64_ = true; }
+  // Set up first: keys made before it would change view.
+  void Use64BitWindows();
   bool Is64BitWindows() const { return windows64_; }
 
   struct Value {
