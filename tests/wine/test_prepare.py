@@ -13,7 +13,7 @@ import prefix_harness as harness
 # Full root names: regedit reads no abbreviations.
 HELPER_KEY = r"HKEY_CURRENT_USER\Software\OmbrixTest\InstallHelper"
 SERVICE_KEY = r"HKLM\Software\OmbrixTest\Service"
-FOLDER = "C:\\Program Files\\Ombrix\\Kelvane 2012\\"
+FOLDER = harness.program_files() + "\\Ombrix\\Kelvane 2012\\"
 PRODUCT_CODE = "{05DDC828-EB26-4CAE-9594-FED59C1C4FBC}"
 
 
@@ -276,7 +276,7 @@ class OsRequirementsTest(unittest.TestCase):
     def test_windows_2000_shows_the_message_and_help_opens_the_page(self):
         with harness.Display() as display:
             p = harness.Prefix(self)
-            p.wine("winecfg", "-v", "win2k")
+            p.set_windows_version("win2k")
             start_desktop(p, display)
             p.record_browser()
             out = os.path.join(p.path, "probe-result.txt")

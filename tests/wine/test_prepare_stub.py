@@ -28,7 +28,7 @@ class StubPreparationTest(unittest.TestCase):
     def test_windows_2000_is_turned_away_with_the_requirements_page(self):
         with harness.Display() as display:
             p = harness.Prefix(self)
-            p.wine("winecfg", "-v", "win2k")
+            p.set_windows_version("win2k")
             stub_exe = tagged_stub(p)
             desktop = start_desktop(p, display)
             p.record_browser()
