@@ -26,6 +26,7 @@ WINE64 = "/usr/lib/wine/wine64"
 
 
 def wine_arch():
+    """The prefixes' Wine architecture, win32 or win64."""
     arch = os.environ.get("OMBRIX_WINEARCH", "win32")
     if arch not in ("win32", "win64"):
         raise ValueError("OMBRIX_WINEARCH is win32 or win64, not %r" % arch)
