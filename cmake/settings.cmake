@@ -43,16 +43,34 @@ set(OMBRIX_VERSION_MAJOR ${CMAKE_MATCH_1})
 set(OMBRIX_VERSION_MINOR ${CMAKE_MATCH_2})
 set(OMBRIX_VERSION_BUILD ${CMAKE_MATCH_3})
 set(OMBRIX_VERSION_REVISION ${CMAKE_MATCH_4})
+# The stub is the setup of the 2012 generation: it takes an installed major
+# 12 for its own, and majors 9 and 10 for the earlier generations.
+if(NOT OMBRIX_VERSION_MAJOR EQUAL 12)
+  message(FATAL_ERROR "OMBRIX_PRODUCT_VERSION ${OMBRIX_PRODUCT_VERSION} has major "
+          "${OMBRIX_VERSION_MAJOR}; this setup program installs major 12 only: set "
+          "OMBRIX_PRODUCT_VERSION to 12.x.y.z, the version of the base package")
+endif()
 foreach(_part MAJOR MINOR BUILD REVISION)
   if(OMBRIX_VERSION_${_part} GREATER 65535)
     message(FATAL_ERROR "OMBRIX_PRODUCT_VERSION: every number must be below 65536")
   endif()
 endforeach()
 
+# The stub's language table, in its order, with each language's Windows
+# language id: the order of OMBRIX_LANGUAGE_PACK_PRODUCT_CODES.
+set(OMBRIX_LANGUAGE_TABLE
+  da-DK:1030 de-DE:1031 en-GB:2057 en-US:1033 es-ES:3082 fr-FR:1036 it-IT:1040 ja-JP:1041
+  ko-KR:1042 nl-NL:1043 pl-PL:1045 pt-BR:1046 ru-RU:1049 zh-CN:2052 zh-TW:1028)
+string(REGEX REPLACE ":[0-9]+" "" OMBRIX_LANGUAGE_TAGS "${OMBRIX_LANGUAGE_TABLE}")
+
 list(LENGTH OMBRIX_LANGUAGE_PACK_PRODUCT_CODES _ombrix_lp_count)
 if(NOT _ombrix_lp_count EQUAL 15)
   message(FATAL_ERROR "OMBRIX_LANGUAGE_PACK_PRODUCT_CODES needs 15 codes, got ${_ombrix_lp_count}")
 endif()
+set(OMBRIX_LANGUAGE_TAGS_CXX "")
+foreach(_tag IN LISTS OMBRIX_LANGUAGE_TAGS)
+  string(APPEND OMBRIX_LANGUAGE_TAGS_CXX "    u\"${_tag}\",\n")
+endforeach()
 set(OMBRIX_LANGUAGE_PACK_PRODUCT_CODES_CXX "")
 foreach(_code IN LISTS OMBRIX_LANGUAGE_PACK_PRODUCT_CODES)
   string(APPEND OMBRIX_LANGUAGE_PACK_PRODUCT_CODES_CXX "    u\"${_code}\",\n")

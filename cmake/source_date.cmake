@@ -13,6 +13,7 @@ if(DEFINED ENV{SOURCE_DATE_EPOCH})
                         "'$ENV{SOURCE_DATE_EPOCH}'")
   endif()
   set(OMBRIX_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
+  set(_origin "from SOURCE_DATE_EPOCH in the environment")
 else()
   find_package(Git QUIET)
   set(_top "")
@@ -34,6 +35,10 @@ else()
     if(NOT _result EQUAL 0)
       message(FATAL_ERROR "git log could not read the date of the checked-out commit")
     endif()
+    execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --short=12 HEAD
+                    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                    OUTPUT_VARIABLE _commit OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    set(_origin "the date of the checked-out commit ${_commit}; set SOURCE_DATE_EPOCH for another")
     # A new commit or checkout changes the date: configure again then.
     execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --path-format=absolute
                             --git-path logs/HEAD
@@ -45,12 +50,21 @@ else()
     endif()
   else()
     set(OMBRIX_SOURCE_DATE_EPOCH ${_fallback_epoch})
+    set(_origin "the fixed date, for want of SOURCE_DATE_EPOCH or a git checkout")
     message(WARNING "Neither SOURCE_DATE_EPOCH nor a git checkout: the build records the "
                     "fixed date ${_fallback_epoch} (2012-01-01). Set SOURCE_DATE_EPOCH to "
                     "the release's time.")
   endif()
 endif()
-message(STATUS "Build time (SOURCE_DATE_EPOCH): ${OMBRIX_SOURCE_DATE_EPOCH}")
+# string(TIMESTAMP) tells the time of SOURCE_DATE_EPOCH when it is set.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  string(TIMESTAMP _when "%Y-%m-%d %H:%M:%S UTC" UTC)
+else()
+  set(ENV{SOURCE_DATE_EPOCH} ${OMBRIX_SOURCE_DATE_EPOCH})
+  string(TIMESTAMP _when "%Y-%m-%d %H:%M:%S UTC" UTC)
+  unset(ENV{SOURCE_DATE_EPOCH})
+endif()
+message(STATUS "Build time: ${OMBRIX_SOURCE_DATE_EPOCH} (${_when}), ${_origin}")
 
 # The linker writes it as each image's TimeDateStamp (binutils' ld reads
 # SOURCE_DATE_EPOCH); the PE CheckSum follows from the bytes.

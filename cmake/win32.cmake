@@ -122,8 +122,19 @@ target_link_options(OmbrixSetup PRIVATE ${OMBRIX_WIN32_LINK_FLAGS}
 set_target_properties(OmbrixSetup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 ombrix_warnings(OmbrixSetup)
 
-add_subdirectory(tests/build)
 include(${CMAKE_CURRENT_LIST_DIR}/signing.cmake)
 ombrix_sign_after_build(OmbrixSetup)
+add_subdirectory(tests/build)
+
+# What this build makes, in a few lines of the configure output.
+get_property(_languages GLOBAL PROPERTY OMBRIX_CARRIED_LANGUAGES)
+# In the order the stub offers them: that of the resource names.
+list(SORT _languages CASE INSENSITIVE)
+list(JOIN _languages " " _languages)
+message(STATUS "OmbrixSetup.exe: version ${OMBRIX_PRODUCT_VERSION}, product code "
+               "${OMBRIX_PRODUCT_CODE}\n"
+               "   languages: ${_languages}\n"
+               "   link host: ${OMBRIX_LINK_HOST}\n"
+               "   signed with ${OMBRIX_SIGNING_SUMMARY}")
 
 add_subdirectory(tests/wine)

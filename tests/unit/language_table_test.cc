@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ombrix/build_settings.h"
+
 #include <algorithm>
 #include <iterator>
 #include <string>
@@ -109,6 +111,14 @@ TEST(LanguageTableTest, RecordsInTableOrder) {
   }
   EXPECT_EQ(FindLanguageIndex(u"DE-DE"), std::nullopt);
   EXPECT_EQ(FindLanguageIndex(u"de-DE "), std::nullopt);
+}
+
+// The build refuses packs and orders the pack codes by its own copy of the
+// table: it must be this one.
+TEST(LanguageTableTest, BuildChecksPacksAgainstThisTable) {
+  for (std::size_t i = 0; i < kLanguageCount; ++i) {
+    EXPECT_EQ(TextView(LanguageRecordAt(i).Tag), settings::kBuildLanguageTags[i]) << i;
+  }
 }
 
 // Every id has a text for every tag, with exactly the placeholders its
