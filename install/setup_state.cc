@@ -6,6 +6,7 @@
 #include "core/context.h"
 #include "core/guid_text.h"
 #include "core/text_edits.h"
+#include "platform/error_codes.h"
 
 namespace ombrix {
 
@@ -93,19 +94,25 @@ void EnsureSetupId(const Context& ctx) {
 }
 
 bool PreinstallModeSet(const Context& ctx) {
-  RegKey key(ctx.os.registry);
-  if (key.Open(RegRoot::LocalMachine, u"Software\\Ombrix",
-               platform::reg::kRead | platform::reg::kWow64_32Key) != 0 &&
-      key.Open(RegRoot::LocalMachine, u"Software\\Ombrix",
-               platform::reg::kRead | platform::reg::kWow64_64Key) != 0) {
-    return false;
+  // The 32-bit view first, then the 64-bit one. The key alone decides nothing:
+  // the stub's own records create "Software\Ombrix" in the 32-bit view, so a
+  // value set only in the 64-bit view is looked for there too. On a 32-bit
+  // Windows the second open finds the same key again.
+  for (const std::uint32_t view : {platform::reg::kWow64_32Key, platform::reg::kWow64_64Key}) {
+    RegKey key(ctx.os.registry);
+    if (key.Open(RegRoot::LocalMachine, u"Software\\Ombrix", platform::reg::kRead | view) != 0) {
+      continue;
+    }
+    std::uint8_t data[4] = {0, 0, 0, 0};
+    std::uint32_t size = sizeof data;
+    const std::uint32_t result = key.Query(u"PreinstallMode", nullptr, data, &size);
+    if (result == platform::error::kFileNotFound) continue;
+    // The type is not examined, but a value of another size is not a 32-bit number.
+    if (result != 0 || size != sizeof data) return false;
+    return (data[0] | (data[1] << 8) | (data[2] << 16) |
+            (static_cast<std::uint32_t>(data[3]) << 24)) == 1;
   }
-  std::uint8_t data[4] = {0, 0, 0, 0};
-  std::uint32_t size = sizeof data;
-  // The type is not examined, but a value of another size is not a 32-bit number.
-  if (key.Query(u"PreinstallMode", nullptr, data, &size) != 0 || size != sizeof data) return false;
-  return (data[0] | (data[1] << 8) | (data[2] << 16) |
-          (static_cast<std::uint32_t>(data[3]) << 24)) == 1;
+  return false;
 }
 
 Text UserDefinedInstallText(const Context& ctx) {

@@ -12,6 +12,7 @@ namespace {
 constexpr char16_t kShellWindowClass[] = u"Progman";
 constexpr char16_t kSafeBootOptionKey[] = u"system\\currentcontrolset\\control\\safeboot\\option";
 constexpr char16_t kSafeBootKey[] = u"system\\currentcontrolset\\control\\safeboot";
+constexpr char16_t kWinlogonKey[] = u"Software\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
 constexpr std::uint32_t kShellNameCapacity = platform::file::kMaxPath;
 
 Text FoldedAscii(TextView text) {
@@ -22,8 +23,42 @@ Text FoldedAscii(TextView text) {
   return out;
 }
 
+// A value read into the shell-name buffer as text, its type not examined; a
+// value without its terminator stops at the buffer's end.
+Text ShellValue(const platform::RegKey& key, const Text& name) {
+  char16_t buffer[kShellNameCapacity] = {};
+  std::uint32_t capacity = sizeof(buffer);
+  if (key.Query(name, nullptr, reinterpret_cast<std::uint8_t*>(buffer), &capacity) != 0) {
+    return Text();
+  }
+  const TextView text(buffer, kShellNameCapacity);
+  return Text(text.substr(0, text.find(u'\0')));
+}
+
+// The shell Windows starts at logon: Userinit takes the user's own Winlogon
+// "Shell" (Vista and later), else the machine's. Winlogon reads the machine's
+// value in the native view, which on 64-bit Windows is not the one a 32-bit
+// program reads (nor the one system.ini maps to for it): an administrator's
+// custom shell lives there. The flag is ignored on 32-bit Windows.
+Text WinlogonShellName(const Context& ctx) {
+  if ((ctx.os.system.GetVersion() & 0xFF) >= 6) {
+    platform::RegKey user(ctx.os.registry);
+    if (user.Open(platform::RegRoot::CurrentUser, kWinlogonKey, platform::reg::kRead) == 0) {
+      Text name = ShellValue(user, u"Shell");
+      if (!name.empty()) return name;
+    }
+  }
+  platform::RegKey machine(ctx.os.registry);
+  if (machine.Open(platform::RegRoot::LocalMachine, kWinlogonKey,
+                   platform::reg::kRead | platform::reg::kWow64_64Key) != 0) {
+    return Text();
+  }
+  return ShellValue(machine, u"Shell");
+}
+
 // In safe mode with an alternate shell ("Safe Mode with Command Prompt") the
-// registry names it; otherwise system.ini does.
+// registry names it; otherwise Winlogon's setting does, and system.ini where
+// Winlogon has none.
 Text ConfiguredShellName(const Context& ctx) {
   Text name;
   platform::RegKey option(ctx.os.registry);
@@ -37,16 +72,10 @@ Text ConfiguredShellName(const Context& ctx) {
     platform::RegKey safe_boot(ctx.os.registry);
     if (use_alternate != 0 &&
         safe_boot.Open(platform::RegRoot::LocalMachine, kSafeBootKey, platform::reg::kRead) == 0) {
-      char16_t buffer[kShellNameCapacity] = {};
-      std::uint32_t capacity = sizeof(buffer);
-      if (safe_boot.Query(u"AlternateShell", nullptr, reinterpret_cast<std::uint8_t*>(buffer),
-                          &capacity) == 0) {
-        // A value without its terminator stops at the buffer's end.
-        const TextView text(buffer, kShellNameCapacity);
-        name = Text(text.substr(0, text.find(u'\0')));
-      }
+      name = ShellValue(safe_boot, u"AlternateShell");
     }
   }
+  if (name.empty()) name = WinlogonShellName(ctx);
   if (name.empty()) {
     const std::uint32_t length = ctx.os.files.GetPrivateProfileString(
         u"boot", u"Shell", u"explorer", kShellNameCapacity, u"system.ini", &name);

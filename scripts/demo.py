@@ -1,4 +1,7 @@
-"""Runs the built stub in a fresh Wine prefix and says in plain lines what happened."""
+"""Runs the built stub in a fresh Wine prefix and says in plain lines what happened.
+
+OMBRIX_WINEARCH=win64 runs it in a 64-bit Windows prefix, where the stub is a
+32-bit program: what it and its packages record is read in the 32-bit view."""
 
 import os
 import sys
@@ -34,7 +37,7 @@ def main():
     args = sys.argv[1:] or ["/silent"]
     owner = Cleanups()
     try:
-        print("Preparing a fresh Wine prefix ...")
+        print("Preparing a fresh %s Wine prefix ..." % ("64-bit" if bench.is_64bit() else "32-bit"))
         bench.make_template(bench.template_dir())
         prefix = bench.Prefix(owner, "demo")
         print("Running OmbrixSetup.exe %s under Wine ..." % " ".join(args))
@@ -52,6 +55,10 @@ def main():
                     print("  %-18s %s" % (name.upper(), value))
         else:
             print("The base package was not installed in this run.")
+        folder = bench.program_files() + "\\Ombrix\\Kelvane 2012"
+        if os.path.isdir(prefix.linux_path(folder)):
+            print("Installed into %s: %s" % (folder, ", ".join(
+                sorted(os.listdir(prefix.linux_path(folder))))))
         session = prefix.reg_values(r"HKLM\SOFTWARE\Ombrix\Kelvane\SIDData\1")
         if session:
             print("Session record SIDData\\1: %s" % ", ".join(

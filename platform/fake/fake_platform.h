@@ -56,6 +56,12 @@ class FakePlatform {
   // The fakes as the logic reaches them: through the seam monitor.
   platform::Platform& platform() { return guarded_.platform(); }
 
+  // A 64-bit Windows on x64 running the 32-bit stub (WoW64); before any set-up.
+  void Use64BitWindows() {
+    registry.Use64BitWindows();
+    system.native_architecture = 9;  // PROCESSOR_ARCHITECTURE_AMD64
+  }
+
  private:
   platform::Platform fakes_{registry, files,     resources, installer, system,   process,
                             ui,       console,   security,  library,   services, shell,

@@ -1,6 +1,7 @@
 #include "platform/fake/fake_registry.h"
 
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/error_codes.h"
 #include "platform/fake/fake_util.h"
@@ -11,9 +12,86 @@ namespace {
 // Access rights beyond reading.
 constexpr std::uint32_t kWriteRights =
     0x0002 | 0x0004 | 0x0020 | 0x00010000 | 0x00040000 | 0x00080000;
-}  // namespace
 
-std::vector<Text> FakeRegistry::Split(const Text& path) {
+// The keys WoW64 redirects for a 32-bit program on 64-bit Windows 7 and later
+// ("Registry Keys Affected by WOW64"): a key takes the rule of the longest entry
+// that heads its path, and a key under no entry is shared.
+struct Redirection {
+  platform::RegRoot root;
+  const char16_t* path;
+  bool redirected;
+};
+constexpr auto kLm = platform::RegRoot::LocalMachine;
+constexpr auto kCu = platform::RegRoot::CurrentUser;
+constexpr auto kCr = platform::RegRoot::ClassesRoot;
+constexpr Redirection kRedirections[] = {
+    {kLm, u"Software", true},
+    {kLm, u"Software\\Classes", false},
+    {kLm, u"Software\\Classes\\CLSID", true},
+    {kLm, u"Software\\Classes\\DirectShow", true},
+    {kLm, u"Software\\Classes\\Interface", true},
+    {kLm, u"Software\\Classes\\Media Type", true},
+    {kLm, u"Software\\Classes\\MediaFoundation", true},
+    {kLm, u"Software\\Clients", false},
+    {kLm, u"Software\\Microsoft\\COM3", false},
+    {kLm, u"Software\\Microsoft\\Cryptography\\Calais\\Current", false},
+    {kLm, u"Software\\Microsoft\\Cryptography\\Calais\\Readers", false},
+    {kLm, u"Software\\Microsoft\\Cryptography\\Services", false},
+    {kLm, u"Software\\Microsoft\\CTF\\SystemShared", false},
+    {kLm, u"Software\\Microsoft\\CTF\\TIP", false},
+    {kLm, u"Software\\Microsoft\\DFS", false},
+    {kLm, u"Software\\Microsoft\\Driver Signing", false},
+    {kLm, u"Software\\Microsoft\\EnterpriseCertificates", false},
+    {kLm, u"Software\\Microsoft\\EventSystem", false},
+    {kLm, u"Software\\Microsoft\\MSMQ", false},
+    {kLm, u"Software\\Microsoft\\Non-Driver Signing", false},
+    {kLm, u"Software\\Microsoft\\Notepad\\DefaultFonts", false},
+    {kLm, u"Software\\Microsoft\\OLE", false},
+    {kLm, u"Software\\Microsoft\\RAS", false},
+    {kLm, u"Software\\Microsoft\\RPC", false},
+    {kLm, u"Software\\Microsoft\\Shared Tools\\MSInfo", false},
+    {kLm, u"Software\\Microsoft\\SystemCertificates", false},
+    {kLm, u"Software\\Microsoft\\TermServLicensing", false},
+    {kLm, u"Software\\Microsoft\\Transaction Server", false},
+    {kLm, u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths", false},
+    {kLm, u"Software\\Microsoft\\Windows\\CurrentVersion\\Control Panel\\Cursors\\Schemes", false},
+    {kLm, u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\AutoplayHandlers", false},
+    {kLm, u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\DriveIcons", false},
+    {kLm, u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\KindMap", false},
+    {kLm, u"Software\\Microsoft\\Windows\\CurrentVersion\\Group Policy", false},
+    {kLm, u"Software\\Microsoft\\Windows\\CurrentVersion\\Policies", false},
+    {kLm, u"Software\\Microsoft\\Windows\\CurrentVersion\\PreviewHandlers", false},
+    {kLm, u"Software\\Microsoft\\Windows\\CurrentVersion\\Setup", false},
+    {kLm, u"Software\\Microsoft\\Windows\\CurrentVersion\\Telephony\\Locations", false},
+    {kLm, u"Software\\Microsoft\\Windows NT\\CurrentVersion\\Console", false},
+    {kLm, u"Software\\Microsoft\\Windows NT\\CurrentVersion\\FontDpi", false},
+    {kLm, u"Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink", false},
+    {kLm, u"Software\\Microsoft\\Windows NT\\CurrentVersion\\FontMapper", false},
+    {kLm, u"Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", false},
+    {kLm, u"Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes", false},
+    {kLm, u"Software\\Microsoft\\Windows NT\\CurrentVersion\\Gre_Initialize", false},
+    {kLm, u"Software\\Microsoft\\Windows NT\\CurrentVersion\\LanguagePack", false},
+    {kLm, u"Software\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards", false},
+    {kLm, u"Software\\Microsoft\\Windows NT\\CurrentVersion\\Perflib", false},
+    {kLm, u"Software\\Microsoft\\Windows NT\\CurrentVersion\\Ports", false},
+    {kLm, u"Software\\Microsoft\\Windows NT\\CurrentVersion\\Print", false},
+    {kLm, u"Software\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList", false},
+    {kLm, u"Software\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones", false},
+    {kLm, u"Software\\Policies", false},
+    {kLm, u"Software\\RegisteredApplications", false},
+    {kCu, u"Software\\Classes\\CLSID", true},
+    {kCu, u"Software\\Classes\\DirectShow", true},
+    {kCu, u"Software\\Classes\\Interface", true},
+    {kCu, u"Software\\Classes\\Media Type", true},
+    {kCu, u"Software\\Classes\\MediaFoundation", true},
+    {kCr, u"CLSID", true},
+    {kCr, u"DirectShow", true},
+    {kCr, u"Interface", true},
+    {kCr, u"Media Type", true},
+    {kCr, u"MediaFoundation", true},
+};
+
+std::vector<Text> SplitPath(const Text& path) {
   std::vector<Text> parts;
   Text current;
   for (char16_t c : path) {
@@ -28,20 +106,51 @@ std::vector<Text> FakeRegistry::Split(const Text& path) {
   return parts;
 }
 
-FakeRegistry::View FakeRegistry::ViewFor(platform::RegRoot root, std::uint32_t access) {
-  if (root != platform::RegRoot::LocalMachine) return View::k32;
-  return (access & platform::reg::kWow64_64Key) ? View::k64 : View::k32;
+// Whether the key at `path` (its parts, below the root) is redirected.
+bool Redirected(platform::RegRoot root, const std::vector<Text>& path) {
+  bool redirected = false;
+  std::size_t longest = 0;
+  for (const auto& entry : kRedirections) {
+    if (entry.root != root) continue;
+    const std::vector<Text> parts = SplitPath(entry.path);
+    if (parts.size() <= longest || parts.size() > path.size()) continue;
+    bool heads = true;
+    for (std::size_t i = 0; i < parts.size() && heads; ++i) {
+      heads = Folded(parts[i]) == Folded(path[i]);
+    }
+    if (!heads) continue;
+    longest = parts.size();
+    redirected = entry.redirected;
+  }
+  return redirected;
+}
+}  // namespace
+
+std::vector<Text> FakeRegistry::Split(const Text& path) { return SplitPath(path); }
+
+void FakeRegistry::Use64BitWindows() {
+  if (!hives_.empty()) throw std::logic_error("Use64BitWindows after keys were set up");
+  windows64_ = true;
 }
 
-FakeRegistry::Node& FakeRegistry::Hive(platform::RegRoot root, View view) {
-  if (root != platform::RegRoot::LocalMachine) view = View::k32;
-  return hives_[{static_cast<int>(root), static_cast<int>(view)}];
+FakeRegistry::View FakeRegistry::ViewFor(std::uint32_t access, View otherwise) {
+  if (access & platform::reg::kWow64_64Key) return View::k64;
+  if (access & platform::reg::kWow64_32Key) return View::k32;
+  return otherwise;
+}
+
+FakeRegistry::View FakeRegistry::Stored(const Location& where) const {
+  if (!windows64_) return View::k32;
+  return where.view == View::k32 && Redirected(where.root, where.path) ? View::k32 : View::k64;
+}
+
+FakeRegistry::Node& FakeRegistry::Hive(platform::RegRoot root, View stored) {
+  return hives_[{static_cast<int>(root), static_cast<int>(stored)}];
 }
 
 const FakeRegistry::Node* FakeRegistry::Find(const Location& where) const {
-  const View view = where.root == platform::RegRoot::LocalMachine ? where.view : View::k32;
-  auto hive = hives_.find({static_cast<int>(where.root), static_cast<int>(view)});
-  if (hive == hives_.end()) return where.path.empty() ? nullptr : nullptr;
+  auto hive = hives_.find({static_cast<int>(where.root), static_cast<int>(Stored(where))});
+  if (hive == hives_.end()) return nullptr;
   const Node* node = &hive->second;
   for (const auto& part : where.path) {
     auto it = node->children.find(Folded(part));
@@ -52,7 +161,7 @@ const FakeRegistry::Node* FakeRegistry::Find(const Location& where) const {
 }
 
 FakeRegistry::Node* FakeRegistry::Find(const Location& where) {
-  Node* node = &Hive(where.root, where.view);
+  Node* node = &Hive(where.root, Stored(where));
   for (const auto& part : where.path) {
     auto it = node->children.find(Folded(part));
     if (it == node->children.end()) return nullptr;
@@ -62,7 +171,7 @@ FakeRegistry::Node* FakeRegistry::Find(const Location& where) {
 }
 
 FakeRegistry::Node& FakeRegistry::Make(const Location& where) {
-  Node* node = &Hive(where.root, where.view);
+  Node* node = &Hive(where.root, Stored(where));
   for (const auto& part : where.path) {
     Node& child = node->children[Folded(part)];
     if (child.name.empty()) child.name = part;
@@ -73,7 +182,7 @@ FakeRegistry::Node& FakeRegistry::Make(const Location& where) {
 
 bool FakeRegistry::Denied(const Location& where) const {
   for (const auto& denied : open_denied_) {
-    if (denied.root != where.root || denied.view != where.view ||
+    if (denied.root != where.root || Stored(denied) != Stored(where) ||
         denied.path.size() != where.path.size()) {
       continue;
     }
@@ -89,6 +198,8 @@ bool FakeRegistry::Denied(const Location& where) const {
 std::uint32_t FakeRegistry::Open(Location where, std::uint32_t access, bool create,
                                  platform::RegHandle* key) {
   *key = 0;
+  const std::uint32_t both_views = platform::reg::kWow64_32Key | platform::reg::kWow64_64Key;
+  if ((access & both_views) == both_views) return platform::error::kInvalidParameter;
   if (Denied(where)) return platform::error::kAccessDenied;
   const bool wants_write = (access & kWriteRights) != 0;
   if (wants_write && write_denied_.count(where.root)) return platform::error::kAccessDenied;
@@ -103,12 +214,12 @@ std::uint32_t FakeRegistry::Open(Location where, std::uint32_t access, bool crea
 
 std::uint32_t FakeRegistry::OpenKey(platform::RegRoot root, const Text& path, std::uint32_t access,
                                     platform::RegHandle* key) {
-  return Open({root, ViewFor(root, access), Split(path)}, access, false, key);
+  return Open({root, ViewFor(access, View::k32), Split(path)}, access, false, key);
 }
 
 std::uint32_t FakeRegistry::CreateKey(platform::RegRoot root, const Text& path,
                                       std::uint32_t access, platform::RegHandle* key) {
-  return Open({root, ViewFor(root, access), Split(path)}, access, true, key);
+  return Open({root, ViewFor(access, View::k32), Split(path)}, access, true, key);
 }
 
 std::uint32_t FakeRegistry::OpenSubKey(platform::RegHandle parent, const Text& path,
@@ -119,6 +230,7 @@ std::uint32_t FakeRegistry::OpenSubKey(platform::RegHandle parent, const Text& p
     return platform::error::kInvalidHandle;
   }
   Location where = it->second.where;
+  where.view = ViewFor(access, where.view);
   for (auto& part : Split(path)) where.path.push_back(part);
   return Open(std::move(where), access, false, key);
 }

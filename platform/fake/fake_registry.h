@@ -1,6 +1,6 @@
 // An in-memory registry with the Win32 rules the stub relies on: case-blind
-// key and value names, the 32-bit and 64-bit views of HKEY_LOCAL_MACHINE,
-// size queries and ERROR_MORE_DATA, and access that tests can deny.
+// key and value names, size queries and ERROR_MORE_DATA, access that tests can
+// deny, and, on a 64-bit Windows, the two views a 32-bit program sees (WoW64).
 #pragma once
 
 #include <map>
@@ -14,8 +14,17 @@ namespace ombrix::fake {
 
 class FakeRegistry : public platform::Registry {
  public:
-  // The view a key lives in; the default view of a 32-bit process is the 32-bit one.
+  // The view a key is reached through; the default view of a 32-bit process
+  // is the 32-bit one. On a 32-bit Windows there is one registry and the view
+  // is ignored, as KEY_WOW64_64KEY is there.
   enum class View { k32, k64 };
+
+  // A 64-bit Windows (7 and later): HKEY_LOCAL_MACHINE\Software has a view of
+  // its own for 32-bit programs, except the keys Windows shares between the
+  // views, and the COM class keys under the Classes keys are redirected.
+  // Set up first: keys made before it would change view.
+  void Use64BitWindows();
+  bool Is64BitWindows() const { return windows64_; }
 
   struct Value {
     std::uint32_t type = 0;
@@ -84,14 +93,18 @@ class FakeRegistry : public platform::Registry {
   };
 
   static std::vector<Text> Split(const Text& path);
-  static View ViewFor(platform::RegRoot root, std::uint32_t access);
-  Node& Hive(platform::RegRoot root, View view);
+  // The view a call asks for: its flag, else `otherwise`.
+  static View ViewFor(std::uint32_t access, View otherwise);
+  // Where a key reached through a view is stored: a shared key has one copy.
+  View Stored(const Location& where) const;
+  Node& Hive(platform::RegRoot root, View stored);
   const Node* Find(const Location& where) const;
   Node* Find(const Location& where);
   Node& Make(const Location& where);
   std::uint32_t Open(Location where, std::uint32_t access, bool create, platform::RegHandle* key);
   bool Denied(const Location& where) const;
 
+  bool windows64_ = false;
   std::map<std::pair<int, int>, Node> hives_;
   std::map<platform::RegHandle, OpenHandle> handles_;
   platform::RegHandle next_handle_ = 0x100;

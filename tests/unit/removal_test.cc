@@ -22,17 +22,20 @@ constexpr std::uint32_t kWarning = 0x30;
 
 // An installed copy of this version with its helper's folder, a running
 // service, the desktop, and one installed language pack.
+// On a 64-bit Windows the Uninstall entries are in `entries_view`.
 struct InstalledCopy {
-  InstalledCopy() {
+  explicit InstalledCopy(std::optional<fake::FakeRegistry::View> entries_view = std::nullopt) {
     auto& fake = run.fake;
+    if (entries_view) fake.Use64BitWindows();
+    const auto view = entries_view.value_or(fake::FakeRegistry::View::k32);
     run.ctx.Installed.InstalledProductCode = settings::kProductCode;
     run.ctx.Installed.InstalledMajorVersion = 12;
     fake.installer.Install(settings::kProductCode, {});
     fake.installer.Install(settings::kLanguagePackProductCodes[1], {});
     fake.registry.SetString(RegRoot::LocalMachine, Text(kUninstall) + settings::kProductCode,
-                            u"DisplayName", u"Ombrix Kelvane 2012");
+                            u"DisplayName", u"Ombrix Kelvane 2012", view);
     fake.registry.SetString(RegRoot::LocalMachine, Text(kUninstall) + u"Ombrix Kelvane 2012",
-                            u"InstallLocation", u"C:\\Program Files\\Ombrix\\Kelvane 2012\\");
+                            u"InstallLocation", u"C:\\Program Files\\Ombrix\\Kelvane 2012\\", view);
     fake.services.Install(kService, {});
     fake.shell.windows[u"Progman"] = kDesktop;
     fake.shell.window_processes[kDesktop] = 1234;
@@ -113,6 +116,35 @@ TEST(RemovalTest, SameVersionRemovalIsConfirmedByHelperOrUser) {
         copy.run.fake.registry.GetValue(RegRoot::CurrentUser, kSetupKey, u"AutoUninst").has_value())
         << c.name;
     copy.ExpectNothingLeftOpen(c.name);
+  }
+}
+
+// On 64-bit Windows the installed copy's folder comes from the Uninstall
+// entries a 32-bit package leaves in the 32-bit view; entries only in the
+// 64-bit view are not the product's, and the user is asked instead of the
+// helper. "AutoUninst" goes to the user's key, which both views share.
+TEST(RemovalTest, UninstallEntriesOfThe32BitView) {
+  using View = fake::FakeRegistry::View;
+  for (const View view : {View::k32, View::k64}) {
+    const bool found = view == View::k32;
+    InstalledCopy copy(view);
+    copy.HelperAnswers(1);
+    copy.run.fake.ui.answers = {platform::mb::kIdYes};
+    EXPECT_EQ(copy.Remove(kActionSameVersion, false), std::nullopt);
+    const std::vector<Text> helper_runs =
+        found ? std::vector<Text>{u"--close-obkapps", u"--uninstall-nocturo"} : std::vector<Text>{};
+    EXPECT_EQ(copy.HelperOptions(), helper_runs);
+    EXPECT_EQ(copy.BoxesWith(kYesNoQuestion), found ? 0u : 1u);
+    EXPECT_FALSE(copy.ProductInstalled());
+    copy.ExpectNothingLeftOpen(found ? "32-bit view" : "64-bit view");
+
+    InstalledCopy upgrade(view);
+    EXPECT_EQ(upgrade.Remove(kActionOlderSameGeneration, true), std::nullopt);
+    for (const View read : {View::k32, View::k64}) {
+      EXPECT_EQ(
+          upgrade.run.fake.registry.GetString(RegRoot::CurrentUser, kSetupKey, u"AutoUninst", read),
+          u"1");
+    }
   }
 }
 

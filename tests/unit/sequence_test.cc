@@ -187,5 +187,38 @@ TEST(SequenceTest, ShellRestartModeRunsAlone) {
   EXPECT_EQ(second.Run(), exit_code::kAlreadyRunning);
 }
 
+// On 64-bit Windows the 32-bit stub keeps its records in the 32-bit view and
+// reports the native x64 processor; "PreinstallMode" set only in the 64-bit
+// view still counts, although the stub's own records have made
+// "Software\Ombrix" in the 32-bit view by then: /noui opens no page.
+TEST(SequenceTest, SixtyFourBitWindows) {
+  using View = fake::FakeRegistry::View;
+  for (const bool preinstall : {false, true}) {
+    Machine m({u"/noui", u"/kez0"});
+    m.fake.Use64BitWindows();
+    if (preinstall) {
+      m.fake.registry.SetDword(RegRoot::LocalMachine, u"Software\\Ombrix", u"PreinstallMode", 1,
+                               View::k64);
+    }
+    EXPECT_EQ(m.Run(), exit_code::kDone);
+    EXPECT_TRUE(m.BaseInstalled());
+    auto& registry = m.fake.registry;
+    for (const auto& [key, name] : {std::pair<Text, Text>{kSessionKey, u"x-sid"},
+                                    {u"Software\\Ombrix\\Setup", u""},
+                                    {u"SOFTWARE\\Ombrix\\Kelvane\\12.0", u"CurSID"}}) {
+      EXPECT_TRUE(registry.GetString(RegRoot::LocalMachine, key, name, View::k32).has_value());
+      EXPECT_FALSE(registry.GetValue(RegRoot::LocalMachine, key, name, View::k64).has_value());
+    }
+    EXPECT_EQ(registry.KeyExists(RegRoot::LocalMachine, u"Software\\Ombrix", View::k64),
+              preinstall);
+    if (preinstall) {
+      EXPECT_TRUE(m.fake.shell.executions.empty());
+    } else {
+      ASSERT_EQ(m.fake.shell.executions.size(), 1u);
+      EXPECT_NE(m.fake.shell.executions[0].file.find(u"os_x64=1"), Text::npos);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ombrix

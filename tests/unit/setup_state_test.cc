@@ -108,31 +108,71 @@ TEST_F(SetupIdTest, EmptyNameIsNothingToMigrate) {
 
 class PreinstallModeTest : public InstallTest {};
 
-// Only the 32-bit number 1 counts, in the 32-bit view first, then the 64-bit one.
+// Only the 32-bit number 1 counts. The 32-bit view is read first; the 64-bit
+// view only when the 32-bit one lacks the value, also when the stub's own
+// records have made the 32-bit key.
 TEST_F(PreinstallModeTest, Values) {
-  struct Case {
-    const char* what;
+  struct Stored {
     std::uint32_t type;
     Bytes data;
-    View view;
+  };
+  const Stored one{platform::reg::kDword, {1, 0, 0, 0}};
+  const Stored two{platform::reg::kDword, {2, 0, 0, 0}};
+  const Stored zero{platform::reg::kDword, {0, 0, 0, 0}};
+  const Stored binary_one{platform::reg::kBinary, {1, 0, 0, 0}};
+  const Stored text_one{platform::reg::kSz, {'1', 0, 0, 0}};
+  const Stored one_byte{platform::reg::kBinary, {1}};
+  const Stored eight_bytes{11u, {1, 0, 0, 0, 0, 0, 0, 0}};
+  struct Case {
+    const char* what;
+    bool windows64;
+    std::optional<Stored> in32;
+    std::optional<Stored> in64;
+    bool key32;  // "Software\Ombrix" exists in the 32-bit view (with other values)
     bool set;
   } cases[] = {
-      {"DWORD 1", platform::reg::kDword, {1, 0, 0, 0}, View::k32, true},
-      {"DWORD 1 in the 64-bit view", platform::reg::kDword, {1, 0, 0, 0}, View::k64, true},
-      {"binary of four bytes", platform::reg::kBinary, {1, 0, 0, 0}, View::k32, true},
-      {"DWORD 2", platform::reg::kDword, {2, 0, 0, 0}, View::k32, false},
-      {"text 1", platform::reg::kSz, {'1', 0, 0, 0}, View::k32, false},
-      {"one byte", platform::reg::kBinary, {1}, View::k32, false},
-      {"eight bytes", 11u, {1, 0, 0, 0, 0, 0, 0, 0}, View::k32, false},
+      {"DWORD 1", false, one, std::nullopt, true, true},
+      {"binary of four bytes", false, binary_one, std::nullopt, true, true},
+      {"DWORD 2", false, two, std::nullopt, true, false},
+      {"text 1", false, text_one, std::nullopt, true, false},
+      {"one byte", false, one_byte, std::nullopt, true, false},
+      {"eight bytes", false, eight_bytes, std::nullopt, true, false},
+      {"32-bit Windows, key without the value", false, std::nullopt, std::nullopt, true, false},
+      {"32-bit Windows, no key", false, std::nullopt, std::nullopt, false, false},
+      {"64-bit: in the 32-bit view", true, one, std::nullopt, true, true},
+      {"64-bit: only in the 64-bit view", true, std::nullopt, one, false, true},
+      {"64-bit: only in the 64-bit view, 32-bit key made by the stub", true, std::nullopt, one,
+       true, true},
+      {"64-bit: 0 in the 32-bit view wins over 1", true, zero, one, true, false},
+      {"64-bit: 1 in the 32-bit view wins over 0", true, one, zero, true, true},
+      {"64-bit: key missing in both views", true, std::nullopt, std::nullopt, false, false},
+      {"64-bit: key without the value in both views", true, std::nullopt, std::nullopt, true,
+       false},
+      {"64-bit: text in the 32-bit view is not passed over", true, text_one, one, true, false},
+      {"64-bit: eight bytes in the 32-bit view are not passed over", true, eight_bytes, one, true,
+       false},
+      {"64-bit: text only in the 64-bit view", true, std::nullopt, text_one, true, false},
+      {"64-bit: one byte only in the 64-bit view", true, std::nullopt, one_byte, true, false},
+      {"64-bit: eight bytes only in the 64-bit view", true, std::nullopt, eight_bytes, true, false},
+      {"64-bit: binary of four bytes only in the 64-bit view", true, std::nullopt, binary_one, true,
+       true},
   };
   for (const auto& c : cases) {
     test::FakeRun run;
-    run.fake.registry.SetValue(RegRoot::LocalMachine, u"Software\\Ombrix", u"PreinstallMode",
-                               c.type, c.data, c.view);
+    auto& registry = run.fake.registry;
+    if (c.windows64) registry.Use64BitWindows();
+    if (c.key32) registry.SetString(RegRoot::LocalMachine, u"Software\\Ombrix", u"Other", u"x");
+    if (c.in32) {
+      registry.SetValue(RegRoot::LocalMachine, u"Software\\Ombrix", u"PreinstallMode", c.in32->type,
+                        c.in32->data, View::k32);
+    }
+    if (c.in64) {
+      registry.SetValue(RegRoot::LocalMachine, u"Software\\Ombrix", u"PreinstallMode", c.in64->type,
+                        c.in64->data, View::k64);
+    }
     EXPECT_EQ(PreinstallModeSet(run.ctx), c.set) << c.what;
-    EXPECT_EQ(run.fake.registry.OpenKeyCount(), 0u);
+    EXPECT_EQ(registry.OpenKeyCount(), 0u) << c.what;
   }
-  EXPECT_FALSE(PreinstallModeSet(ctx));
 }
 
 // The custom-installation choice and the affiliate text.

@@ -79,6 +79,57 @@ TEST_F(ShellRestartTest, OnlyExplorerAsConfiguredShellIsStarted) {
   }
 }
 
+// Winlogon's own setting names the shell before system.ini: the user's value
+// (Vista and later), else the machine's in the native view, which a 32-bit
+// program on 64-bit Windows reaches only with the 64-bit flag.
+TEST_F(ShellRestartTest, WinlogonNamesTheShell) {
+  using View = fake::FakeRegistry::View;
+  constexpr char16_t kWinlogon[] = u"Software\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
+  struct Case {
+    const char* name;
+    bool windows64;
+    std::uint32_t major;
+    const char16_t* user;    // nullptr: no value
+    const char16_t* native;  // the machine's value in the 64-bit (native) view
+    const char16_t* wow;     // the machine's value in the 32-bit view
+    const char* system_ini;  // nullptr: no file
+    bool started;
+  } cases[] = {
+      {"32-bit: machine's Explorer", false, 6, nullptr, u"explorer.exe", nullptr, nullptr, true},
+      {"32-bit: machine's custom shell", false, 6, nullptr, u"kiosk.exe", nullptr,
+       "[boot]\r\nShell=explorer.exe\r\n", false},
+      {"32-bit: machine's Explorer over system.ini", false, 6, nullptr, u"Explorer.exe", nullptr,
+       "[boot]\r\nShell=progman.exe\r\n", true},
+      {"32-bit: the user's custom shell", false, 6, u"kiosk.exe", u"explorer.exe", nullptr, nullptr,
+       false},
+      {"32-bit: the user's Explorer", false, 6, u"explorer", u"kiosk.exe", nullptr, nullptr, true},
+      {"32-bit: an empty user value counts as none", false, 6, u"", u"explorer.exe", nullptr,
+       nullptr, true},
+      {"XP: no user shell", false, 5, u"kiosk.exe", u"explorer.exe", nullptr, nullptr, true},
+      {"64-bit: custom shell in the native view", true, 6, nullptr, u"kiosk.exe", u"explorer.exe",
+       "[boot]\r\nShell=explorer.exe\r\n", false},
+      {"64-bit: Explorer in the native view", true, 6, nullptr, u"explorer.exe", u"kiosk.exe",
+       nullptr, true},
+      {"64-bit: only the 32-bit view's value, system.ini decides", true, 6, nullptr, nullptr,
+       u"kiosk.exe", nullptr, true},
+      {"64-bit: the user's custom shell", true, 6, u"kiosk.exe", u"explorer.exe", u"explorer.exe",
+       nullptr, false},
+  };
+  for (const auto& c : cases) {
+    test::FakeRun run;
+    auto& registry = run.fake.registry;
+    if (c.windows64) run.fake.Use64BitWindows();
+    run.fake.system.version.major = c.major;
+    if (c.user) registry.SetString(RegRoot::CurrentUser, kWinlogon, u"Shell", c.user);
+    if (c.native)
+      registry.SetString(RegRoot::LocalMachine, kWinlogon, u"Shell", c.native, View::k64);
+    if (c.wow) registry.SetString(RegRoot::LocalMachine, kWinlogon, u"Shell", c.wow, View::k32);
+    if (c.system_ini) run.fake.files.AddTextFile(u"C:\\windows\\system.ini", c.system_ini);
+    EXPECT_EQ(RestartShellIfMissing(run.ctx), c.started) << c.name;
+    EXPECT_EQ(registry.OpenKeyCount(), 0u) << c.name;
+  }
+}
+
 // With the desktop there nothing starts, and a captured token is still closed.
 TEST_F(ShellRestartTest, ExplorerRunningStartsNothingAndClosesTheToken) {
   RunDesktop();

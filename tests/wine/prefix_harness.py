@@ -3,7 +3,10 @@ in it with its full exit code, the prefix's registry and files, windows under
 Xvfb and the links the stub hands to the browser.
 
 Each test module is a unittest module; CTest runs one module per test and
-hands over the paths below in the environment."""
+hands over the paths below in the environment. OMBRIX_WINEARCH picks the
+prefix: win32 (the default) or win64, a 64-bit Windows on which the stub runs
+as a 32-bit program (WoW64). The registry reader and the folders are those a
+32-bit program sees; a test that means the 64-bit view says so."""
 
 import contextlib
 import os
@@ -15,10 +18,40 @@ import time
 import unittest
 
 WINE_ENV = {
-    "WINEARCH": "win32",
     "WINEDEBUG": "-all",
     "WINEDLLOVERRIDES": "mscoree,mshtml=",
 }
+# The 64-bit loader: plain `wine` starts the 32-bit reg, regedit and cmd.
+WINE64 = "/usr/lib/wine/wine64"
+
+
+def wine_arch():
+    """The prefixes' Wine architecture, win32 or win64."""
+    arch = os.environ.get("OMBRIX_WINEARCH", "win32")
+    if arch not in ("win32", "win64"):
+        raise ValueError("OMBRIX_WINEARCH is win32 or win64, not %r" % arch)
+    return arch
+
+
+def is_64bit():
+    """Whether the prefixes are 64-bit Windows (the stub then runs under WoW64)."""
+    return wine_arch() == "win64"
+
+
+def skip_on_64bit(reason):
+    """Skips a test Wine cannot run in a 64-bit prefix; unittest prints why."""
+    if is_64bit():
+        raise unittest.SkipTest("not in a 64-bit prefix: " + reason)
+
+
+def program_files():
+    """The Program Files folder a 32-bit package installs into."""
+    return "C:\\Program Files (x86)" if is_64bit() else "C:\\Program Files"
+
+
+def os_x64():
+    """"os_x64" as the links report the prefix's Windows."""
+    return "1" if is_64bit() else "0"
 
 
 def build_dir():
@@ -39,11 +72,15 @@ def artifact(*parts):
 
 
 def template_dir():
-    return os.environ.get("OMBRIX_WINE_TEMPLATE", os.path.join(build_dir(), "wine-template"))
+    default = "wine64-template" if is_64bit() else "wine-template"
+    return os.environ.get("OMBRIX_WINE_TEMPLATE", os.path.join(build_dir(), default))
 
 
 def _wine_env(prefix, display=None):
     env = dict(os.environ)
+    # A WINEARCH other than the prefix's makes every wine call fail: only
+    # wineboot gets one.
+    env.pop("WINEARCH", None)
     env.update(WINE_ENV)
     env["WINEPREFIX"] = prefix
     env.pop("DISPLAY", None)
@@ -53,12 +90,13 @@ def _wine_env(prefix, display=None):
 
 
 def make_template(path):
-    """Boots a 32-bit prefix once; tests copy it."""
+    """Boots a prefix of the architecture once; tests copy it."""
     if os.path.exists(os.path.join(path, "system.reg")):
         return
     tmp = path + ".tmp"
     shutil.rmtree(tmp, ignore_errors=True)
     env = _wine_env(tmp)
+    env["WINEARCH"] = wine_arch()
     subprocess.run(["wineboot", "-i"], env=env, check=True, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, timeout=300)
     subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=120)
@@ -192,12 +230,14 @@ class Prefix:
 
     def wine(self, *args, timeout=180, check=True):
         """Runs a wine command line (wine reg, wine msiexec, ...) and waits."""
-        proc = subprocess.run(["wine"] + [str(a) for a in args], env=self.env(),
-                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, timeout=timeout)
+        return self._run_checked(["wine"] + [str(a) for a in args], timeout, check)
+
+    def _run_checked(self, command, timeout=180, check=True):
+        proc = subprocess.run(command, env=self.env(), stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
         if check and proc.returncode != 0:
-            raise AssertionError("wine %s failed (%d): %s" % (
-                " ".join(map(str, args)), proc.returncode, proc.stdout.decode("utf-8", "replace")))
+            raise AssertionError("%s failed (%d): %s" % (
+                " ".join(command), proc.returncode, proc.stdout.decode("utf-8", "replace")))
         return proc.stdout.decode("utf-8", "replace")
 
     def kill(self):
@@ -234,7 +274,9 @@ class Prefix:
         return code
 
     # --- registry ------------------------------------------------------------
-    def reg_import(self, text):
+    # `view` is the registry view: 32 is what the 32-bit stub sees by default,
+    # 64 what it reaches with KEY_WOW64_64KEY. A 32-bit prefix has one view.
+    def reg_import(self, text, view=32):
         """Imports a .reg text (REGEDIT4 header added when missing)."""
         if not text.lstrip().startswith(("REGEDIT4", "Windows Registry Editor")):
             text = "REGEDIT4\n\n" + text
@@ -242,44 +284,60 @@ class Prefix:
         with os.fdopen(fd, "w", encoding="utf-8") as f:
             f.write(text.replace("\n", "\r\n"))
         self.wait_server()
-        self.wine("regedit", "/S", self.windows_path(path))
+        # The 32-bit regedit writes the 32-bit view, the 64-bit one the other.
+        loader = WINE64 if view == 64 and is_64bit() else "wine"
+        self._run_checked([loader, "regedit", "/S", self.windows_path(path)])
         self.wait_server()
         os.unlink(path)
 
-    def reg_set(self, key, name, value, kind=None):
+    def reg_set(self, key, name, value, kind=None, view=32):
         """Sets one value: str (REG_SZ), int (REG_DWORD) or bytes with kind 'hex(N)'."""
-        self.reg_import("[%s]\n%s=%s\n" % (key, _reg_name(name), _reg_data(value, kind)))
+        self.reg_import("[%s]\n%s=%s\n" % (key, _reg_name(name), _reg_data(value, kind)),
+                        view=view)
 
-    def reg_delete_key(self, key):
-        self.reg_import("[-%s]\n" % key)
+    def reg_delete_key(self, key, view=32):
+        self.reg_import("[-%s]\n" % key, view=view)
 
-    def registry(self):
-        """The prefix's registry as {lower-case full key: {lower-case name: value}}."""
+    def registry(self, view=32):
+        """The registry as a program of that view sees it, as
+        {lower-case full key: {lower-case name: value}}."""
         self.wait_server()
         hives = {}
         for file_name, root in (("system.reg", "HKEY_LOCAL_MACHINE"),
                                 ("user.reg", "HKEY_CURRENT_USER")):
-            _parse_reg_file(os.path.join(self.path, file_name), root, hives)
+            _read_view(os.path.join(self.path, file_name), root, view, hives)
         return hives
 
-    def reg_get(self, key, name=""):
+    def reg_get(self, key, name="", view=32):
         """One value: str for REG_SZ/REG_EXPAND_SZ, int for REG_DWORD, (type, bytes) else."""
-        values = self.registry().get(_normal_key(key))
+        values = self.registry(view).get(_normal_key(key))
         if values is None:
             return None
         return values.get(name.lower())
 
-    def reg_values(self, key):
-        return self.registry().get(_normal_key(key))
+    def reg_values(self, key, view=32):
+        return self.registry(view).get(_normal_key(key))
 
-    def reg_keys(self, key):
+    def reg_keys(self, key, view=32):
         """Names of the direct subkeys."""
         prefix = _normal_key(key) + "\\"
         names = set()
-        for full in self.registry():
+        for full in self.registry(view):
             if full.startswith(prefix):
                 names.add(full[len(prefix):].split("\\")[0])
         return sorted(names)
+
+    def set_windows_version(self, version):
+        """Sets the Windows version Wine reports (winecfg -v) and returns the
+        one set: Windows XP is XP x64 (winxp64) in a 64-bit prefix; Windows
+        2000 has no 64-bit edition, and the test is skipped there."""
+        if version == "win2k":
+            skip_on_64bit("Windows 2000 has no 64-bit edition (winecfg refuses win2k)")
+        if version == "winxp" and is_64bit():
+            version = "winxp64"
+        self.wine("winecfg", "-v", version)
+        self.wait_server()
+        return version
 
     # --- windows and links ---------------------------------------------------
     def use_display(self, display):
@@ -446,23 +504,86 @@ def _decode_value(data):
     return data
 
 
-def _parse_reg_file(path, root, hives):
+def _parse_reg_file(path):
+    """The keys of a Wine registry file as {lower-case key below the root:
+    {lower-case name: value}}, and its symbolic links (the keys Wine shares
+    between the views) as {lower-case key: lower-case target below the root}."""
+    keys, links = {}, {}
     if not os.path.exists(path):
-        return
+        return keys, links
     with open(path, encoding="utf-8", errors="replace") as f:
         text = f.read()
     text = re.sub(r"\\\n\s*", "", text)
     current = None
+    is_link = False
     for line in text.split("\n"):
         if line.startswith("["):
-            name = line[1:line.rindex("]")]
-            current = hives.setdefault((root + "\\" + _unescape(name)).lower(), {})
+            name = _unescape(line[1:line.rindex("]")]).lower()
+            current = keys.setdefault(name, {})
+            is_link = False
             continue
-        if current is None or not line or line[0] in "#;":
+        if current is None or not line or line[0] == ";":
+            continue
+        if line == "#link":
+            is_link = True
+            continue
+        if line[0] == "#":
             continue
         if line.startswith("@="):
             current[""] = _decode_value(line[2:])
             continue
         match = re.match(r'"((?:[^"\\]|\\.)*)"=(.*)$', line)
         if match:
-            current[_unescape(match.group(1)).lower()] = _decode_value(match.group(2))
+            value_name = _unescape(match.group(1)).lower()
+            value = _decode_value(match.group(2))
+            if is_link and value_name == "symboliclinkvalue":
+                target = value[1].decode("utf-16-le").lower()
+                links[name] = re.sub(r"^\\registry\\(machine|user\\[^\\]+)\\", "", target)
+                continue
+            current[value_name] = value
+    return keys, links
+
+
+def _read_view(path, root, view, hives):
+    """Adds the keys of one registry file as a program of `view` sees them:
+    in a 64-bit prefix the 32-bit view of HKEY_LOCAL_MACHINE\\Software is its
+    Wow6432Node, with the links to the shared keys followed."""
+    keys, links = _parse_reg_file(path)
+    children = {}
+    for name in list(keys) + list(links):
+        while name:
+            parent, _, child = name.rpartition("\\")
+            children.setdefault(parent, set()).add(child)
+            name = parent
+
+    def stored(name):
+        """Follows the links in a stored key name."""
+        for _ in range(16):
+            parts = name.split("\\")
+            for i in range(1, len(parts) + 1):
+                head = "\\".join(parts[:i])
+                if head in links:
+                    name = "\\".join([links[head]] + parts[i:])
+                    break
+            else:
+                return name
+        return name
+
+    def walk(seen_as, name):
+        name = stored(name)
+        hives[(root + "\\" + seen_as).lower() if seen_as else root.lower()] = keys.get(name, {})
+        own = children.get(name, set())
+        for child in own:
+            walk(seen_as + "\\" + child if seen_as else child,
+                 name + "\\" + child if name else child)
+        # Below Classes the 32-bit view holds only the redirected keys (CLSID,
+        # Interface, ...); the others are the shared ones beside it.
+        shared, _, node = name.rpartition("\\")
+        if node == "wow6432node" and shared != "software":
+            for child in children.get(shared, set()) - own - {"wow6432node"}:
+                walk(seen_as + "\\" + child, shared + "\\" + child)
+
+    redirected = (view == 32 and root == "HKEY_LOCAL_MACHINE"
+                  and "wow6432node" in children.get("software", ()))
+    for top in children.get("", ()):
+        walk(top, "software\\wow6432node" if redirected and top == "software" else top)

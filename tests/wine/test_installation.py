@@ -94,6 +94,25 @@ class StubInstallationTest(InstallationTest):
         self.assertEqual(len(links), 1)
         self.assertIn("target=installhelp&errorcode=0&ob_wi=0&action=1&", links[0])
 
+    # In preinstall mode "/noui" opens no page, also with "PreinstallMode" set
+    # only in the 64-bit view, where the stub looks when the 32-bit key (made
+    # by its own session records) lacks the value. The stub's records stay in
+    # the 32-bit view.
+    def test_noui_in_preinstall_mode(self):
+        for view in (32, 64) if prefix_harness.is_64bit() else (32,):
+            with self.subTest(view=view):
+                p = prefix_harness.Prefix(self, "preinstall-%d" % view)
+                p.record_browser()
+                p.reg_set(r"HKEY_LOCAL_MACHINE\Software\Ombrix", "PreinstallMode", 1, view=view)
+                result = p.run(prefix_harness.stub(), "/noui", "/kez0", "/language", "de-DE")
+                self.assertEqual(result.code, 0, result.output)
+                self.assertEqual(p.reg_get(BASE_RECORD, "UILevel"), "2")
+                self.assertIsNotNone(p.reg_values(r"HKLM\Software\Ombrix\Setup"))
+                self.assertEqual(p.links(expect=1, timeout=3), [])
+                if prefix_harness.is_64bit():
+                    self.assertIsNone(p.reg_values(SESSION, view=64))
+                    self.assertIsNone(p.reg_values(r"HKLM\Software\Ombrix\Setup", view=64))
+
     # "/reducedui" runs the base package at the basic level without FASTOEM.
     def test_reducedui(self):
         self.prefix.record_browser()

@@ -81,8 +81,9 @@ class LinksTest(unittest.TestCase):
         self.assertEqual(names[3:], [n for n in PARAMETER_ORDER if n in names[3:]])
         v = dict(params)
         self.assertEqual((v["errorcode"], v["ob_wi"], v["action"]), ("1603", "0", "2"))
-        # Wine's defaults: Windows 7 SP1, 32-bit.
-        self.assertEqual((v["os_ver"], v["os_x64"], v["os_sp"]), ("6.1.7601", "0", "1.0"))
+        # Wine's defaults: Windows 7 SP1, the prefix's architecture.
+        self.assertEqual((v["os_ver"], v["os_x64"], v["os_sp"]),
+                         ("6.1.7601", harness.os_x64(), "1.0"))
         self.assertRegex(v["os_id"], r"^\d+$")
         self.assertRegex(v["os_suite"], r"^\d+$")
         self.assertRegex(v["os_syslang"], r"^[a-z]{2}-[A-Z]{2}$")
@@ -157,15 +158,34 @@ class LinksTest(unittest.TestCase):
         self.assertEqual([f for f in temp_files(p) if os.path.basename(f).lower().startswith("rep")],
                          [])
 
+    # With its manifest's supportedOS entries the stub is told the true version
+    # of Windows 8.1 and 10 (not 6.2, as a program without them is), and its
+    # links carry it.
+    def test_true_version_on_windows_8_1_and_10(self):
+        for version, os_ver in (("win81", r"6\.3\.9600"), ("win10", r"10\.0\.\d+")):
+            with self.subTest(version=version):
+                p = harness.Prefix(self, version)
+                p.record_browser()
+                p.set_windows_version(version)
+                result = p.run(harness.stub(), "/noui", "/kez0", "/language", "de-DE",
+                               timeout=600)
+                self.assertEqual(result.code, 0, result.output)
+                v = dict(parse(p.links(expect=1)[0])[1])
+                self.assertRegex(v["os_ver"], "^%s$" % os_ver)
+                self.assertRegex(v["os_id"], r"^\d+$")
+                self.assertEqual(v["os_x64"], harness.os_x64())
+
     def test_windows_xp_edition(self):
         p = harness.Prefix(self)
         p.record_browser()
-        p.wine("winecfg", "-v", "winxp")
-        p.wait_server()
+        version = p.set_windows_version("winxp")
         self.probe(p, "help", "1", "1602", "-", "xp")
         v = dict(parse(p.links(expect=1)[0])[1])
         self.assertEqual(v["ob_cr"], "xp")
-        self.assertEqual((v["os_ver"], v["os_sp"]), ("5.1.2600", "3.0"))
+        # XP x64 is Windows Server 2003's code (5.2), a workstation all the same.
+        self.assertEqual((v["os_ver"], v["os_sp"], v["os_x64"]),
+                         {"winxp": ("5.1.2600", "3.0", "0"),
+                          "winxp64": ("5.2.3790", "2.0", "1")}[version])
         edition = "1" if int(v["os_suite"]) & 0x200 else "4"
         self.assertEqual(v["os_id"], edition)
         self.assertNotIn("ob_lang", v)

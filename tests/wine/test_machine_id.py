@@ -10,9 +10,10 @@ import prefix_harness as harness
 
 
 def expected_id(p):
-    """The identifier recomputed from the prefix's MachineGuid, system volume
+    """The identifier recomputed from the prefix's MachineGuid (in the 64-bit
+    view, where Windows keeps it and the library reads it), system volume
     serial number and computer name."""
-    guid = p.reg_get("HKLM\\Software\\Microsoft\\Cryptography", "MachineGuid")
+    guid = p.reg_get("HKLM\\Software\\Microsoft\\Cryptography", "MachineGuid", view=64)
     vol = p.wine("cmd", "/c", "vol", "c:").replace("\r", "")
     serial = [line.split()[-1] for line in vol.splitlines() if "Serial" in line][0]
     name = p.wine("cmd", "/c", "echo %COMPUTERNAME%").replace("\r", "").strip()
@@ -52,7 +53,7 @@ class MachineIdLibraryTest(unittest.TestCase):
         first = harness.Prefix(self, "machine-a")
         second = harness.Prefix(self, "machine-b")
         second.reg_set("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Cryptography", "MachineGuid",
-                       "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0")
+                       "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0", view=64)
         _, a = probe(first)
         _, b = probe(second)
         self.assertRegex(a["id1"], "^[0-9a-f]{32}$")

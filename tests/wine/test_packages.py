@@ -50,7 +50,7 @@ class PackagesTest(unittest.TestCase):
         self.assertEqual(names, ["OB_LicenseAgreementDlg", "KEZ_ToolbarDlg", "OB_InstallDirDlg",
                                  "OB_AppSettingsDlg", "OB_ProgressDlg", "KEZ_RunToolbarInstaller",
                                  "KEZ_Install_homepage", "OB_ExitDialog"])
-        installed = self.prefix.linux_path("C:\\Program Files\\Ombrix\\Kelvane 2012")
+        installed = self.prefix.linux_path(prefix_harness.program_files() + "\\Ombrix\\Kelvane 2012")
         self.assertIn("Ombrix Kelvane Readme.txt", os.listdir(installed))
 
     # Without the toolbar offer there is neither the toolbar dialog nor a toolbar

@@ -12,8 +12,9 @@ import prefix_harness as harness
 # Full root names: regedit reads no abbreviations.
 HELPER_KEY = r"HKEY_CURRENT_USER\Software\OmbrixTest\InstallHelper"
 SERVICE_KEY = r"HKLM\Software\OmbrixTest\Service"
-FOLDER = "C:\\Program Files\\Ombrix\\Kelvane 2012\\"
+FOLDER = harness.program_files() + "\\Ombrix\\Kelvane 2012\\"
 PRODUCT_CODE = "{05DDC828-EB26-4CAE-9594-FED59C1C4FBC}"
+WINLOGON_KEY = r"HKCU\Software\Microsoft\Windows NT\CurrentVersion\Winlogon"
 
 
 def probe(p, *args):
@@ -161,6 +162,23 @@ class ShellTest(unittest.TestCase):
             time.sleep(2)
             self.assertEqual(probe_detached(p, "capture-close-restart"), "1 1")
 
+    # A custom shell is never replaced by Explorer: the machine's, set in the
+    # native view Winlogon reads (in a 64-bit prefix the 32-bit view, which
+    # system.ini maps to for the stub, still names Explorer), or the user's.
+    def test_custom_shell_is_not_replaced_by_explorer(self):
+        for key, view in ((WINLOGON_KEY.replace("HKCU", "HKEY_LOCAL_MACHINE"), 64),
+                          (WINLOGON_KEY.replace("HKCU", "HKEY_CURRENT_USER"), 32)):
+            with self.subTest(key=key), harness.Display() as display:
+                p = harness.Prefix(self, "custom-shell")
+                p.reg_set(key, "Shell", "kiosk.exe", view=view)
+                p.use_display(display)
+                p.start(harness.artifact("tools", "desktop_standin.exe"), "60")
+                time.sleep(2)
+                self.assertEqual(probe_detached(p, "capture-close-restart"), "1 0")
+                if harness.is_64bit():
+                    self.assertEqual(p.reg_get(WINLOGON_KEY.replace("HKCU", "HKLM"), "Shell"),
+                                     "explorer.exe")
+
     def test_without_a_token_the_task_path_degrades_to_false(self):
         # Wine's Task Scheduler lacks the registration trigger and the run
         # level: the one-shot task cannot be made and nothing starts.
@@ -266,7 +284,7 @@ class OsRequirementsTest(unittest.TestCase):
     def test_windows_2000_shows_the_message_and_help_opens_the_page(self):
         with harness.Display() as display:
             p = harness.Prefix(self)
-            p.wine("winecfg", "-v", "win2k")
+            p.set_windows_version("win2k")
             start_desktop(p, display)
             p.record_browser()
             out = os.path.join(p.path, "probe-result.txt")

@@ -35,7 +35,7 @@ class StubPreparationTest(unittest.TestCase):
         Windows `version`, answers the requirements box with box_driver's
         `steps` and sees the run end with 0: the prefix."""
         p = harness.Prefix(self)
-        p.wine("winecfg", "-v", version)
+        p.set_windows_version(version)
         if registry:
             p.reg_import(registry)
             p.wait_server()
@@ -69,6 +69,8 @@ class StubPreparationTest(unittest.TestCase):
     # opens the knowledge-base page and whose Yes the Windows Update site;
     # then the run ends with 0 before anything is installed.
     def test_windows_xp_sp1_is_sent_to_the_service_pack(self):
+        # XP x64, what a 64-bit prefix can report, is 5.2: no service-pack warning.
+        harness.skip_on_64bit("Windows XP before SP2 was 32-bit only")
         with harness.Display() as display:
             p = self.answer_requirements_box(display, harness.stub(), "winxp", "f1", "wait",
                                              "1500", "yes", registry=XP_SP1)
