@@ -30,6 +30,10 @@ target_link_libraries(ombrix_anomaly_tests PRIVATE ombrix_fake_platform GTest::g
 ombrix_warnings(ombrix_anomaly_tests)
 gtest_discover_tests(ombrix_anomaly_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS anomaly TIMEOUT 1200)
 
+# The commands of scripts/ answer --help before they do anything.
+add_test(NAME ScriptsAnswerHelp
+         COMMAND ${PROJECT_SOURCE_DIR}/tests/scripts/check_script_help.sh ${PROJECT_SOURCE_DIR})
+
 # The tag tool (both builds share its folder).
 add_subdirectory(${PROJECT_SOURCE_DIR}/tools/ombrix-tag ${CMAKE_BINARY_DIR}/tools/ombrix-tag)
 if(OMBRIX_FUZZ)
