@@ -17,6 +17,13 @@ Text DecimalText(std::uint64_t value) {
   return out;
 }
 
+Text HexDigits(std::uint32_t value, int digits) {
+  Text text;
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+    text += u"0123456789ABCDEF"[(value >> shift) & 0xF];
+  return text;
+}
+
 std::int32_t LeadingInteger(TextView text) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r'))) ++i;

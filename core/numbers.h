@@ -1,4 +1,4 @@
-// Numbers as decimal text, both ways.
+// Numbers as decimal text, both ways, and as hexadecimal digits.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,9 @@ namespace ombrix {
 
 // Unsigned decimal digits, no sign, padding or separators.
 Text DecimalText(std::uint64_t value);
+
+// The lowest `digits` hexadecimal digits of `value`, upper case, zeros kept.
+Text HexDigits(std::uint32_t value, int digits);
 
 // Decimal digits with a leading "-" for negative values.
 Text SignedDecimalText(std::int64_t value);

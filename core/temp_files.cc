@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/failure.h"
+#include "core/numbers.h"
 #include "core/text_edits.h"
 #include "platform/error_codes.h"
 #include "platform/files.h"
@@ -22,13 +23,6 @@ constexpr std::size_t kPrivateFolderLength = 7;
 constexpr int kPrivateFolderAttempts = 16;
 // As the platform's own temporary names: four hexadecimal digits, never 0.
 constexpr std::uint32_t kTempNumbers = 0xFFFF;
-
-Text HexDigits(std::uint32_t value, int digits) {
-  Text text;
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-    text += u"0123456789ABCDEF"[(value >> shift) & 0xF];
-  return text;
-}
 
 // The platform's form: no leading zeros.
 Text ShortHex(std::uint32_t value) {
