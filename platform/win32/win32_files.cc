@@ -386,7 +386,7 @@ std::uint32_t Win32FileSystem::MoveAside(const Text& path, const Text& new_name)
   // Either a folder or a file, and the entry itself: a junction is renamed
   // as a link. DELETE is the right a rename needs.
   HANDLE opened = nullptr;
-  DWORD error =
+  const DWORD error =
       OpenPath(entry, nullptr, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                FILE_OPEN, FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT, &opened);
   if (error != ERROR_SUCCESS) return error;
