@@ -546,5 +546,45 @@ TEST(ElevatedFoldersTest, JunctionsHandlesAndLinks) {
   EXPECT_EQ(f.GetFile(link)->data, kGerman);
 }
 
+// The fake's rename of an entry as it stands, as Windows has it: a junction
+// is renamed itself and still leads where it led; a taken name, a handle
+// without delete sharing or a file open inside the folder refuses it; a
+// handle with FILE_WRITE_ATTRIBUTES only does not, and stays with the folder.
+TEST(ElevatedFoldersTest, MoveAsideAsWindowsRenames) {
+  Machine run;
+  FakeFileSystem& f = run.fake.files;
+  PlantAttackersCache(f);
+  const Text planted = kProfile + u"\\planted";
+  ASSERT_EQ(f.UserMakeJunction(kJunction, kAttackers), 0u);
+  EXPECT_EQ(f.MoveAside(kJunction, u"moved"), 0u);
+  EXPECT_FALSE(f.DirectoryExists(kJunction));
+  EXPECT_EQ(f.GetFile(kProfile + u"\\moved" + kFileName)->data, kForeign);
+  EXPECT_EQ(f.GetFile(kAttackers + kFileName)->data, kForeign);
+  EXPECT_EQ(f.Resolve(kProfile + u"\\moved"), Folded(kAttackers));
+
+  ASSERT_EQ(f.UserCreateDirectory(planted), 0u);
+  EXPECT_EQ(f.MoveAside(planted, u"moved"), platform::error::kAlreadyExists);
+  ASSERT_EQ(f.UserWrite(planted + kFileName, kForeign), 0u);
+  platform::File inside(f);
+  ASSERT_EQ(inside.OpenForRead(planted + kFileName), 0u);
+  EXPECT_EQ(f.MoveAside(planted, u"aside"), kAccessDenied);
+  inside.Reset();
+  ASSERT_EQ(f.UserKeepHandleWithoutDeleteSharing(planted), 0u);
+  EXPECT_EQ(f.MoveAside(planted, u"aside"), kSharingViolation);
+
+  const Text other = kProfile + u"\\other-planted";
+  ASSERT_EQ(f.UserCreateDirectory(other), 0u);
+  ASSERT_EQ(f.UserKeepAttributesHandle(other), 0u);
+  EXPECT_EQ(f.MoveAside(other, u"aside"), 0u);
+  // Closed to the user: only a kept handle can make either a junction.
+  const Text aside = kProfile + u"\\aside";
+  f.AddDirectory(other);
+  for (const Text& folder : {other, aside})
+    f.SetAcl(folder, {Owner::kAdministrators, false, false});
+  EXPECT_EQ(f.UserMakeJunction(other, kElsewhere), kAccessDenied);
+  EXPECT_EQ(f.UserMakeJunction(aside, kElsewhere), 0u);
+  EXPECT_TRUE(f.changed.empty());
+}
+
 }  // namespace
 }  // namespace ombrix
