@@ -17,6 +17,11 @@ Text DecimalText(std::uint64_t value) {
   return out;
 }
 
+void AppendHex(Text* out, std::uint64_t value, int digits) {
+  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) *out += kHex[(value >> shift) & 0xF];
+}
+
 std::int32_t LeadingInteger(TextView text) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r'))) ++i;

@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/failure.h"
+#include "core/numbers.h"
 #include "core/text_edits.h"
 #include "platform/error_codes.h"
 #include "platform/files.h"
@@ -23,18 +24,13 @@ constexpr int kPrivateFolderAttempts = 16;
 // As the platform's own temporary names: four hexadecimal digits, never 0.
 constexpr std::uint32_t kTempNumbers = 0xFFFF;
 
-Text HexDigits(std::uint32_t value, int digits) {
-  Text text;
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-    text += u"0123456789ABCDEF"[(value >> shift) & 0xF];
-  return text;
-}
-
 // The platform's form: no leading zeros.
 Text ShortHex(std::uint32_t value) {
   int digits = 1;
   while (digits < 8 && (value >> (4 * digits)) != 0) ++digits;
-  return HexDigits(value, digits);
+  Text text;
+  AppendHex(&text, value, digits);
+  return text;
 }
 
 std::uint32_t NextTempNumber(Context& ctx) {
@@ -77,7 +73,8 @@ const HeldFolder* PrivateTempFolder(Context& ctx, const char16_t** context) {
   if (temp.size() + kPrivateFolderLength > platform::file::kTempFileFolderLimit) return nullptr;
   std::uint32_t number = ctx.os.system.GetTickCount();
   for (int attempt = 0; attempt < kPrivateFolderAttempts; ++attempt, ++number) {
-    const Text name = temp + kPrivateFolderPrefix + HexDigits(number, 4);
+    Text name = temp + kPrivateFolderPrefix;
+    AppendHex(&name, number, 4);
     platform::FileHandle held = 0;
     if (ctx.os.files.CreateAndHoldDirectory(name, kPrivateTempFolderSecurity, &held) != 0) continue;
     own = {name + u"\\", held};
