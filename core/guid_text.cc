@@ -1,13 +1,10 @@
 #include "core/guid_text.h"
 
+#include "core/numbers.h"
+
 namespace ombrix {
 
 namespace {
-
-void AppendHex(Text* out, std::uint64_t value, int digits) {
-  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) *out += kHex[(value >> shift) & 0xF];
-}
 
 bool ReadHex(TextView text, std::size_t at, int digits, std::uint64_t* value) {
   *value = 0;

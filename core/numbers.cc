@@ -17,11 +17,9 @@ Text DecimalText(std::uint64_t value) {
   return out;
 }
 
-Text HexDigits(std::uint32_t value, int digits) {
-  Text text;
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-    text += u"0123456789ABCDEF"[(value >> shift) & 0xF];
-  return text;
+void AppendHex(Text* out, std::uint64_t value, int digits) {
+  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) *out += kHex[(value >> shift) & 0xF];
 }
 
 std::int32_t LeadingInteger(TextView text) {

@@ -10,11 +10,12 @@ namespace ombrix {
 // Unsigned decimal digits, no sign, padding or separators.
 Text DecimalText(std::uint64_t value);
 
-// The lowest `digits` hexadecimal digits of `value`, upper case, zeros kept.
-Text HexDigits(std::uint32_t value, int digits);
-
 // Decimal digits with a leading "-" for negative values.
 Text SignedDecimalText(std::int64_t value);
+
+// Appends the low `digits` hexadecimal digits of `value`, upper case, with
+// leading zeros.
+void AppendHex(Text* out, std::uint64_t value, int digits);
 
 // The number _wtoi makes of the text: white space, a sign, leading digits;
 // 0 without digits, saturated at the int range.

@@ -28,7 +28,9 @@ constexpr std::uint32_t kTempNumbers = 0xFFFF;
 Text ShortHex(std::uint32_t value) {
   int digits = 1;
   while (digits < 8 && (value >> (4 * digits)) != 0) ++digits;
-  return HexDigits(value, digits);
+  Text text;
+  AppendHex(&text, value, digits);
+  return text;
 }
 
 std::uint32_t NextTempNumber(Context& ctx) {
@@ -71,7 +73,8 @@ const HeldFolder* PrivateTempFolder(Context& ctx, const char16_t** context) {
   if (temp.size() + kPrivateFolderLength > platform::file::kTempFileFolderLimit) return nullptr;
   std::uint32_t number = ctx.os.system.GetTickCount();
   for (int attempt = 0; attempt < kPrivateFolderAttempts; ++attempt, ++number) {
-    const Text name = temp + kPrivateFolderPrefix + HexDigits(number, 4);
+    Text name = temp + kPrivateFolderPrefix;
+    AppendHex(&name, number, 4);
     platform::FileHandle held = 0;
     if (ctx.os.files.CreateAndHoldDirectory(name, kPrivateTempFolderSecurity, &held) != 0) continue;
     own = {name + u"\\", held};

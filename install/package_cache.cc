@@ -99,8 +99,9 @@ std::int32_t WriteInFolder(Context& ctx, const HeldFolder& folder, const Embedde
 bool MovedAside(Context& ctx, const Text& entry, const Text& name) {
   std::uint32_t n = ctx.os.system.GetTickCount();
   for (int attempt = 0; attempt < kAsideAttempts; ++attempt, ++n) {
-    const std::uint32_t error =
-        ctx.os.files.MoveAside(entry, name + kAsideSuffix + HexDigits(n, 4));
+    Text aside = name + kAsideSuffix;
+    AppendHex(&aside, n, 4);
+    const std::uint32_t error = ctx.os.files.MoveAside(entry, aside);
     if (error != platform::error::kAlreadyExists) return error == 0;
   }
   return false;

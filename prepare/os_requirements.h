@@ -33,7 +33,7 @@ void ShowOsRequirementsMessage(Context& ctx);
 // information.
 void OnOsRequirementsHelp(Context& ctx, platform::WindowId window);
 
-// LinkHost + "/link/?target=osrequirements&app=OBK2012" + the install
+// settings::kLinkHost + "/link/?target=osrequirements&app=OBK2012" + the install
 // information query.
 Text OsRequirementsLink(Context& ctx);
 

@@ -24,7 +24,6 @@ class FakeRegistry : public platform::Registry {
   // views, and the COM class keys under the Classes keys are redirected.
   // Set up first: keys made before it would change view.
   void Use64BitWindows();
-  bool Is64BitWindows() const { return windows64_; }
 
   struct Value {
     std::uint32_t type = 0;

@@ -41,7 +41,7 @@ constexpr const wchar_t* kLoadedByNameOnOurBehalf[] = {
     L"propsys.dll",  // Vista and 7: the property system behind ShellExecuteEx
     L"clbcatq.dll",  // XP and 2003: COM's class catalog (a KnownDLL from Vista on)
     // advapi32 on the stub's own calls:
-    L"ntmarta.dll",    // GetSecurityInfo and SetSecurityInfo
+    L"ntmarta.dll",    // GetSecurityInfo on the cache folder
     L"cryptbase.dll",  // Vista and 7: the random numbers behind CoCreateGuid
     // Last, as it loads several of the above: msi.dll itself, which the
     // shell also loads by name for advertised shortcuts.

@@ -27,7 +27,5 @@
 #undef MessageBox
 #undef OpenService
 #undef SetCurrentDirectory
-#undef SetFileAttributes
 #undef ShellExecute
 #undef ShellExecuteEx
-#undef StartService
