@@ -17,6 +17,10 @@ namespace ombrix {
 namespace {
 constexpr int kAlternateCount = 100;
 constexpr std::size_t kReadBackChunk = 64 * 1024;
+// What is moved aside from the machine's cache folder's name is called that
+// name, ".old-" and four hexadecimal digits; names taken are passed over.
+constexpr char16_t kAsideSuffix[] = u".old-";
+constexpr int kAsideAttempts = 16;
 
 std::int32_t Folded(std::uint32_t error) {
   return FoldWin32Error(static_cast<std::int32_t>(error));
@@ -89,6 +93,20 @@ std::int32_t WriteInFolder(Context& ctx, const HeldFolder& folder, const Embedde
   return result;
 }
 
+// Renames what stands at `entry` (a folder, file or junction, as it stands:
+// nothing it leads to) to a free name beside it, keeping all it holds: an
+// installed product's source may be there. True when it has gone aside.
+bool MovedAside(Context& ctx, const Text& entry, const Text& name) {
+  std::uint32_t n = ctx.os.system.GetTickCount();
+  for (int attempt = 0; attempt < kAsideAttempts; ++attempt, ++n) {
+    Text aside = name + kAsideSuffix;
+    AppendHex(&aside, n, 4);
+    const std::uint32_t error = ctx.os.files.MoveAside(entry, aside);
+    if (error != platform::error::kAlreadyExists) return error == 0;
+  }
+  return false;
+}
+
 }  // namespace
 
 EmbeddedPackage BasePackage() {
@@ -114,14 +132,23 @@ std::int32_t PackageCacheFolder(Context& ctx, bool users_folder, HeldFolder* fol
       users_folder ? platform::file::kCsidlAppData : platform::file::kCsidlCommonAppData, &base);
   if (found < 0) return found;
 
-  const Text path = WithTrailingBackslash(WithTrailingBackslash(base) + settings::kProductCode);
+  const Text entry = WithTrailingBackslash(base) + settings::kProductCode;
+  const Text path = WithTrailingBackslash(entry);
+  const Text security = elevated ? kCacheFolderSecurity : u"";
   platform::FileHandle held = 0;
-  std::uint32_t error =
-      ctx.os.files.CreateAndHoldDirectory(path, elevated ? kCacheFolderSecurity : u"", &held);
+  std::uint32_t error = ctx.os.files.CreateAndHoldDirectory(path, security, &held);
   // Elevated installs read the package from here: one found in place is
-  // used only if no one but an administrator can have made it so.
-  if (error == platform::error::kAlreadyExists)
+  // used only if no one but an administrator can have made it so. Anything
+  // else there (a folder someone else made, or one with the access list
+  // ProgramData passes on, a junction, a file: each platform names that
+  // refusal its own way) is moved aside and the folder made anew; when it
+  // cannot be moved, or the name is taken again before the folder is made,
+  // the next location is used.
+  if (error == platform::error::kAlreadyExists) {
     error = ctx.os.files.OpenAndHoldDirectory(path, elevated, &held);
+    if (elevated && error != 0 && MovedAside(ctx, entry, settings::kProductCode))
+      error = ctx.os.files.CreateAndHoldDirectory(path, security, &held);
+  }
   if (error != 0) return Folded(error);
   ctx.os.files.SetAttributesOf(held,
                                platform::file::kAttributeHidden | platform::file::kAttributeSystem);

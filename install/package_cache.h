@@ -33,11 +33,15 @@ EmbeddedPackage BasePackage();
 // (false) or the user's roaming (true) application-data folder, marked
 // hidden and system. With them, the machine's folder only when the run
 // makes it itself in one step (kCacheFolderSecurity) or finds one that only
-// an administrator can have made as it is (a folder planted by someone
-// else, a link or a file there is not used); and in place of the user's
-// roaming folder, which the user may point anywhere, the run's own
-// temporary folder. The machine's folder, once had, serves the rest of the
-// run. Returns 0 and the folder, or a negative code.
+// an administrator can have made as it is. Anything else at that name (a
+// folder someone else made or one with an inherited access list, a link, a
+// file) is renamed beside it as it stands, to the name, ".old-" and four
+// hexadecimal digits, with all it holds, and the folder made anew; when it
+// cannot be moved or the name is taken again, the next location serves.
+// In place of the user's roaming folder, which the user may point
+// anywhere, the run's own temporary folder. The machine's folder, once
+// had, serves the rest of the run. Returns 0 and the folder, or a negative
+// code.
 std::int32_t PackageCacheFolder(Context& ctx, bool users_folder, HeldFolder* folder);
 
 // Writes the package into the cache through the folder's handle, as a new

@@ -100,6 +100,16 @@ class FileSystem {
   // WRITE_OWNER for anyone else). A file there gives ERROR_DIRECTORY.
   virtual std::uint32_t OpenAndHoldDirectory(const Text& path, bool administrators_only,
                                              FileHandle* folder) = 0;
+  // Renames the entry at `path` to `new_name` (one path component) in the
+  // same folder, with everything inside it kept. The entry is opened itself
+  // (DELETE, sharing everything, FILE_OPEN_REPARSE_POINT), so a junction or
+  // link is renamed, never what it leads to, and renamed through that handle
+  // (NtSetInformationFile, FileRenameInformation, not replacing). 0 or the
+  // Win32 error: ERROR_ALREADY_EXISTS when `new_name` is taken,
+  // ERROR_SHARING_VIOLATION while a handle to the entry lacks delete
+  // sharing, ERROR_ACCESS_DENIED when refused, also for a folder with
+  // anything inside it open.
+  virtual std::uint32_t MoveAside(const Text& path, const Text& new_name) = 0;
   // Opens the file `name` (one path component) in the held `folder`:
   // NtCreateFile relative to that handle, so no name above it is looked up
   // again, and with FILE_OPEN_REPARSE_POINT and FILE_NON_DIRECTORY_FILE, so

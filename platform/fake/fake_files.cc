@@ -357,7 +357,8 @@ bool FakeFileSystem::DeleteFile(const Text& path) {
 }
 
 std::uint32_t FakeFileSystem::MakeDirectory(const Text& key) {
-  if (directories_.count(key) || files_.count(key)) return platform::error::kAlreadyExists;
+  if (directories_.count(key) || files_.count(key) || hard_links_.count(key))
+    return platform::error::kAlreadyExists;
   std::uint32_t error = 0;
   if (!ParentWritable(key, &error)) return error;
   directories_[key] = platform::file::kAttributeDirectory;
@@ -402,7 +403,8 @@ std::uint32_t FakeFileSystem::OpenAndHoldDirectory(const Text& path, bool admini
   const Text key = administrators_only ? EntryKey(path) : Key(path);
   if (junctions_.count(key) != 0) return platform::error::kAccessDenied;
   if (directories_.count(key) == 0)
-    return files_.count(key) ? platform::error::kDirectory : platform::error::kFileNotFound;
+    return files_.count(key) || hard_links_.count(key) ? platform::error::kDirectory
+                                                       : platform::error::kFileNotFound;
   if (administrators_only) {
     const Acl acl = AclOf(key);
     if ((acl.owner != Owner::kSystem && acl.owner != Owner::kAdministrators) ||
@@ -469,6 +471,33 @@ std::uint32_t FakeFileSystem::DeleteIn(platform::FileHandle folder, const Text& 
   const std::uint32_t error = RemoveName(entry);
   if (error == 0) deleted.push_back(entry);
   return error;
+}
+
+std::uint32_t FakeFileSystem::MoveAside(const Text& path, const Text& new_name) {
+  if (new_name.empty() || new_name.find_first_of(u"\\/:") != Text::npos)
+    return platform::error::kInvalidName;
+  // The entry itself: a junction or a hard link is renamed as it stands.
+  const Text key = EntryKey(path);
+  const bool link = hard_links_.count(key) != 0;
+  const bool folder = directories_.count(key) != 0;
+  if (!link && !folder && files_.count(key) == 0 && junctions_.count(key) == 0)
+    return directories_.count(Parent(key)) ? platform::error::kFileNotFound
+                                           : platform::error::kPathNotFound;
+  const Text target = Parent(key) + u"\\" + Folded(new_name);
+  if (files_.count(target) != 0 || directories_.count(target) != 0 ||
+      junctions_.count(target) != 0 || hard_links_.count(target) != 0) {
+    return platform::error::kAlreadyExists;
+  }
+  std::uint32_t error = 0;
+  if (!ParentWritable(target, &error)) return error;
+  // Its DELETE handle meets every handle to the entry that does not share deletion.
+  if (SharingConflict(link ? hard_links_.at(key) : key, kDelete, kAll) != 0)
+    return platform::error::kSharingViolation;
+  if (folder && OpenInside(key)) return platform::error::kAccessDenied;
+  MoveTree(key, target);
+  moved_aside.emplace_back(key, target);
+  if (after_moved_aside) after_moved_aside(key);
+  return 0;
 }
 
 bool FakeFileSystem::SetAttributesOf(platform::FileHandle folder, std::uint32_t attributes) {
@@ -562,6 +591,18 @@ void FakeFileSystem::MoveTree(const Text& source, const Text& target) {
   move_keys(acls_);
   move_keys(junctions_);
   move_keys(hard_links_);
+  move_keys(held_directories_);
+  auto moved = [&](const Text& key) {
+    const bool inside = key == source || key.rfind(source + u"\\", 0) == 0;
+    return inside ? target + key.substr(source.size()) : key;
+  };
+  for (auto& [link, file] : hard_links_) file = moved(file);
+  for (auto& [handle, open] : handles_) open.key = moved(open.key);
+  for (std::set<Text>* kept : {&write_dac_handles_, &attributes_handles_}) {
+    std::set<Text> renamed;
+    for (const Text& key : *kept) renamed.insert(moved(key));
+    *kept = std::move(renamed);
+  }
 }
 
 std::uint32_t FakeFileSystem::UserRename(const Text& from, const Text& to) {
@@ -662,6 +703,15 @@ std::uint32_t FakeFileSystem::UserKeepAttributesHandle(const Text& path) {
   if (files_.count(key) == 0 && directories_.count(key) == 0) return platform::error::kFileNotFound;
   if (!UserMayChange(key)) return platform::error::kAccessDenied;
   attributes_handles_.insert(key);
+  return 0;
+}
+
+std::uint32_t FakeFileSystem::UserKeepHandleWithoutDeleteSharing(const Text& path) {
+  const Text key = Key(path);
+  if (files_.count(key) == 0 && directories_.count(key) == 0) return platform::error::kFileNotFound;
+  if (const std::uint32_t conflict = SharingConflict(key, kRead, kRead | kWrite); conflict != 0)
+    return conflict;
+  handles_[next_handle_++] = {key, kRead, kRead | kWrite};
   return 0;
 }
 

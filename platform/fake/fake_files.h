@@ -7,6 +7,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -105,6 +107,9 @@ class FakeFileSystem : public platform::FileSystem {
   // it. The right stays with it when the owner or the DACL changes, and it
   // may still make the folder, while empty, a junction.
   std::uint32_t UserKeepAttributesHandle(const Text& path);
+  // Opens the entry for reading, sharing reading and writing but not
+  // deletion, and keeps the handle: nobody can rename or remove it meanwhile.
+  std::uint32_t UserKeepHandleWithoutDeleteSharing(const Text& path);
   // A hard link at `link` to the file `target`: the same file under a second
   // name, as older Windows let anyone make to a file they may open.
   std::uint32_t UserMakeHardLink(const Text& link, const Text& target);
@@ -115,6 +120,12 @@ class FakeFileSystem : public platform::FileSystem {
   // Called with the (lower-case) path when a handle open for writing closes:
   // what other programs do right after the stub has written a file.
   std::function<void(const Text& path)> after_written;
+  // Called with the (lower-case) old name right after MoveAside has renamed
+  // an entry: what other programs do before the stub makes a folder there.
+  std::function<void(const Text& path)> after_moved_aside;
+  // Every entry MoveAside renamed, from its old to its new name (lower-case,
+  // the entry itself: a junction not followed), in order.
+  std::vector<std::pair<Text, Text>> moved_aside;
   // Every file DeleteFile or DeleteIn removed, in order.
   std::vector<Text> deleted;
   // Every entry the stub created, wrote, deleted or changed the attributes
@@ -154,6 +165,7 @@ class FakeFileSystem : public platform::FileSystem {
   std::uint32_t OpenIn(platform::FileHandle folder, const Text& name, platform::file::InFolder how,
                        platform::FileHandle* file) override;
   std::uint32_t DeleteIn(platform::FileHandle folder, const Text& name) override;
+  std::uint32_t MoveAside(const Text& path, const Text& new_name) override;
   bool SetAttributesOf(platform::FileHandle folder, std::uint32_t attributes) override;
   bool DeleteFile(const Text& path) override;
   std::optional<platform::SystemTime> LastWriteTime(const Text& path) override;
@@ -185,7 +197,8 @@ class FakeFileSystem : public platform::FileSystem {
   static Text Parent(const Text& key);
   bool ParentWritable(const Text& key, std::uint32_t* error) const;
   std::uint32_t MakeDirectory(const Text& key);
-  // Every entry at or below `source` goes to the same place below `target`.
+  // Every entry at or below `source` goes to the same place below `target`,
+  // and so do the handles open on them: they stay with what they opened.
   void MoveTree(const Text& source, const Text& target);
   // Removes one name of a file (a link, or the file, whose bytes then stay
   // with its links); 0, ERROR_FILE_NOT_FOUND or ERROR_SHARING_VIOLATION.

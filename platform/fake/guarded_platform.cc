@@ -258,6 +258,13 @@ class GuardedFiles final : public platform::FileSystem, Guard {
       return *e;
     return inner_.DeleteIn(folder, name);
   }
+  std::uint32_t MoveAside(const Text& path, const Text& new_name) override {
+    if (auto e =
+            m_.Fail("FileSystem::MoveAside",
+                    {error::kAccessDenied, error::kSharingViolation, error::kAlreadyExists}, path))
+      return *e;
+    return inner_.MoveAside(path, new_name);
+  }
   bool SetAttributesOf(FileHandle folder, std::uint32_t attributes) override {
     if (m_.Fails("FileSystem::SetAttributesOf")) return false;
     return inner_.SetAttributesOf(folder, attributes);

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 #include <winternl.h>
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -97,6 +98,12 @@ DWORD OpenPath(const Text& path, PSECURITY_DESCRIPTOR security, ACCESS_MASK acce
   return error;
 }
 
+// One path component: nothing that climbs out of a folder or names a stream.
+bool IsOneName(const Text& name) {
+  return !name.empty() && name.find_first_of(u"\\/:") == Text::npos && name != u"." &&
+         name != u"..";
+}
+
 // NtCreateFile of one name relative to a held folder: no name above it is
 // looked up again, and the entry there is opened itself (a link or junction
 // is not followed) and never as a folder.
@@ -104,10 +111,7 @@ DWORD OpenRelative(FileHandle folder, const Text& name, ACCESS_MASK access, ULON
                    ULONG disposition, ULONG options, HANDLE* handle) {
   *handle = nullptr;
   if (!Native().Present()) return ERROR_PROC_NOT_FOUND;
-  // One component only: nothing may climb out of the folder or name a stream.
-  if (name.empty() || name.find_first_of(u"\\/:") != Text::npos || name == u"." || name == u"..") {
-    return ERROR_INVALID_NAME;
-  }
+  if (!IsOneName(name)) return ERROR_INVALID_NAME;
   UNICODE_STRING text;
   text.Buffer = const_cast<PWSTR>(Wide(name));
   text.Length = text.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
@@ -371,6 +375,38 @@ std::uint32_t Win32FileSystem::DeleteIn(FileHandle folder, const Text& name) {
   if (error != ERROR_SUCCESS) return error;
   ::CloseHandle(opened);
   return ERROR_SUCCESS;
+}
+
+std::uint32_t Win32FileSystem::MoveAside(const Text& path, const Text& new_name) {
+  if (!IsOneName(new_name)) return ERROR_INVALID_NAME;
+  Text entry = path;
+  while (entry.size() > 3 && entry.back() == u'\\') entry.pop_back();
+  const auto slash = entry.rfind(u'\\');
+  if (slash == Text::npos || slash + 1 == entry.size()) return ERROR_INVALID_NAME;
+  // Either a folder or a file, and the entry itself: a junction is renamed
+  // as a link. DELETE is the right a rename needs.
+  HANDLE opened = nullptr;
+  const DWORD error =
+      OpenPath(entry, nullptr, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+               FILE_OPEN, FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT, &opened);
+  if (error != ERROR_SUCCESS) return error;
+  const ScopedHandle moved(opened);
+  UNICODE_STRING target = {};
+  if (!Native().nt_path_of(Wide(entry.substr(0, slash + 1) + new_name), &target, nullptr,
+                           nullptr)) {
+    return ERROR_PATH_NOT_FOUND;
+  }
+  std::vector<std::uint8_t> buffer(offsetof(FILE_RENAME_INFORMATION, FileName) + target.Length);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
+  rename->ReplaceIfExists = FALSE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = target.Length;
+  std::memcpy(rename->FileName, target.Buffer, target.Length);
+  Native().free_text(&target);
+  IO_STATUS_BLOCK status_block = {};
+  const NTSTATUS status = Native().set_information(
+      moved.get(), &status_block, rename, static_cast<ULONG>(buffer.size()), FileRenameInformation);
+  return status >= 0 ? ERROR_SUCCESS : Native().dos_error_of(status);
 }
 
 bool Win32FileSystem::SetAttributesOf(FileHandle folder, std::uint32_t attributes) {

@@ -36,6 +36,7 @@ class Win32FileSystem final : public FileSystem {
   std::uint32_t OpenIn(FileHandle folder, const Text& name, file::InFolder how,
                        FileHandle* file) override;
   std::uint32_t DeleteIn(FileHandle folder, const Text& name) override;
+  std::uint32_t MoveAside(const Text& path, const Text& new_name) override;
   bool SetAttributesOf(FileHandle folder, std::uint32_t attributes) override;
   bool DeleteFile(const Text& path) override;
   std::optional<SystemTime> LastWriteTime(const Text& path) override;

@@ -308,9 +308,9 @@ TEST_F(PackageCacheTest, FolderChoiceAndAttributes) {
 
 // An elevated run uses a machine folder found in place only when no one but
 // an administrator can have made it as it stands (one of its own earlier
-// runs); any other is left as it is, not taken over, and the package goes
-// to the run's own folder. Without administrator rights any folder there
-// will do.
+// runs); any other is not taken over but moved aside, with its access list
+// and all it holds, and the folder made anew for the package. Without
+// administrator rights any folder there will do.
 TEST_F(PackageCacheTest, FoundFolderUsedOnlyWhenAdministratorsMadeIt) {
   using Owner = fake::FakeFileSystem::Owner;
   using Acl = fake::FakeFileSystem::Acl;
@@ -333,16 +333,30 @@ TEST_F(PackageCacheTest, FoundFolderUsedOnlyWhenAdministratorsMadeIt) {
     SCOPED_TRACE(c.name);
     FakeRun found;
     found.fake.resources.Add(u"MSI", kPackage);
-    found.fake.files.AddDirectory(kCommonCache);
-    found.fake.files.SetAcl(kCommonCache, c.found);
-    const Text path = ExtractMsi(found.ctx);
-    const Text expected = c.used ? kCommonCache : found.ctx.TempFiles.PrivateFolder.Path;
-    EXPECT_EQ(path, expected + settings::kCacheFileBaseName + u".msi");
-    EXPECT_EQ(found.fake.files.AclOf(kCommonCache).owner, c.found.owner);
-    EXPECT_EQ(found.fake.files.AclOf(kCommonCache).user_may_change, c.found.user_may_change);
-    if (!c.used) {
-      EXPECT_TRUE(found.fake.files.FilesIn(kCommonCache).empty());
+    fake::FakeFileSystem& files = found.fake.files;
+    files.AddFile(kCommonCache + u"notes.txt", {'x'});
+    files.SetAcl(kCommonCache, c.found);
+    EXPECT_EQ(ExtractMsi(found.ctx), kCacheFile);
+    EXPECT_EQ(files.GetFile(kCacheFile)->data, kPackage);
+    const Text entry = kCommonCache.substr(0, kCommonCache.size() - 1);
+    Text kept = entry;
+    if (c.used) {
+      EXPECT_TRUE(files.moved_aside.empty());
+    } else {
+      ASSERT_EQ(files.moved_aside.size(), 1u);
+      const auto& [from, to] = files.moved_aside[0];
+      EXPECT_EQ(from, fake::Folded(entry));
+      ASSERT_EQ(to.size(), entry.size() + 9);
+      EXPECT_EQ(to.substr(0, entry.size() + 5), fake::Folded(entry) + u".old-");
+      EXPECT_EQ(to.find_first_not_of(u"0123456789abcdef", entry.size() + 5), Text::npos);
+      kept = to;
+      EXPECT_EQ(files.AclOf(kCommonCache).owner, Owner::kAdministrators);
+      EXPECT_FALSE(files.AclOf(kCommonCache).user_may_change);
+      EXPECT_FALSE(files.AclOf(kCommonCache).user_may_add);
     }
+    EXPECT_EQ(files.AclOf(kept).owner, c.found.owner);
+    EXPECT_EQ(files.AclOf(kept).user_may_change, c.found.user_may_change);
+    EXPECT_EQ(files.GetFile(kept + u"\\notes.txt")->data, Bytes{'x'});
 
     FakeRun unelevated;
     unelevated.fake.security.administrator = false;
@@ -418,9 +432,11 @@ TEST_F(PackageCacheTest, FolderCausesMoveOn) {
       {"no write access",
        [](fake::FakeFileSystem& f) { f.read_only_directories.insert(u"C:\\ProgramData"); }},
       {"the write fails", [](fake::FakeFileSystem& f) { f.failing_writes.insert(kCacheFile); }},
-      {"a file at the folder's name",
+      {"a file at the folder's name that another program holds without delete sharing",
        [](fake::FakeFileSystem& f) {
-         f.AddFile(kCommonCache.substr(0, kCommonCache.size() - 1), {'x'});
+         const Text entry = kCommonCache.substr(0, kCommonCache.size() - 1);
+         f.AddFile(entry, {'x'});
+         ASSERT_EQ(f.UserKeepHandleWithoutDeleteSharing(entry), 0u);
        }},
   };
   for (const auto& c : cases) {

@@ -73,10 +73,12 @@ struct Machine : test::FakeRun {
 
   // Runs the installation and checks what every row must show: it installs
   // the stub's own two packages, the base package from `cache`, or is
-  // refused before anything is installed; no folder holds more than one
-  // copy of the base package; and nothing the stub created, wrote or
-  // deleted lies outside the folders of its own.
-  void InstallsFrom(Cache cache, std::uint32_t refusal = 0) {
+  // refused before anything is installed; what stood at the machine
+  // folder's name is moved aside (itself, beside it) when `aside` says so
+  // and nothing else is ever moved; no folder holds more than one copy of
+  // the base package; and nothing the stub created, wrote or deleted lies
+  // outside the folders of its own.
+  void InstallsFrom(Cache cache, bool aside = false, std::uint32_t refusal = 0) {
     const auto exit = ExitOf([&] { RunInstaller(ctx); });
     const Text& own_path = ctx.TempFiles.PrivateFolder.Path;
     const Text run_folder = own_path.empty() ? Text() : fake.files.Resolve(own_path) + u"\\";
@@ -98,6 +100,13 @@ struct Machine : test::FakeRun {
       EXPECT_EQ(base.package_bytes, kBase);
       EXPECT_TRUE(fake.installer.products.count(settings::kProductCode));
     }
+    const Text entry =
+        fake.files.Resolve(u"C:\\ProgramData") + u"\\" + Folded(settings::kProductCode);
+    ASSERT_EQ(fake.files.moved_aside.size(), aside ? 1u : 0u);
+    if (aside) {
+      EXPECT_EQ(fake.files.moved_aside[0].first, entry);
+      EXPECT_EQ(fake.files.moved_aside[0].second.rfind(entry + u".old-", 0), 0u);
+    }
     std::map<Text, int> copies;
     for (const Text& copy : fake.files.FilesHolding(kBase)) {
       EXPECT_EQ(++copies[copy.substr(0, copy.rfind(u'\\'))], 1) << Utf8FromText(copy);
@@ -115,7 +124,21 @@ void UseTemp(FakeFileSystem& f, const Text& temp) {
   f.temp_path = temp;
 }
 
-void BlockMachineFolder(FakeFileSystem& f) { ASSERT_EQ(f.UserWrite(kCommonCache, kForeign), 0u); }
+// A file at the machine folder's name that another program keeps open
+// without delete sharing: it can be neither used nor moved aside.
+void BlockMachineFolder(FakeFileSystem& f) {
+  ASSERT_EQ(f.UserWrite(kCommonCache, kForeign), 0u);
+  ASSERT_EQ(f.UserKeepHandleWithoutDeleteSharing(kCommonCache), 0u);
+}
+
+// A cache folder as an earlier release or run left it: the Administrators',
+// but with the access list ProgramData passes on to new folders (users may
+// create files and folders in it), holding that run's package.
+void InheritedAclCache(FakeFileSystem& f) {
+  f.AddFile(kCommonCache + kFileName, kBase);
+  f.SetAcl(kCommonCache, {Owner::kAdministrators, false, true});
+  f.SetAcl(kCommonCache + kFileName, {Owner::kAdministrators, false, false});
+}
 
 // The layouts that work on Windows: whatever TEMP and AppData are, the
 // elevated run installs, with the package from the machine's folder or,
@@ -125,6 +148,7 @@ TEST(ElevatedFoldersTest, MachinesThatWork) {
     const char* name;
     std::function<void(FakeFileSystem&)> layout;
     Cache cache;
+    bool aside = false;
   } cases[] = {
       {"the default layout", [](FakeFileSystem&) {}, Cache::kMachine},
       {"TEMP on another local drive", [](FakeFileSystem& f) { UseTemp(f, u"D:\\Temp\\"); },
@@ -160,7 +184,12 @@ TEST(ElevatedFoldersTest, MachinesThatWork) {
        Cache::kMachine},
       {"the longest TEMP that works (MAX_PATH - 14, the backslash included)",
        [](FakeFileSystem& f) { UseTemp(f, u"C:\\" + Text(242, u't') + u"\\"); }, Cache::kMachine},
-      {"AppData on a share, the machine folder blocked by a file",
+      {"a cache folder an earlier run left with ProgramData's inherited access list",
+       InheritedAclCache, Cache::kMachine, true},
+      {"a file at the machine folder's name",
+       [](FakeFileSystem& f) { ASSERT_EQ(f.UserWrite(kCommonCache, kForeign), 0u); },
+       Cache::kMachine, true},
+      {"AppData on a share, the machine folder blocked by a file held open",
        [](FakeFileSystem& f) {
          BlockMachineFolder(f);
          f.AddDirectory(kShare);
@@ -177,7 +206,7 @@ TEST(ElevatedFoldersTest, MachinesThatWork) {
     SCOPED_TRACE(c.name);
     Machine run;
     c.layout(run.fake.files);
-    run.InstallsFrom(c.cache);
+    run.InstallsFrom(c.cache, c.aside);
   }
 }
 
@@ -208,6 +237,12 @@ Text RunFolder(const Machine& run) {
   return path.substr(0, path.size() - 1);
 }
 
+// Where the run moved aside what stood at the machine folder's name.
+Text MovedAside(const Machine& run) {
+  const auto& moved = run.fake.files.moved_aside;
+  return moved.empty() ? Text() : moved.back().second;
+}
+
 // The attacker's package in a folder of their own, ready to be pointed at.
 void PlantAttackersCache(FakeFileSystem& f) {
   f.AddDirectory(kAttackers);
@@ -225,11 +260,13 @@ void EarlierRunsCache(FakeFileSystem& f) {
 
 // Each plant is made before the run; each move either at `when` (while the
 // stub waits for Windows Installer, between the package's write and its
-// installation) or as soon as the stub holds a folder (between its check
-// and its use). Every move is refused, or harmless: the installation takes
-// the stub's own bytes, and no write or delete of the stub lands elsewhere.
+// installation), as soon as the stub holds a folder (between its check and
+// its use) or right after it has moved aside what stood at the machine
+// folder's name (before it makes the folder anew). Every move is refused,
+// or harmless: the installation takes the stub's own bytes, and no write or
+// delete of the stub lands elsewhere.
 TEST(ElevatedFoldersTest, Attacks) {
-  enum class When { kBeforeInstall, kFolderHeld };
+  enum class When { kBeforeInstall, kFolderHeld, kMovedAside };
   struct Step {
     const char* what;
     std::function<Move(const Machine&)> move;
@@ -239,12 +276,28 @@ TEST(ElevatedFoldersTest, Attacks) {
   auto in_run_folder = [](const Text& rest, std::function<Move(const Text&)> make) {
     return [rest, make](const Machine& run) { return make(RunFolder(run) + rest); };
   };
+  auto in_moved_aside = [](const Text& rest, std::function<Move(const Text&)> make) {
+    return [rest, make](const Machine& run) { return make(MovedAside(run) + rest); };
+  };
+  auto junction_to = [](const Text& target) {
+    return [target](const Text& p) { return MakeJunction(p, target); };
+  };
+  const std::vector<Step> run_folder_steps = {
+      {"delete the package", in_run_folder(kFileName, Delete), kAccessDenied},
+      {"replace it", in_run_folder(kFileName, Replace), kAccessDenied},
+      {"rename the run's folder",
+       in_run_folder(u"", [](const Text& p) { return Rename(p, p + u".old"); }), kAccessDenied},
+      {"rewrite the run folder's DACL", in_run_folder(u"", GrantFullControl), kAccessDenied}};
+  const Step junction_at_new_folder = {"make the new folder a junction",
+                                       fixed(MakeJunction(kCommonCache, kAttackers)),
+                                       platform::error::kDirNotEmpty};
   struct Case {
     const char* name;
     std::function<void(FakeFileSystem&)> plant;
     When when;
     Cache cache;
     std::vector<Step> steps;
+    bool aside = false;
   } cases[] = {
       {"the cache folder made by the stub",
        [](FakeFileSystem&) {},
@@ -269,12 +322,9 @@ TEST(ElevatedFoldersTest, Attacks) {
       {"a cache folder the user made before the run",
        [](FakeFileSystem& f) { ASSERT_EQ(f.UserCreateDirectory(kCommonCache), 0u); },
        When::kBeforeInstall,
-       Cache::kRunFolder,
-       {{"delete the package", in_run_folder(kFileName, Delete), kAccessDenied},
-        {"replace it", in_run_folder(kFileName, Replace), kAccessDenied},
-        {"rename the run's folder",
-         in_run_folder(u"", [](const Text& p) { return Rename(p, p + u".old"); }), kAccessDenied},
-        {"rewrite the run folder's DACL", in_run_folder(u"", GrantFullControl), kAccessDenied}}},
+       Cache::kMachine,
+       {junction_at_new_folder},
+       true},
       {"a planted cache folder with a WRITE_DAC handle kept from before the run",
        [](FakeFileSystem& f) {
          ASSERT_EQ(f.UserCreateDirectory(kCommonCache), 0u);
@@ -282,9 +332,12 @@ TEST(ElevatedFoldersTest, Attacks) {
          ASSERT_EQ(f.UserWrite(kCommonCache + kFileName, kForeign), 0u);
        },
        When::kBeforeInstall,
-       Cache::kRunFolder,
-       {{"rewrite its DACL through the handle", fixed(GrantFullControl(kCommonCache)), 0},
-        {"replace the package there", fixed(Replace(kCommonCache + kFileName)), 0}}},
+       Cache::kMachine,
+       {{"rewrite the moved folder's DACL through the handle",
+         in_moved_aside(u"", GrantFullControl), 0},
+        {"replace the package there", in_moved_aside(kFileName, Replace), 0},
+        {"rewrite the new folder's DACL", fixed(GrantFullControl(kCommonCache)), kAccessDenied}},
+       true},
       {"a planted empty cache folder with a kept FILE_WRITE_ATTRIBUTES | READ_CONTROL handle",
        [](FakeFileSystem& f) {
          PlantAttackersCache(f);
@@ -292,9 +345,11 @@ TEST(ElevatedFoldersTest, Attacks) {
          ASSERT_EQ(f.UserKeepAttributesHandle(kCommonCache), 0u);
        },
        When::kBeforeInstall,
-       Cache::kRunFolder,
-       {{"make it a junction through the handle", fixed(MakeJunction(kCommonCache, kAttackers)),
-         0}}},
+       Cache::kMachine,
+       {{"make the moved folder a junction through the handle",
+         in_moved_aside(u"", junction_to(kAttackers)), 0},
+        junction_at_new_folder},
+       true},
       {"a cache folder the user made and keeps a write handle to",
        [](FakeFileSystem& f) {
          PlantAttackersCache(f);
@@ -302,17 +357,36 @@ TEST(ElevatedFoldersTest, Attacks) {
          ASSERT_EQ(f.UserKeepWriteHandle(kCommonCache), 0u);
        },
        When::kBeforeInstall,
-       Cache::kRunFolder,
-       {{"make it a junction through the handle", fixed(MakeJunction(kCommonCache, kAttackers)),
-         0}}},
-      {"a junction at the cache folder's name",
+       Cache::kMachine,
+       {{"make the moved folder a junction through the handle",
+         in_moved_aside(u"", junction_to(kAttackers)), 0},
+        junction_at_new_folder},
+       true},
+      {"a planted cache folder another program holds without delete sharing",
+       [](FakeFileSystem& f) {
+         ASSERT_EQ(f.UserCreateDirectory(kCommonCache), 0u);
+         ASSERT_EQ(f.UserKeepHandleWithoutDeleteSharing(kCommonCache), 0u);
+       },
+       When::kBeforeInstall, Cache::kRunFolder, run_folder_steps},
+      {"a junction at the cache folder's name, moved aside as a link",
        [](FakeFileSystem& f) {
          PlantAttackersCache(f);
          ASSERT_EQ(f.UserMakeJunction(kCommonCache, kAttackers), 0u);
        },
        When::kBeforeInstall,
+       Cache::kMachine,
+       {{"point the moved junction elsewhere",
+         in_moved_aside(u"", [](const Text& p) { return Retarget(p, kElsewhere); }), 0}},
+       true},
+      {"a junction made at the name again between the move and the new folder",
+       [](FakeFileSystem& f) {
+         PlantAttackersCache(f);
+         ASSERT_EQ(f.UserCreateDirectory(kCommonCache), 0u);
+       },
+       When::kMovedAside,
        Cache::kRunFolder,
-       {}},
+       {{"make a junction at the free name", fixed(MakeJunction(kCommonCache, kAttackers)), 0}},
+       true},
       {"a hard link of the user's to the cached package",
        [](FakeFileSystem& f) {
          EarlierRunsCache(f);
@@ -327,8 +401,9 @@ TEST(ElevatedFoldersTest, Attacks) {
          ASSERT_EQ(f.UserMakeHardLink(kCommonCache + kFileName, kSystemFile), 0u);
        },
        When::kBeforeInstall,
-       Cache::kRunFolder,
-       {}},
+       Cache::kMachine,
+       {},
+       true},
       {"files planted where the run's folder goes, the machine folder blocked",
        [](FakeFileSystem& f) {
          BlockMachineFolder(f);
@@ -378,11 +453,13 @@ TEST(ElevatedFoldersTest, Attacks) {
       f.after_held = [&](const Text& held) {
         if (held == Folded(kCommonCache)) attack();
       };
+    } else if (c.when == When::kMovedAside) {
+      f.after_moved_aside = [&](const Text&) { attack(); };
     } else {
       run.fake.installer.before_install = [&](const Text&) { attack(); };
     }
     ASSERT_EQ(planted_changes, 0u);
-    run.InstallsFrom(c.cache);
+    run.InstallsFrom(c.cache, c.aside);
     EXPECT_TRUE(attacked);
     EXPECT_EQ(f.GetFile(kSystemFile)->data, (Bytes{'i', 'n', 'i'}));
     if (f.FileExists(kAttackers + kFileName)) {
@@ -467,6 +544,46 @@ TEST(ElevatedFoldersTest, JunctionsHandlesAndLinks) {
   EXPECT_EQ(f.UserDelete(real + kFileName), 0u);
   EXPECT_FALSE(f.FileExists(real + kFileName));
   EXPECT_EQ(f.GetFile(link)->data, kGerman);
+}
+
+// The fake's rename of an entry as it stands, as Windows has it: a junction
+// is renamed itself and still leads where it led; a taken name, a handle
+// without delete sharing or a file open inside the folder refuses it; a
+// handle with FILE_WRITE_ATTRIBUTES only does not, and stays with the folder.
+TEST(ElevatedFoldersTest, MoveAsideAsWindowsRenames) {
+  Machine run;
+  FakeFileSystem& f = run.fake.files;
+  PlantAttackersCache(f);
+  const Text planted = kProfile + u"\\planted";
+  ASSERT_EQ(f.UserMakeJunction(kJunction, kAttackers), 0u);
+  EXPECT_EQ(f.MoveAside(kJunction, u"moved"), 0u);
+  EXPECT_FALSE(f.DirectoryExists(kJunction));
+  EXPECT_EQ(f.GetFile(kProfile + u"\\moved" + kFileName)->data, kForeign);
+  EXPECT_EQ(f.GetFile(kAttackers + kFileName)->data, kForeign);
+  EXPECT_EQ(f.Resolve(kProfile + u"\\moved"), Folded(kAttackers));
+
+  ASSERT_EQ(f.UserCreateDirectory(planted), 0u);
+  EXPECT_EQ(f.MoveAside(planted, u"moved"), platform::error::kAlreadyExists);
+  ASSERT_EQ(f.UserWrite(planted + kFileName, kForeign), 0u);
+  platform::File inside(f);
+  ASSERT_EQ(inside.OpenForRead(planted + kFileName), 0u);
+  EXPECT_EQ(f.MoveAside(planted, u"aside"), kAccessDenied);
+  inside.Reset();
+  ASSERT_EQ(f.UserKeepHandleWithoutDeleteSharing(planted), 0u);
+  EXPECT_EQ(f.MoveAside(planted, u"aside"), kSharingViolation);
+
+  const Text other = kProfile + u"\\other-planted";
+  ASSERT_EQ(f.UserCreateDirectory(other), 0u);
+  ASSERT_EQ(f.UserKeepAttributesHandle(other), 0u);
+  EXPECT_EQ(f.MoveAside(other, u"aside"), 0u);
+  // Closed to the user: only a kept handle can make either a junction.
+  const Text aside = kProfile + u"\\aside";
+  f.AddDirectory(other);
+  for (const Text& folder : {other, aside})
+    f.SetAcl(folder, {Owner::kAdministrators, false, false});
+  EXPECT_EQ(f.UserMakeJunction(other, kElsewhere), kAccessDenied);
+  EXPECT_EQ(f.UserMakeJunction(aside, kElsewhere), 0u);
+  EXPECT_TRUE(f.changed.empty());
 }
 
 }  // namespace

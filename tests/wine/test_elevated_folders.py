@@ -96,24 +96,43 @@ class ElevatedFoldersTest(unittest.TestCase):
         self.use_temp(windows)
         self.installs_once(temp)
 
-    # With a file where the machine's cache folder goes and AppData on a
-    # share, the package goes to the run's own folder in the Windows
-    # temporary folder; neither the file nor the share is written.
-    def test_appdata_on_a_share_with_the_machine_folder_blocked(self):
+    def moved_aside(self, program_data):
+        """What the run moved aside from the machine folder's name: its Linux path."""
+        code = setting("kProductCode")
+        aside = [n for n in os.listdir(program_data)
+                 if re.fullmatch(re.escape(code) + r"\.old-[0-9A-F]{4}", n, re.IGNORECASE)]
+        self.assertEqual(len(aside), 1, os.listdir(program_data))
+        return os.path.join(program_data, aside[0])
+
+    # A file where the machine's cache folder goes (odd, but harmless) is
+    # moved aside as it is and the folder made anew; with AppData on a share
+    # the share is not written either.
+    def test_appdata_on_a_share_with_a_file_at_the_machine_folder(self):
         roaming = os.path.join(self.share("SERVER", "Profiles"), "Roaming")
         os.makedirs(roaming)
         for key in ("User Shell Folders", "Shell Folders"):
             self.prefix.reg_set(SHELL_FOLDERS + "\\" + key, "AppData", "\\\\SERVER\\Profiles\\Roaming")
-        blocking = os.path.join(self.prefix.linux_path("C:\\ProgramData"), setting("kProductCode"))
-        with open(blocking, "wb") as f:
+        program_data = self.prefix.linux_path("C:\\ProgramData")
+        with open(os.path.join(program_data, setting("kProductCode")), "wb") as f:
             f.write(b"not a folder")
-        cache = self.installs_once()
-        windows_temp = os.path.realpath(self.prefix.linux_path("C:\\windows\\Temp"))
-        self.assertRegex(os.path.relpath(os.path.realpath(cache), windows_temp),
-                         r"^OB[0-9A-F]{4}/" + re.escape(setting("kCacheFileBaseName")) + r"\.msi$")
-        with open(blocking, "rb") as f:
+        self.assertEqual(self.installs_once(), self.machine_cache(program_data))
+        with open(self.moved_aside(program_data), "rb") as f:
             self.assertEqual(f.read(), b"not a folder")
         self.assertEqual(os.listdir(roaming), [])
+
+    # A cache folder that this run did not make (an earlier release's, with
+    # whatever access list it got) is not adopted: it is moved aside with
+    # what it holds, and the package goes to a folder made anew.
+    def test_machine_folder_made_before_the_run(self):
+        program_data = self.prefix.linux_path("C:\\ProgramData")
+        found = os.path.join(program_data, setting("kProductCode"))
+        os.makedirs(found)
+        earlier = setting("kCacheFileBaseName") + ".msi"
+        with open(os.path.join(found, earlier), "wb") as f:
+            f.write(b"an earlier release's package")
+        self.assertEqual(self.installs_once(), self.machine_cache(program_data))
+        with open(os.path.join(self.moved_aside(program_data), earlier), "rb") as f:
+            self.assertEqual(f.read(), b"an earlier release's package")
 
     def test_program_data_through_a_link(self):
         program_data = self.prefix.linux_path("C:\\ProgramData")

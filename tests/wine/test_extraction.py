@@ -64,8 +64,8 @@ class ExtractionTest(unittest.TestCase):
     # creates itself; the run's second extraction writes the same file again.
     # A later run cannot tell that folder from one the user made: Wine keeps
     # no access list and reports the folder as owned by the user, so that run
-    # leaves it as it is and uses its own folder in the Windows temporary
-    # folder. Each folder holds one copy.
+    # moves it aside, beside it and with its copy, and makes the folder anew.
+    # Each folder holds one copy.
     def test_cache_in_common_app_data(self):
         code, text = self.probe_run("extract", "2")
         self.assertEqual(code, 0)
@@ -81,11 +81,15 @@ class ExtractionTest(unittest.TestCase):
                          [os.path.basename(self.prefix.linux_path(path))])
 
         later = self.extract()
-        self.assertRegex(later, r"(?i)^C:\\windows\\Temp\\OB[0-9A-F]{4}\\" +
-                         re.escape(setting("kCacheFileBaseName")) + r"\.msi$")
+        self.assertEqual(later, path)
         self.assertEqual(self.read(later), self.with_package())
         self.assertEqual(self.attributes(folder), attributes)
-        self.assertEqual(len(package_copies.package_copies(self.prefix)), 2)
+        copies = package_copies.package_copies(self.prefix)
+        self.assertEqual(len(copies), 2, copies)
+        code = setting("kProductCode")
+        folders = sorted(os.path.basename(os.path.dirname(c)) for c in copies)
+        self.assertEqual(folders[0].lower(), code.lower())
+        self.assertRegex(folders[1], r"(?i)^" + re.escape(code) + r"\.old-[0-9A-F]{4}$")
 
     # The stub itself writes the package it carries to the same place on its
     # way to the installation, once.

@@ -18,6 +18,7 @@ machine-identifier library."""
 import collections
 import hashlib
 import os
+import re
 import shutil
 import time
 import unittest
@@ -142,20 +143,26 @@ class KillAndRerunTest(unittest.TestCase):
     def check_left_on_disk(self, prefix):
         copies = self.copies(prefix)
         # One copy of the base package per folder: in the machine's cache
-        # folder, and in the run's own folder of each later run, which under
-        # Wine cannot tell the earlier run's folder from one the user made
-        # (no security descriptor is kept) and leaves it as it is.
+        # folder, and in the earlier run's folder, which a later run under
+        # Wine cannot tell from one the user made (no security descriptor is
+        # kept) and so moves aside, beside it, before making its own; or in
+        # a run's own folder in the Windows temporary folder.
         cache = copies.pop("base package", [])
         folders = [os.path.dirname(path) for path in cache]
         self.assertEqual(len(set(folders)), len(folders), cache)
         windows_temp = os.path.realpath(prefix.linux_path("C:\\windows\\Temp"))
+        program_data = os.path.realpath(prefix.linux_path("C:\\ProgramData"))
         machine = []
         for path in cache:
             self.assertEqual(os.path.basename(path).lower(),
                              (setting("kCacheFileBaseName") + ".msi").lower())
             folder = os.path.dirname(path)
-            if os.path.basename(folder).lower() == setting("kProductCode").lower():
+            code = setting("kProductCode").lower()
+            if os.path.basename(folder).lower() == code:
                 machine.append(folder)
+            elif re.fullmatch(re.escape(code) + r"\.old-[0-9a-f]{4}",
+                              os.path.basename(folder).lower()):
+                self.assertEqual(os.path.dirname(os.path.realpath(folder)), program_data, path)
             else:
                 self.assertEqual(os.path.dirname(os.path.realpath(folder)), windows_temp, path)
         self.assertEqual(len(machine), 1, cache)
