@@ -1,7 +1,7 @@
 // The tag tool's batch list on arbitrary bytes. An accepted list must be
 // exactly the input's copy lines, each a plain file name, no two of one name
 // as Windows compares them, each tag one the stub takes; a refused list names
-// every bad line.
+// only copy lines, and every line whose name or tag is bad on its own.
 #include <cstdint>
 #include <set>
 #include <string>
@@ -39,13 +39,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const BatchList list = ParseBatchList("LIST", text);
   const std::vector<BatchCopy>& copies = list.copies;
+  const auto lines = CopyLines(text);
   if (!list.problems.empty()) {
+    // Every problem names a copy line, or says the list has none.
+    std::set<std::size_t> named;
     for (const std::string& problem : list.problems) {
+      if (problem == "LIST: lists no copies") {
+        if (!lines.empty()) __builtin_trap();
+        continue;
+      }
+      std::size_t digits = 0;
       if (problem.compare(0, 5, "LIST:") != 0) __builtin_trap();
+      const std::size_t number = std::stoul(problem.substr(5), &digits);
+      if (problem.compare(5 + digits, 2, ": ") != 0) __builtin_trap();
+      named.insert(number);
     }
+    // Every line that is bad on its own is named, not only the first.
+    for (const auto& [number, line] : lines) {
+      const std::size_t tab = line.find('\t');
+      const bool bad = tab == std::string_view::npos ||
+                       !FileNameProblem(line.substr(0, tab)).empty() ||
+                       !TagTextProblem(line.substr(tab + 1)).empty();
+      if (bad && named.count(number) == 0) __builtin_trap();
+      if (named.count(number) != 0) named.erase(number);
+    }
+    if (!named.empty()) __builtin_trap();
     return 0;
   }
-  const auto lines = CopyLines(text);
   if (copies.empty() || copies.size() != lines.size()) __builtin_trap();
   std::set<std::u32string> names;
   for (std::size_t i = 0; i < copies.size(); ++i) {
