@@ -132,13 +132,16 @@ void BlockMachineFolder(FakeFileSystem& f) {
 }
 
 // A cache folder as an earlier release or run left it: the Administrators',
-// but with the access list ProgramData passes on to new folders (users may
-// create files and folders in it), holding that run's package.
-void InheritedAclCache(FakeFileSystem& f) {
-  f.AddFile(kCommonCache + kFileName, kBase);
-  f.SetAcl(kCommonCache, {Owner::kAdministrators, false, true});
+// holding that run's `package`, closed to users or, `users_may_add`, with
+// the access list ProgramData passes on to new folders (users may create
+// files and folders in it).
+void LeftCache(FakeFileSystem& f, const Bytes& package, bool users_may_add) {
+  f.AddFile(kCommonCache + kFileName, package);
+  f.SetAcl(kCommonCache, {Owner::kAdministrators, false, users_may_add});
   f.SetAcl(kCommonCache + kFileName, {Owner::kAdministrators, false, false});
 }
+
+void InheritedAclCache(FakeFileSystem& f) { LeftCache(f, kBase, true); }
 
 // The layouts that work on Windows: whatever TEMP and AppData are, the
 // elevated run installs, with the package from the machine's folder or,
@@ -250,13 +253,7 @@ void PlantAttackersCache(FakeFileSystem& f) {
   ASSERT_EQ(f.UserCreateDirectory(kElsewhere), 0u);
 }
 
-// A cache folder as an earlier run left it: the Administrators', closed to
-// users, holding that run's package.
-void EarlierRunsCache(FakeFileSystem& f) {
-  f.AddFile(kCommonCache + kFileName, kOldBase);
-  f.SetAcl(kCommonCache, {Owner::kAdministrators, false, false});
-  f.SetAcl(kCommonCache + kFileName, {Owner::kAdministrators, false, false});
-}
+void EarlierRunsCache(FakeFileSystem& f) { LeftCache(f, kOldBase, false); }
 
 // Each plant is made before the run; each move either at `when` (while the
 // stub waits for Windows Installer, between the package's write and its

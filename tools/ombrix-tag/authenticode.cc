@@ -29,6 +29,15 @@ constexpr char kNotSignedData[] = "the signature is not a PKCS#7 SignedData";
 constexpr char kNotAuthenticode[] =
     "the signature signs no Authenticode (SpcIndirectDataContent) digest";
 
+// A content type of `oid` followed by its [0] EXPLICIT content, as both
+// ContentInfo and SignedData's encapContentInfo hold it.
+template <std::size_t kSize>
+bool ExpectTypedContent(DerReader& reader, const std::uint8_t (&oid)[kSize], DerElement* content) {
+  DerElement type;
+  return reader.Expect(kDerObjectId, &type) && IsObjectId(type, oid, kSize) &&
+         reader.Expect(kDerContextZero, content);
+}
+
 // SpcIndirectDataContent: SEQUENCE { data SEQUENCE, messageDigest DigestInfo }.
 std::string ReadIndirectData(const std::uint8_t* blob, const DerElement& content,
                              SignedDigest* signed_digest) {
@@ -60,14 +69,10 @@ std::string ReadSignedDigest(const std::uint8_t* blob, std::size_t size,
                              SignedDigest* signed_digest) {
   // ContentInfo: SEQUENCE { contentType OID, [0] EXPLICIT SignedData }.
   DerReader outer(blob, size);
-  DerElement content_info, type, wrapped, signed_data;
+  DerElement content_info, wrapped, signed_data;
   if (!outer.Expect(kDerSequence, &content_info)) return kNotSignedData;
   DerReader info(content_info);
-  if (!info.Expect(kDerObjectId, &type) ||
-      !IsObjectId(type, kSignedDataOid, sizeof kSignedDataOid) ||
-      !info.Expect(kDerContextZero, &wrapped)) {
-    return kNotSignedData;
-  }
+  if (!ExpectTypedContent(info, kSignedDataOid, &wrapped)) return kNotSignedData;
   // SignedData: SEQUENCE { version, digestAlgorithms SET, encapContentInfo, ... }.
   DerReader unwrap(wrapped);
   if (!unwrap.Expect(kDerSequence, &signed_data)) return kNotSignedData;
@@ -78,12 +83,8 @@ std::string ReadSignedDigest(const std::uint8_t* blob, std::size_t size,
     return kNotSignedData;
   }
   DerReader content(encapsulated);
-  DerElement content_type, explicit_content, indirect;
-  if (!content.Expect(kDerObjectId, &content_type) ||
-      !IsObjectId(content_type, kIndirectDataOid, sizeof kIndirectDataOid) ||
-      !content.Expect(kDerContextZero, &explicit_content)) {
-    return kNotAuthenticode;
-  }
+  DerElement explicit_content, indirect;
+  if (!ExpectTypedContent(content, kIndirectDataOid, &explicit_content)) return kNotAuthenticode;
   DerReader inner(explicit_content);
   if (!inner.Expect(kDerSequence, &indirect)) return kNotAuthenticode;
   return ReadIndirectData(blob, indirect, signed_digest);
