@@ -19,6 +19,7 @@ os.environ.setdefault("OMBRIX_BUILD_DIR", BUILD)
 
 import pe_resources  # noqa: E402
 import prefix_harness as bench  # noqa: E402
+import wine32  # noqa: E402
 
 RT_RCDATA = 10
 MIB = 1 << 20
@@ -114,11 +115,12 @@ class Wine:
         self._owner = _Owner()
         self.prefix = bench.Prefix(self._owner, "bench")
         self.env = self.prefix.env()
-        subprocess.run(["wineserver", "-p"], env=self.env, check=True)
+        subprocess.run(self.prefix.command(["wineserver", "-p"]), env=self.env, check=True)
         self.run(os.path.join(TOOLS, "do_nothing.exe"))  # warms the server
 
     def close(self):
-        subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
+        subprocess.run(self.prefix.command(["wineserver", "-k"]), env=self.env,
+                       stderr=subprocess.DEVNULL)
         for cleanup in self._owner.cleanups:
             cleanup()
 
@@ -126,8 +128,9 @@ class Wine:
         return os.path.join(self.prefix.drive_c, name)
 
     def run(self, exe, *args):
-        proc = subprocess.run(["wine", exe] + list(args), env=self.env, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
+        proc = subprocess.run(self.prefix.command(["wine", exe] + list(args)), env=self.env,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=bench.scaled(600))
         return proc.returncode
 
     def timed(self, result_file, exe, *args):
@@ -145,7 +148,8 @@ class Wine:
         the run is ended there (nothing after it is measured)."""
         env = dict(self.env, WINEDEBUG=TRACED)
         start = time.monotonic()
-        proc = subprocess.Popen(["wine", exe] + list(args), env=env, stdin=subprocess.DEVNULL,
+        proc = subprocess.Popen(self.prefix.command(["wine", exe] + list(args)), env=env,
+                                stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         found = None
         for line in proc.stderr:
@@ -161,13 +165,14 @@ class Wine:
     def seconds_to_dialog_shown(self, exe, *args):
         """From the start of `wine exe` to its dialog painted on screen, as
         a watcher in the same desktop sees it; the run is ended there."""
-        watch = subprocess.Popen(["wine", os.path.join(TOOLS, "ombrix_window_watch.exe"),
-                                  DIALOG_CAPTION], env=self.env, stdin=subprocess.DEVNULL,
-                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        watch = subprocess.Popen(
+            self.prefix.command(["wine", os.path.join(TOOLS, "ombrix_window_watch.exe"),
+                                 DIALOG_CAPTION]), env=self.env, stdin=subprocess.DEVNULL,
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         if watch.stdout.readline().strip() != "watching":
             raise RuntimeError("the window watcher did not start")
         start = time.monotonic()
-        proc = subprocess.Popen(["wine", exe] + list(args), env=self.env,
+        proc = subprocess.Popen(self.prefix.command(["wine", exe] + list(args)), env=self.env,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
         shown = watch.stdout.readline().strip() == "shown"
@@ -193,14 +198,16 @@ class WarmDesktop:
     def __enter__(self):
         self._display.__enter__()
         wine = self._wine
-        subprocess.run(["wineserver", "-k"], env=wine.env, stderr=subprocess.DEVNULL)
-        subprocess.run(["wineserver", "-w"], env=wine.env)
+        subprocess.run(wine.prefix.command(["wineserver", "-k"]), env=wine.env,
+                       stderr=subprocess.DEVNULL)
+        subprocess.run(wine.prefix.command(["wineserver", "-w"]), env=wine.env)
         wine.prefix.use_display(self._display)
-        subprocess.run(["wineserver", "-w"], env=wine.env)
+        subprocess.run(wine.prefix.command(["wineserver", "-w"]), env=wine.env)
         wine.env = wine.prefix.env()
-        subprocess.run(["wineserver", "-p"], env=wine.env, check=True)
+        subprocess.run(wine.prefix.command(["wineserver", "-p"]), env=wine.env, check=True)
         self._keeper = subprocess.Popen(
-            ["wine", os.path.join(TOOLS, "ombrix_desktop_keeper.exe")], env=wine.env,
+            wine.prefix.command(["wine", os.path.join(TOOLS, "ombrix_desktop_keeper.exe")]),
+            env=wine.env,
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for _ in range(2):  # the desktop and the system's own processes start now
             wine.run(os.path.join(TOOLS, "do_nothing.exe"))
@@ -404,9 +411,9 @@ def windows_stamping(wine, runs):
     stamped = os.path.join(WORK, "stamp-windows.exe")
     windows_s, linux_s, windows_mib = [], [], []
     for _ in range(runs):
-        seconds, mib = timed_run(["wine", tool, "write", "--tag", TAG,
-                                  wine.prefix.windows_path(large),
-                                  wine.prefix.windows_path(stamped)], env=wine.env)
+        seconds, mib = timed_run(wine.prefix.command([
+            "wine", tool, "write", "--tag", TAG, wine.prefix.windows_path(large),
+            wine.prefix.windows_path(stamped)]), env=wine.env)
         read = subprocess.run([OMBRIX_TAG, "read", stamped], capture_output=True, text=True)
         if read.returncode != 0 or read.stdout != TAG + "\n":
             raise RuntimeError("the Windows build's copy reads %r (%d), not the tag" % (
@@ -416,7 +423,8 @@ def windows_stamping(wine, runs):
         linux_s.append(timed_run([OMBRIX_TAG, "write", "--tag", TAG, large,
                                   stamped])[0])
     os.unlink(stamped)
-    wine_mib = timed_run(["wine", os.path.join(TOOLS, "do_nothing.exe")], env=wine.env)[1]
+    wine_mib = timed_run(wine.prefix.command(["wine", os.path.join(TOOLS, "do_nothing.exe")]),
+                         env=wine.env)[1]
     return [("Stamp 1 GiB signed stub (ms)", "ombrix-tag.exe under Wine",
              statistics.median(windows_s) * 1000, "ombrix-tag on Linux",
              statistics.median(linux_s) * 1000, "", None),
@@ -476,10 +484,17 @@ FIGURES = {"extraction": extraction, "tag": tag_reading, "start-up": start_up,
            "stamp-windows": windows_stamping}
 
 
-def table(rows, runs, note):
+def table(rows, runs, note, road=None):
+    """The figures as text; `road` is how Wine ran 32-bit code, when it ran."""
     lines = ["Ombrix stub benchmark under Wine (%s), medians of %d runs" % (
         subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip(),
-        runs), note, ""]
+        runs)]
+    if road is not None:
+        lines.append(road.line())
+        if road.mode == wine32.EMULATED:
+            lines.append("Times under Wine are emulated: compare ratios of two programs run "
+                         "the same way, not absolute times with those of a native run.")
+    lines += [note, ""]
     header = "%-36s %-28s %10s   %-30s %10s %7s   %-22s %10s %7s" % (
         "figure", "ours", "", "peer", "", "ratio", "baseline", "", "ratio")
     lines += [header, "-" * len(header)]
@@ -517,7 +532,7 @@ def main():
         wine.close()
         for path in _large_stub:
             os.unlink(path)
-    text = table(rows, args.runs, note)
+    text = table(rows, args.runs, note, bench.road())
     with open(os.path.join(BUILD, "bench.txt"), "w") as f:
         f.write(text)
     print(text, end="")

@@ -17,12 +17,47 @@ import tempfile
 import time
 import unittest
 
+import wine32
+
 WINE_ENV = {
     "WINEDEBUG": "-all",
     "WINEDLLOVERRIDES": "mscoree,mshtml=",
 }
-# The 64-bit loader: plain `wine` starts the 32-bit reg, regedit and cmd.
-WINE64 = "/usr/lib/wine/wine64"
+# Plain `wine` starts the 32-bit reg, regedit and cmd; a 64-bit prefix's own
+# regedit is the one in the Windows folder.
+REGEDIT64 = "C:\\windows\\regedit.exe"
+
+
+def road():
+    """How 32-bit Windows code runs here (wine32.py); ends the test run with
+    the reason and exit code 2 where it cannot run at all."""
+    return wine32.require()
+
+
+def scaled(seconds):
+    """A wait of `seconds` natively, stretched for the road taken."""
+    return seconds * road().time_scale
+
+
+class WineProcesses:
+    """Where one prefix's Wine processes run: here, or on the emulated road
+    in a private namespace of the prefix's own, which ends with close() and
+    takes every process still running in it along."""
+
+    def __init__(self):
+        self._namespace = None
+
+    def command(self, argv):
+        if road().mode != wine32.EMULATED:
+            return list(argv)
+        if self._namespace is None:
+            self._namespace = wine32.Namespace()
+        return self._namespace.command(argv)
+
+    def close(self):
+        if self._namespace is not None:
+            self._namespace.close()
+            self._namespace = None
 
 
 def wine_arch():
@@ -97,10 +132,29 @@ def make_template(path):
     shutil.rmtree(tmp, ignore_errors=True)
     env = _wine_env(tmp)
     env["WINEARCH"] = wine_arch()
-    subprocess.run(["wineboot", "-i"], env=env, check=True, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, timeout=300)
-    subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=120)
+    processes = WineProcesses()
+    try:
+        finished(processes.command(["wineboot", "-i"]), env=env, timeout=scaled(300),
+                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        finished(processes.command(["wineserver", "-w"]), env=env, timeout=scaled(120),
+                  check=True)
+    finally:
+        processes.close()
     os.rename(tmp, path)
+
+
+def finished(command, timeout, **kwargs):
+    """subprocess.run that fails a process outliving `timeout` with its name."""
+    try:
+        return subprocess.run(command, timeout=timeout, **kwargs)
+    except subprocess.TimeoutExpired:
+        raise AssertionError("%s did not end within %d s (32-bit Windows code: %s)" % (
+            " ".join(wine_part(command)), timeout, road().mode)) from None
+
+
+def wine_part(command):
+    """The command without the namespace's entry in front of it."""
+    return command[command.index("--") + 1:] if command[:1] == ["nsenter"] else command
 
 
 class Result:
@@ -120,7 +174,11 @@ class Background:
         self._popen = popen
 
     def wait(self, timeout=120):
-        out, _ = self._popen.communicate(timeout=timeout)
+        try:
+            out, _ = self._popen.communicate(timeout=scaled(timeout))
+        except subprocess.TimeoutExpired:
+            raise AssertionError("%s did not end within %d s" % (
+                " ".join(wine_part(self._popen.args)), scaled(timeout))) from None
         return Result(_exit_code(out), out)
 
     def running(self):
@@ -148,6 +206,7 @@ class Prefix:
         self.path = tempfile.mkdtemp(prefix=(name or test.id().split(".")[-1]) + "-", dir=root)
         os.rmdir(self.path)
         subprocess.run(["cp", "-a", "--reflink=auto", template_dir(), self.path], check=True)
+        self.processes = WineProcesses()
         self.display = None
         self._links_file = None
         self._background = []
@@ -191,8 +250,17 @@ class Prefix:
     def _runner(self):
         return artifact("tools", "runexit.exe")
 
+    def command(self, argv):
+        """A wine command line (["wine", ...]) as it runs for this prefix."""
+        return self.processes.command([str(a) for a in argv])
+
     def _command(self, exe, args):
-        return ["wine", self._runner(), self.windows_path(exe)] + [str(a) for a in args]
+        return self.command(["wine", self._runner(), self.windows_path(exe)] + list(args))
+
+    def _server(self, option, timeout):
+        """wineserver -k or -w for this prefix."""
+        finished(self.command(["wineserver", option]), env=_wine_env(self.path),
+                  timeout=scaled(timeout), stderr=subprocess.DEVNULL)
 
     def run(self, exe, *args, timeout=180, console=False, debug=None):
         """Runs a Windows program and returns its full exit code.
@@ -203,19 +271,19 @@ class Prefix:
         the output (say "+loaddll")."""
         self.wait_server()
         if console:
-            cmd = " ".join(_shell_quote(a) for a in ["wine", exe] + [str(a) for a in args])
-            proc = subprocess.run(["script", "-qefc", cmd, "/dev/null"], env=self.env(),
-                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                  stderr=subprocess.STDOUT, timeout=timeout)
+            cmd = " ".join(_shell_quote(a) for a in self.command(["wine", exe] + list(args)))
+            proc = finished(["script", "-qefc", cmd, "/dev/null"], env=self.env(),
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, timeout=scaled(timeout))
             text = proc.stdout.decode("utf-8", "replace")
             text = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", text).replace("\r", "")
             return Result(proc.returncode, text)
         env = self.env()
         if debug:
             env["WINEDEBUG"] = debug
-        proc = subprocess.run(self._command(exe, args), env=env,
-                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, timeout=timeout)
+        proc = finished(self._command(exe, args), env=env, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                         timeout=scaled(timeout))
         out = proc.stdout.decode("utf-8", "replace").replace("\r", "")
         return Result(_exit_code(out), out)
 
@@ -228,29 +296,32 @@ class Prefix:
         self._background.append(popen)
         return Background(self, popen)
 
-    def wine(self, *args, timeout=180, check=True):
-        """Runs a wine command line (wine reg, wine msiexec, ...) and waits."""
-        return self._run_checked(["wine"] + [str(a) for a in args], timeout, check)
-
-    def _run_checked(self, command, timeout=180, check=True):
-        proc = subprocess.run(command, env=self.env(), stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
-        if check and proc.returncode != 0:
-            raise AssertionError("%s failed (%d): %s" % (
-                " ".join(command), proc.returncode, proc.stdout.decode("utf-8", "replace")))
-        return proc.stdout.decode("utf-8", "replace")
+    def wine(self, program, *args, timeout=180, check=True):
+        """Runs a Windows program by name or path (reg, msiexec, cmd, ...),
+        waits, and returns its output; with `check`, fails on a Windows exit
+        code other than 0. The code is read through the runner, as the Unix
+        status of a wine process says little (under emulation the server may
+        end a helper whose work is done)."""
+        proc = finished(self.command(["wine", self._runner(), program] + list(args)),
+                         env=self.env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                         stderr=subprocess.STDOUT, timeout=scaled(timeout))
+        out = proc.stdout.decode("utf-8", "replace")
+        code = _exit_code(out.replace("\r", ""))
+        if check and code != 0:
+            raise AssertionError("%s %s failed (%d): %s" % (program, " ".join(
+                str(a) for a in args), code, out))
+        return re.sub(r"^EXIT=\d+\r?\n?", "", out, flags=re.M)
 
     def kill(self):
         """Ends every process of the prefix at once, as a forced end in the
         task manager would: the programs started in the background, Windows
         Installer and whatever it runs. Returns when the server has gone and
         saved the registry."""
-        subprocess.run(["wineserver", "-k"], env=_wine_env(self.path), timeout=60,
-                       stderr=subprocess.DEVNULL)
+        self._server("-k", 60)
         for popen in self._background:
             with contextlib.suppress(Exception):
-                popen.communicate(timeout=60)
-        subprocess.run(["wineserver", "-w"], env=_wine_env(self.path), timeout=120)
+                popen.communicate(timeout=scaled(60))
+        self._server("-w", 120)
 
     def wait_server(self):
         """Waits until the prefix's wineserver has ended (and saved the registry).
@@ -259,16 +330,13 @@ class Prefix:
         stays up for it."""
         if any(p.poll() is None for p in self._background):
             return
-        subprocess.run(["wineserver", "-w"], env=_wine_env(self.path), timeout=120)
+        self._server("-w", 120)
 
     def install_msi(self, msi, props="", expect=0):
         """Installs a package with msiexec, quietly; returns its exit code."""
         args = ["/i", self.windows_path(msi), "/qn"] + props.split()
         self.wait_server()
-        proc = subprocess.run(["wine", self._runner(), "C:\\windows\\system32\\msiexec.exe"]
-                              + args, env=self.env(), stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
-        code = _exit_code(proc.stdout.decode("utf-8", "replace"))
+        code = self.run("C:\\windows\\system32\\msiexec.exe", *args, timeout=300).code
         if expect is not None and code != expect:
             raise AssertionError("msiexec %s gave %d" % (msi, code))
         return code
@@ -285,8 +353,8 @@ class Prefix:
             f.write(text.replace("\n", "\r\n"))
         self.wait_server()
         # The 32-bit regedit writes the 32-bit view, the 64-bit one the other.
-        loader = WINE64 if view == 64 and is_64bit() else "wine"
-        self._run_checked([loader, "regedit", "/S", self.windows_path(path)])
+        self.wine(REGEDIT64 if view == 64 and is_64bit() else "regedit", "/S",
+                  self.windows_path(path))
         self.wait_server()
         os.unlink(path)
 
@@ -391,9 +459,9 @@ class Prefix:
             with contextlib.suppress(Exception):
                 popen.communicate(timeout=10)
         with contextlib.suppress(Exception):
-            subprocess.run(["wineserver", "-k"], env=_wine_env(self.path), timeout=60,
-                           stderr=subprocess.DEVNULL)
-            subprocess.run(["wineserver", "-w"], env=_wine_env(self.path), timeout=60)
+            self._server("-k", 60)
+            self._server("-w", 60)
+        self.processes.close()
         if os.environ.get("OMBRIX_KEEP_PREFIXES") != "1":
             shutil.rmtree(self.path, ignore_errors=True)
 

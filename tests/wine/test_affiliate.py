@@ -56,9 +56,10 @@ def run_traced(prefix, exe, *args):
     env = prefix.env()
     env["WINEDEBUG"] = "-all,+relay"
     proc = subprocess.run(
-        ["wine", harness.artifact("tools", "runexit.exe"), prefix.windows_path(exe)] + list(args),
+        prefix.command(["wine", harness.artifact("tools", "runexit.exe"), prefix.windows_path(exe)]
+                       + list(args)),
         env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-        timeout=300)
+        timeout=harness.scaled(300))
     out = proc.stdout.decode("utf-8", "replace").replace("\r", "")
     match = re.search(r"^EXIT=(\d+)", out, re.M)
     if not match:

@@ -24,10 +24,12 @@ class TempFolderTest(unittest.TestCase):
         result_file = os.path.join(p.path, "temp-probe.txt")
         p.wait_server()
         proc = subprocess.run(
-            ["wine", harness.artifact("tools", "temp_probe.exe"), p.windows_path(result_file)],
+            p.command(["wine", harness.artifact("tools", "runexit.exe"),
+                       p.windows_path(harness.artifact("tools", "temp_probe.exe")),
+                       p.windows_path(result_file)]),
             env=dict(p.env(), WINEDEBUG="-all,+security"), stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=180)
-        self.assertEqual(proc.returncode, 0)
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=harness.scaled(180))
+        self.assertEqual(harness._exit_code(proc.stdout.decode("utf-8", "replace")), 0)
         trace = proc.stderr.decode("utf-8", "replace")
         with open(result_file, encoding="utf-8") as f:
             first, second, folder_security, rename_error = f.read().splitlines()

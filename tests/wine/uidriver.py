@@ -57,8 +57,9 @@ def run_beside(prefix, exe, *args, timeout=120):
     start the prefix's wineserver, the server keeps the inherited output open
     for as long as it runs, and a pipe would never end."""
     with _output_file(prefix) as out:
-        subprocess.run(prefix._command(exe, args), env=prefix.env(), stdin=subprocess.DEVNULL,
-                       stdout=out, stderr=subprocess.STDOUT, timeout=timeout)
+        harness.finished(prefix._command(exe, args), env=prefix.env(),
+                          stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                          timeout=harness.scaled(timeout))
         path = out.name
     with open(path, encoding="utf-8", errors="replace") as f:
         text = f.read().replace("\r", "")
@@ -77,7 +78,11 @@ class Started:
         prefix._background.append(self._popen)
 
     def wait(self, timeout=120):
-        self._popen.wait(timeout=timeout)
+        try:
+            self._popen.wait(timeout=harness.scaled(timeout))
+        except subprocess.TimeoutExpired:
+            raise AssertionError("%s did not end within %d s" % (
+                " ".join(harness.wine_part(self._popen.args)), harness.scaled(timeout))) from None
         self._out.close()
         with open(self._out.name, encoding="utf-8", errors="replace") as f:
             text = f.read().replace("\r", "")
@@ -158,7 +163,7 @@ class Driver:
 
     def wait_window(self, caption=None, window_class="#32770", control=None, timeout=30):
         """The handle of a visible top-level window; fails the test after `timeout` seconds."""
-        args = ["wait", int(timeout * 1000), window_class or "-", caption or "-"]
+        args = ["wait", int(harness.scaled(timeout) * 1000), window_class or "-", caption or "-"]
         if control is not None:
             args.append(control)
         code, lines = self._run(*args, timeout=timeout + 60)
@@ -195,7 +200,7 @@ class Driver:
 
     def answer(self, caption, button, timeout=30):
         """Presses `button` in the message box of that caption; returns its text."""
-        code, lines = self._run("answer", int(timeout * 1000), caption, button,
+        code, lines = self._run("answer", int(harness.scaled(timeout) * 1000), caption, button,
                                 timeout=timeout + 60)
         if code != 0 or not lines or not lines[-1].startswith("message "):
             raise AssertionError("no message box %r: %r" % (caption, lines))
@@ -203,7 +208,7 @@ class Driver:
 
     def settle(self, window, check, timeout=10):
         """Dumps the window until `check(dump)` holds; returns that dump."""
-        deadline = time.time() + timeout
+        deadline = time.time() + harness.scaled(timeout)
         while True:
             seen = self.dump(window)
             if check(seen) or time.time() > deadline:
