@@ -278,12 +278,18 @@ class Prefix:
             text = proc.stdout.decode("utf-8", "replace")
             text = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", text).replace("\r", "")
             return Result(proc.returncode, text)
+        return self.run_windows(self.windows_path(exe), *args, timeout=timeout, debug=debug)
+
+    def run_windows(self, program, *args, timeout=180, debug=None):
+        """Runs a Windows program by Windows name or path (regedit,
+        C:\\windows\\system32\\msiexec.exe, ...) through the runner, and returns its
+        full exit code."""
         env = self.env()
         if debug:
             env["WINEDEBUG"] = debug
-        proc = finished(self._command(exe, args), env=env, stdin=subprocess.DEVNULL,
-                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                         timeout=scaled(timeout))
+        proc = finished(self.command(["wine", self._runner(), program] + list(args)), env=env,
+                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                        stderr=subprocess.STDOUT, timeout=scaled(timeout))
         out = proc.stdout.decode("utf-8", "replace").replace("\r", "")
         return Result(_exit_code(out), out)
 
@@ -302,15 +308,11 @@ class Prefix:
         code other than 0. The code is read through the runner, as the Unix
         status of a wine process says little (under emulation the server may
         end a helper whose work is done)."""
-        proc = finished(self.command(["wine", self._runner(), program] + list(args)),
-                         env=self.env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                         stderr=subprocess.STDOUT, timeout=scaled(timeout))
-        out = proc.stdout.decode("utf-8", "replace")
-        code = _exit_code(out.replace("\r", ""))
-        if check and code != 0:
+        result = self.run_windows(program, *args, timeout=timeout)
+        if check and result.code != 0:
             raise AssertionError("%s %s failed (%d): %s" % (program, " ".join(
-                str(a) for a in args), code, out))
-        return re.sub(r"^EXIT=\d+\r?\n?", "", out, flags=re.M)
+                str(a) for a in args), result.code, result.output))
+        return re.sub(r"^EXIT=\d+\n?", "", result.output, flags=re.M)
 
     def kill(self):
         """Ends every process of the prefix at once, as a forced end in the
@@ -336,7 +338,7 @@ class Prefix:
         """Installs a package with msiexec, quietly; returns its exit code."""
         args = ["/i", self.windows_path(msi), "/qn"] + props.split()
         self.wait_server()
-        code = self.run("C:\\windows\\system32\\msiexec.exe", *args, timeout=300).code
+        code = self.run_windows("C:\\windows\\system32\\msiexec.exe", *args, timeout=300).code
         if expect is not None and code != expect:
             raise AssertionError("msiexec %s gave %d" % (msi, code))
         return code

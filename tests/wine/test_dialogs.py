@@ -190,13 +190,15 @@ class SmallDialogTest(DialogTest):
         """Escape and the close message leave the notice open; it closes by
         itself after three seconds with 1."""
         self.start("dialog_probe", "starting")
-        window = self.driver.wait_window(ENGLISH_TITLE, control=STARTING_PROGRESS)
-        seen = self.driver.dump(window)
+        # All in one driver as soon as the notice shows: its three seconds
+        # run from then on.
+        window, steps = self.driver.wait_window_then(
+            [("dump",), ("key", "escape"), ("close",), ("gone", 500)], ENGLISH_TITLE,
+            control=STARTING_PROGRESS)
+        seen = uidriver.Window(steps[0][0])
         self.assertEqual(seen.text(STARTING_TEXT),
                          "The installation of Ombrix Kelvane 2012 will start in a few seconds...")
-        self.driver.key(window, "escape")
-        self.driver.close(window)
-        self.assertFalse(self.driver.gone(window, timeout=0.5))
+        self.assertEqual(steps[3][1], 1, "the notice closed on Escape or the close message")
         self.assertTrue(self.driver.gone(window, timeout=10))
         results = self.finish()
         self.assertEqual(results["result"], "1")
@@ -205,8 +207,7 @@ class SmallDialogTest(DialogTest):
 
     def test_starting_dialog_enter_closes_at_once(self):
         self.start("dialog_probe", "starting")
-        window = self.driver.wait_window(ENGLISH_TITLE, control=STARTING_PROGRESS)
-        self.driver.key(window, "enter")
+        self.driver.wait_window_then([("key", "enter")], ENGLISH_TITLE, control=STARTING_PROGRESS)
         results = self.finish()
         self.assertEqual(results["result"], "1")
         self.assertLess(int(results["elapsed"]), 2900)

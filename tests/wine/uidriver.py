@@ -172,6 +172,35 @@ class Driver:
                 caption, window_class, control))
         return lines[-1].split()[1]
 
+    def wait_window_then(self, steps, caption=None, window_class="#32770", control=None,
+                         timeout=30):
+        """Waits as wait_window does, then runs `steps`, (command, argument...)
+        tuples of the methods below, on the window at once in the same driver
+        process, so that no process start comes between them. Returns the
+        window and, per step, the lines it printed and its result (0: done;
+        for "gone", 1: still open)."""
+        args = ["wait", int(harness.scaled(timeout) * 1000), window_class or "-", caption or "-"]
+        if control is not None:
+            args.append(control)
+        for step in steps:
+            args += ["then"] + [str(word) for word in step]
+        _, lines = self._run(*args, timeout=timeout + 60)
+        if not lines or not lines[0].startswith("window "):
+            raise AssertionError("no window %r of class %r with control %r" % (
+                caption, window_class, control))
+        results, printed = [], []
+        for line in lines[1:]:
+            match = re.match(r"then \S+ (\d+)$", line)
+            if match:
+                results.append((printed, int(match.group(1))))
+                printed = []
+            else:
+                printed.append(line)
+        if len(results) != len(steps):
+            raise AssertionError("the driver ran %d of the steps %r: %r" % (
+                len(results), steps, lines))
+        return lines[0].split()[1], results
+
     def dump(self, window):
         code, lines = self._run("dump", window)
         if code != 0:

@@ -210,35 +210,57 @@ int Answer(DWORD timeout_ms, const wchar_t* caption, const wchar_t* button) {
   return 2;
 }
 
+// One command on a window: `args` are the words after the window handle.
+int RunOn(HWND window, const std::wstring& command, int argc, wchar_t** args) {
+  if (command == L"gone" && argc >= 1)
+    return Gone(window, static_cast<DWORD>(ParseNumber(args[0])));
+  if (command == L"dump") return Dump(window);
+  if (command == L"close") return ::PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
+  if (command == L"key" && argc >= 1) return Key(window, args[0]);
+  if (command == L"click" && argc >= 1) return Click(window, ParseNumber(args[0]));
+  if (command == L"tick" && argc >= 1) return Tick(window, ParseNumber(args[0]));
+  if (command == L"select" && argc >= 2)
+    return Select(window, ParseNumber(args[0]), ParseNumber(args[1]));
+  return 2;
+}
+
+// The commands after "wait", each led by "then", on the window found, at
+// once: a window that acts on its own (a notice that closes itself) gives a
+// second driver no time to start. Each prints "then <command> <result>".
+int RunThen(HWND window, int argc, wchar_t** argv) {
+  int result = 0;
+  for (int i = 0; i < argc && std::wcscmp(argv[i], L"then") == 0;) {
+    int end = i + 1;
+    while (end < argc && std::wcscmp(argv[end], L"then") != 0) ++end;
+    if (end == i + 1) return 2;
+    result = RunOn(window, argv[i + 1], end - i - 2, argv + i + 2);
+    PrintLine(L"then " + std::wstring(argv[i + 1]) + L" " + std::to_wstring(result));
+    i = end;
+  }
+  return result;
+}
+
 int Run(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
   const std::wstring command = argv[1];
   if (command == L"wait" && argc >= 5) {
+    // An optional control id, then the commands to run on the window.
+    const bool has_control = argc >= 6 && std::wcscmp(argv[5], L"then") != 0;
     HWND window = WaitForWindow(static_cast<DWORD>(ParseNumber(argv[2])), AnyIfDash(argv[3]),
-                                AnyIfDash(argv[4]), argc >= 6 ? ParseNumber(argv[5]) : 0);
+                                AnyIfDash(argv[4]), has_control ? ParseNumber(argv[5]) : 0);
     if (window == nullptr) {
       PrintLine(L"timeout");
       return 1;
     }
     PrintLine(L"window " + Hex(reinterpret_cast<ULONG_PTR>(window)));
-    return 0;
+    const int first_then = has_control ? 6 : 5;
+    return RunThen(window, argc - first_then, argv + first_then);
   }
   if (command == L"answer" && argc >= 5) {
     return Answer(static_cast<DWORD>(ParseNumber(argv[2])), argv[3], argv[4]);
   }
   if (argc < 3) return 2;
-  HWND window = ParseWindow(argv[2]);
-  if (command == L"gone" && argc >= 4)
-    return Gone(window, static_cast<DWORD>(ParseNumber(argv[3])));
-  if (command == L"dump") return Dump(window);
-  if (command == L"close") return ::PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
-  if (command == L"key" && argc >= 4) return Key(window, argv[3]);
-  if (command == L"click" && argc >= 4) return Click(window, ParseNumber(argv[3]));
-  if (command == L"tick" && argc >= 4) return Tick(window, ParseNumber(argv[3]));
-  if (command == L"select" && argc >= 5) {
-    return Select(window, ParseNumber(argv[3]), ParseNumber(argv[4]));
-  }
-  return 2;
+  return RunOn(ParseWindow(argv[2]), command, argc - 3, argv + 3);
 }
 
 }  // namespace
