@@ -23,9 +23,6 @@ WINE_ENV = {
     "WINEDEBUG": "-all",
     "WINEDLLOVERRIDES": "mscoree,mshtml=",
 }
-# Plain `wine` starts the 32-bit reg, regedit and cmd; a 64-bit prefix's own
-# regedit is the one in the Windows folder.
-REGEDIT64 = "C:\\windows\\regedit.exe"
 
 
 def road():
@@ -354,9 +351,12 @@ class Prefix:
         with os.fdopen(fd, "w", encoding="utf-8") as f:
             f.write(text.replace("\n", "\r\n"))
         self.wait_server()
-        # The 32-bit regedit writes the 32-bit view, the 64-bit one the other.
-        self.wine(REGEDIT64 if view == 64 and is_64bit() else "regedit", "/S",
-                  self.windows_path(path))
+        # regedit writes the view of its caller, the runner's 32-bit one; reg
+        # can be told the 64-bit view.
+        if view == 64 and is_64bit():
+            self.wine("reg", "import", self.windows_path(path), "/reg:64")
+        else:
+            self.wine("regedit", "/S", self.windows_path(path))
         self.wait_server()
         os.unlink(path)
 

@@ -53,7 +53,7 @@ def start_desktop(p, display):
     open: a background program takes that part, so drivers run to their end."""
     p.use_display(display)
     desktop = p.start(harness.artifact("tools", "desktop_standin.exe"), "300")
-    time.sleep(2)
+    time.sleep(harness.scaled(2))
     return desktop
 
 
@@ -61,7 +61,7 @@ def start_desktop(p, display):
 def server_kept(p):
     """Keeps the prefix's wineserver, and with it the installed service, running."""
     p.start(harness.artifact("tools", "holdmutex.exe"), "OmbrixTestKeepAlive", "600")
-    time.sleep(1)
+    time.sleep(harness.scaled(1))
     try:
         yield
     finally:
@@ -147,7 +147,7 @@ class ShellTest(unittest.TestCase):
             p = harness.Prefix(self)
             p.use_display(display)
             desktop = p.start(harness.artifact("tools", "desktop_standin.exe"), "60")
-            time.sleep(2)
+            time.sleep(harness.scaled(2))
             self.assertEqual(probe(p, "desktop"), (0, "1"))
             # The token is taken from the desktop's process; the shell runs, so
             # nothing is started.
@@ -159,7 +159,7 @@ class ShellTest(unittest.TestCase):
             p = harness.Prefix(self)
             p.use_display(display)
             p.start(harness.artifact("tools", "desktop_standin.exe"), "60")
-            time.sleep(2)
+            time.sleep(harness.scaled(2))
             self.assertEqual(probe_detached(p, "capture-close-restart"), "1 1")
 
     # A custom shell is never replaced by Explorer: the machine's, set in the
@@ -173,7 +173,7 @@ class ShellTest(unittest.TestCase):
                 p.reg_set(key, "Shell", "kiosk.exe", view=view)
                 p.use_display(display)
                 p.start(harness.artifact("tools", "desktop_standin.exe"), "60")
-                time.sleep(2)
+                time.sleep(harness.scaled(2))
                 self.assertEqual(probe_detached(p, "capture-close-restart"), "1 0")
                 if harness.is_64bit():
                     self.assertEqual(p.reg_get(WINLOGON_KEY.replace("HKCU", "HKLM"), "Shell"),

@@ -11,7 +11,7 @@ class StartupTest(unittest.TestCase):
     def test_second_copy_ends_with_183_without_a_window(self):
         p = harness.Prefix(self)
         holder = p.start(harness.artifact("tools", "holdmutex.exe"), "Ombrix2012Installer", "60")
-        time.sleep(3)
+        time.sleep(harness.scaled(3))
         result = p.run(harness.stub(), "/silent")
         self.assertEqual(result.code, 183, result.output)
         self.assertTrue(holder.running())

@@ -230,8 +230,7 @@ class Namespace:
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, preexec_fn=_die_with_parent)
         ready = self._keeper.stdout.readline()
         if ready.strip() != b"ready":
-            self._keeper.kill()
-            self._keeper.wait()
+            self.close()
             raise RuntimeError("the private namespace for qemu-user could not be set up")
         self._pid = self._first_process()
 
@@ -250,6 +249,8 @@ class Namespace:
         if self._keeper.poll() is None:
             self._keeper.kill()
         self._keeper.wait()
+        self._keeper.stdin.close()
+        self._keeper.stdout.close()
 
 
 def _keep():
