@@ -141,12 +141,30 @@ def make_template(path):
 
 
 def finished(command, timeout, **kwargs):
-    """subprocess.run that fails a process outliving `timeout` with its name."""
+    """subprocess.run that fails a process outliving `timeout` with its name,
+    and the names of the prefix's processes still running (one of which may
+    hold its output open)."""
     try:
         return subprocess.run(command, timeout=timeout, **kwargs)
     except subprocess.TimeoutExpired:
-        raise AssertionError("%s did not end within %d s (32-bit Windows code: %s)" % (
-            " ".join(wine_part(command)), timeout, road().mode)) from None
+        prefix = kwargs.get("env", {}).get("WINEPREFIX")
+        raise AssertionError("%s did not end within %d s (32-bit Windows code: %s); "
+                             "running in its prefix: %s" % (
+                                 " ".join(wine_part(command)), timeout, road().mode,
+                                 "; ".join(processes_of(prefix)) or "nothing")) from None
+
+
+def processes_of(prefix):
+    """The command lines of the processes running in a prefix."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        with contextlib.suppress(OSError):
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                if ("WINEPREFIX=%s" % prefix).encode() not in f.read().split(b"\0"):
+                    continue
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                found.append(f.read().replace(b"\0", b" ").decode("utf-8", "replace").strip())
+    return found
 
 
 def wine_part(command):
