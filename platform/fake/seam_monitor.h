@@ -49,6 +49,8 @@ class SeamMonitor {
     std::size_t variants;  // how many ways it can fail
     std::string subject;   // its first text argument, for messages
     bool failed = false;   // failed by the plan
+    // It created the file its subject names, or emptied it for writing.
+    bool made_file = false;
   };
   // One thing handed out and not yet given back.
   struct Taken {
@@ -83,6 +85,8 @@ class SeamMonitor {
   }
   // Called by every seam call that cannot fail (releases, clocks, ...).
   void Count(const char* method);
+  // Called by a call let through that created or emptied the file its subject names.
+  void MadeFile() { calls_.back().made_file = true; }
 
   // The ledger. Took ignores a handle of 0 (nothing was handed out).
   void Took(Held kind, std::uintptr_t handle, const char* method);
