@@ -221,7 +221,9 @@ bool FailedCall(const std::vector<Call>& calls, const char* method, const std::s
 }
 
 // A record the stub writes in more than one call, and what "all or nothing"
-// means for it, told from the machine and the calls of the run.
+// means for it, told from the machine and the calls of the run. The current
+// session's mark is none: the collection deletes the unversioned "CurSID"
+// whenever it opens that key, whether or not the mark moved.
 struct Record {
   const char* name;
   bool (*whole_or_none)(const Machine&, const std::vector<Call>&);
