@@ -19,7 +19,10 @@ add_executable(ombrix_unit_tests ${OMBRIX_UNIT_TEST_SOURCES})
 target_link_libraries(ombrix_unit_tests PRIVATE ombrix_fake_platform GTest::gtest GTest::gtest_main
                                                 GTest::gmock)
 ombrix_warnings(ombrix_unit_tests)
-gtest_discover_tests(ombrix_unit_tests DISCOVERY_TIMEOUT 60)
+# A test far past its usual time hangs, and must not hold the suite for
+# CTest's default 25 minutes. The slowest unit test takes 0.02 s (0.5 s under
+# the sanitizers), the anomaly table 4 s (30 s under the sanitizers).
+gtest_discover_tests(ombrix_unit_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 10)
 
 # Whole runs with seam calls failing in turn, labelled "anomaly".
 file(GLOB OMBRIX_ANOMALY_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/anomaly/*.cc)
@@ -28,7 +31,13 @@ add_executable(ombrix_anomaly_tests ${OMBRIX_ANOMALY_TEST_SOURCES}
 target_link_libraries(ombrix_anomaly_tests PRIVATE ombrix_fake_platform GTest::gtest
                                                    GTest::gtest_main)
 ombrix_warnings(ombrix_anomaly_tests)
-gtest_discover_tests(ombrix_anomaly_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS anomaly TIMEOUT 1200)
+if(OMBRIX_SANITIZE)
+  set(OMBRIX_ANOMALY_TIMEOUT 150)
+else()
+  set(OMBRIX_ANOMALY_TIMEOUT 40)
+endif()
+gtest_discover_tests(ombrix_anomaly_tests DISCOVERY_TIMEOUT 60
+                     PROPERTIES LABELS anomaly TIMEOUT ${OMBRIX_ANOMALY_TIMEOUT})
 
 # The commands of scripts/ answer --help before they do anything.
 add_test(NAME ScriptsAnswerHelp

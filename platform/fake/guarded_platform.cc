@@ -1,5 +1,7 @@
 #include "platform/fake/guarded_platform.h"
 
+#include <map>
+#include <string>
 #include <utility>
 
 #include "platform/error_codes.h"
@@ -114,8 +116,8 @@ class GuardedRegistry final : public platform::Registry, Guard {
     return inner_.DeleteValue(key, name);
   }
   std::uint32_t DeleteKey(RegHandle key, const Text& subkey) override {
-    if (auto e =
-            m_.Fail("Registry::DeleteKey", {error::kAccessDenied, error::kFileNotFound}, subkey))
+    if (auto e = m_.Fail("Registry::DeleteKey", {error::kAccessDenied, error::kFileNotFound},
+                         m_.SubjectOf(Held::kRegistryKey, key) + "\\" + Utf8FromText(subkey)))
       return *e;
     return inner_.DeleteKey(key, subkey);
   }
@@ -183,7 +185,7 @@ class GuardedFiles final : public platform::FileSystem, Guard {
                           error::kNotEnoughMemory},
                          path))
       return Refused(file, *e);
-    return Handed(Held::kFile, kCall, inner_.CreateForWrite(path, file), file);
+    return Made(Handed(Held::kFile, kCall, inner_.CreateForWrite(path, file), file));
   }
   std::uint32_t OpenForRead(const Text& path, FileHandle* file) override {
     constexpr const char* kCall = "FileSystem::OpenForRead";
@@ -222,7 +224,9 @@ class GuardedFiles final : public platform::FileSystem, Guard {
     inner_.Close(file);
   }
   bool KeepOpenDeleteOnClose(FileHandle folder, const Text& file) override {
-    if (m_.Fails("FileSystem::KeepOpenDeleteOnClose", file)) return false;
+    if (m_.Fail("FileSystem::KeepOpenDeleteOnClose", {0},
+                folder == 0 ? Utf8FromText(file) : PathIn(folder, file)))
+      return false;
     return inner_.KeepOpenDeleteOnClose(folder, file);
   }
   // The held folders stay with the platform to the end of the process, so
@@ -232,7 +236,7 @@ class GuardedFiles final : public platform::FileSystem, Guard {
     if (auto e = m_.Fail("FileSystem::CreateAndHoldDirectory",
                          {error::kAccessDenied, error::kAlreadyExists, error::kDiskFull}, path))
       return Refused(folder, *e);
-    return inner_.CreateAndHoldDirectory(path, security, folder);
+    return Holding(inner_.CreateAndHoldDirectory(path, security, folder), path, folder);
   }
   std::uint32_t OpenAndHoldDirectory(const Text& path, bool administrators_only,
                                      FileHandle* folder) override {
@@ -240,7 +244,7 @@ class GuardedFiles final : public platform::FileSystem, Guard {
             m_.Fail("FileSystem::OpenAndHoldDirectory",
                     {error::kFileNotFound, error::kAccessDenied, error::kSharingViolation}, path))
       return Refused(folder, *e);
-    return inner_.OpenAndHoldDirectory(path, administrators_only, folder);
+    return Holding(inner_.OpenAndHoldDirectory(path, administrators_only, folder), path, folder);
   }
   std::uint32_t OpenIn(FileHandle folder, const Text& name, platform::file::InFolder how,
                        FileHandle* file) override {
@@ -248,13 +252,15 @@ class GuardedFiles final : public platform::FileSystem, Guard {
     if (auto e = m_.Fail(kCall,
                          {error::kAccessDenied, error::kSharingViolation, error::kDiskFull,
                           error::kNotEnoughMemory},
-                         name))
+                         PathIn(folder, name)))
       return Refused(file, *e);
-    return Handed(Held::kFile, kCall, inner_.OpenIn(folder, name, how, file), file);
+    const std::uint32_t result =
+        Handed(Held::kFile, kCall, inner_.OpenIn(folder, name, how, file), file);
+    return how == platform::file::InFolder::kReadSharingRead ? result : Made(result);
   }
   std::uint32_t DeleteIn(FileHandle folder, const Text& name) override {
-    if (auto e =
-            m_.Fail("FileSystem::DeleteIn", {error::kAccessDenied, error::kSharingViolation}, name))
+    if (auto e = m_.Fail("FileSystem::DeleteIn", {error::kAccessDenied, error::kSharingViolation},
+                         PathIn(folder, name)))
       return *e;
     return inner_.DeleteIn(folder, name);
   }
@@ -305,7 +311,27 @@ class GuardedFiles final : public platform::FileSystem, Guard {
   }
 
  private:
+  // A call that created or emptied the file named by its subject, when it succeeded.
+  std::uint32_t Made(std::uint32_t result) {
+    if (result == 0) m_.MadeFile();
+    return result;
+  }
+  // Keeps the path of a folder the run now holds, to name what it opens in it.
+  std::uint32_t Holding(std::uint32_t result, const Text& path, const FileHandle* folder) {
+    if (result == 0) folders_[*folder] = Utf8FromText(path);
+    return result;
+  }
+  // A name in a held folder as the whole path it stands for; the name alone
+  // where the folder is none the run holds.
+  std::string PathIn(FileHandle folder, const Text& name) const {
+    const auto it = folders_.find(folder);
+    if (it == folders_.end()) return Utf8FromText(name);
+    const std::string& path = it->second;
+    return path + (!path.empty() && path.back() == '\\' ? "" : "\\") + Utf8FromText(name);
+  }
+
   platform::FileSystem& inner_;
+  std::map<FileHandle, std::string> folders_;
 };
 
 class GuardedResources final : public platform::Resources, Guard {

@@ -36,7 +36,9 @@ const char* HeldName(Held kind) {
 }
 
 void SeamMonitor::Step(const char* method) {
-  if (call_limit_ != 0 && ++all_calls_ > call_limit_) throw Runaway{method};
+  if (call_limit_ == 0 || ran_away_ || ++all_calls_ <= call_limit_) return;
+  ran_away_ = true;
+  throw Runaway(method);
 }
 
 void SeamMonitor::Count(const char* method) { Step(method); }
@@ -81,7 +83,7 @@ void SeamMonitor::Took(Held kind, std::uintptr_t handle, const char* method) {
 }
 
 void SeamMonitor::Gave(Held kind, std::uintptr_t handle, const char* method) {
-  Step(method);
+  ++all_calls_;
   if (handle == 0) return;
   if (ledger_.erase({kind, handle}) == 0) {
     misuses_.push_back(std::string(method) + " of " + HeldName(kind) + " " +

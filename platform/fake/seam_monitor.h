@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,11 @@ const char* HeldName(Held kind);
 
 // Thrown when a run makes far more seam calls than its plan allows: the
 // stand-in for a run that never ends.
-struct Runaway {
+struct Runaway : std::runtime_error {
+  explicit Runaway(const std::string& last)
+      : std::runtime_error("past the seam's call limit, a run that never ends (last call " + last +
+                           ")"),
+        last_call(last) {}
   std::string last_call;
 };
 
@@ -49,6 +54,8 @@ class SeamMonitor {
     std::size_t variants;  // how many ways it can fail
     std::string subject;   // its first text argument, for messages
     bool failed = false;   // failed by the plan
+    // It created the file its subject names, or emptied it for writing.
+    bool made_file = false;
   };
   // One thing handed out and not yet given back.
   struct Taken {
@@ -65,8 +72,18 @@ class SeamMonitor {
   void FailEvery(const std::string& method, std::size_t from = 1, std::size_t variant = 0) {
     failing_methods_[method] = {from, variant};
   }
-  // More seam calls than this, failing or not, throw Runaway (0: no limit).
-  void LimitCalls(std::size_t limit) { call_limit_ = limit; }
+  // The first seam call past `limit` more from now, failing or not, throws
+  // Runaway (0: no limit); what the run's unwinding calls then goes through,
+  // and a release, which a destructor makes, never throws. A unit test makes
+  // a few hundred calls at most: the default, counted from the monitor's
+  // making, ends one that loops in well under a second, before the record of
+  // its calls fills the memory.
+  void LimitCalls(std::size_t limit) {
+    call_limit_ = limit;
+    all_calls_ = 0;
+    ran_away_ = false;
+  }
+  static constexpr std::size_t kDefaultCallLimit = 100000;
 
   // Called at the top of each seam call that can fail, with the errors the
   // real call gives, most usual first. The error to fail with, or nullopt to
@@ -83,6 +100,8 @@ class SeamMonitor {
   }
   // Called by every seam call that cannot fail (releases, clocks, ...).
   void Count(const char* method);
+  // Called by a call let through that created or emptied the file its subject names.
+  void MadeFile() { calls_.back().made_file = true; }
 
   // The ledger. Took ignores a handle of 0 (nothing was handed out).
   void Took(Held kind, std::uintptr_t handle, const char* method);
@@ -111,7 +130,8 @@ class SeamMonitor {
   std::map<std::string, std::size_t> method_counts_;
   std::vector<Call> calls_;
   std::size_t all_calls_ = 0;
-  std::size_t call_limit_ = 0;
+  std::size_t call_limit_ = kDefaultCallLimit;
+  bool ran_away_ = false;
   std::map<std::pair<Held, std::uintptr_t>, Taken> ledger_;
   std::vector<std::string> misuses_;
 };

@@ -3,8 +3,14 @@
 // Windows call fails, then with a seeded sample of second failures inside
 // the clean-up of a first, then with each method failing for good. Every run
 // must end as the stub may end: a known exit code, a fatal end only with a
-// fixed context text, quiet steps never ending the run, nothing left held,
-// no file half written under its name, no record half written.
+// fixed context text, quiet steps never ending the run nor keeping the road
+// from what its row says it achieves, nothing left held, every path handed
+// over whole, no file half written under its final name (however it was made:
+// CreateForWrite, or OpenIn in a held folder, named by folder and name), and
+// no record half written (the session record's four values; the setup
+// identifier moved out of the earlier generations' subkeys). A clean run past
+// kCleanCallLimit calls, or a failing one far past its clean run's count,
+// ends as "never ends".
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,6 +24,7 @@
 #include <vector>
 
 #include "core/exit_codes.h"
+#include "links/session_records.h"
 #include "ombrix/build_settings.h"
 #include "stub/run.h"
 #include "tests/unit/dialog_test_support.h"
@@ -36,9 +43,13 @@ const Bytes kSpanish = {'e', 's'};
 constexpr char16_t kUninstall[] = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr char16_t kHelper[] = u"C:\\Program Files\\Ombrix\\Kelvane 2012\\OBInstallHelper.exe";
 constexpr char16_t kService[] = u"Ombrix.KelvaneSvc";
-constexpr char16_t kSessionKey[] = u"SOFTWARE\\Ombrix\\Kelvane\\SIDData\\1";
+constexpr char16_t kSetupKey[] = u"Software\\Ombrix\\Setup";
+constexpr char16_t kExplorer[] = u"C:\\windows\\Explorer.EXE";
 constexpr platform::WindowId kDesktop = 0x10010;
 constexpr std::uint32_t kExplorerPid = 1234;
+// The longest clean road makes about 250 seam calls, releases and clock
+// reads included; forty times that is no real run, only one that loops.
+constexpr std::size_t kCleanCallLimit = 10000;
 
 // The texts a fatal report starts with.
 const char16_t* const kFatalContexts[] = {
@@ -57,14 +68,15 @@ const char16_t* const kFatalContexts[] = {
     u"Bad AID-Config",
 };
 
-// The values one step writes together: all of them or none.
-struct Record {
-  RegRoot root;
-  const char16_t* key;
-  std::vector<const char16_t*> names;
+// The earlier generations' subkeys of the Setup key, in the order they are
+// consulted, and the identifier each holds.
+struct EarlierGeneration {
+  const char16_t* subkey;
+  const char16_t* id;
 };
-const Record kRecords[] = {
-    {RegRoot::LocalMachine, kSessionKey, {u"SID", u"Install", u"Download", u"Flags"}},
+const EarlierGeneration kEarlierGenerations[] = {
+    {u"OBK2011", u"{0B201100-AAAA-4BBB-8CCC-000000002011}"},
+    {u"OBK2010", u"{0B201000-AAAA-4BBB-8CCC-000000002010}"},
 };
 
 // The machine of every road: the stub's packages carried (base, German and
@@ -106,6 +118,15 @@ struct Machine : test::FakeRun {
     fake.shell.window_processes[kDesktop] = kExplorerPid;
     fake.shell.processes.insert(kExplorerPid);
   }
+  // A Setup key without an identifier of its own beneath the subkeys the
+  // earlier generations left: each names the value holding its identifier.
+  void AddEarlierSetupIds() {
+    for (const auto& generation : kEarlierGenerations) {
+      const Text key = Text(kSetupKey) + u"\\" + generation.subkey;
+      fake.registry.SetString(RegRoot::LocalMachine, key, u"", u"InstallId");
+      fake.registry.SetString(RegRoot::LocalMachine, key, u"InstallId", generation.id);
+    }
+  }
   // An installed copy of the product under `code`, with its helper's folder
   // and a running service.
   void InstallProduct(const Text& code, const Text& version) {
@@ -134,6 +155,122 @@ struct Machine : test::FakeRun {
     }
     return false;
   }
+  // Nothing started with the stub's own, elevated rights: no program run
+  // through the shell or with a token, nothing installed.
+  bool StartedNothingItself() const {
+    return fake.shell.executions.empty() && fake.shell.extended_executions.empty() &&
+           fake.shell.token_launches.empty() && fake.installer.installs.empty();
+  }
+  // Every task registered starts Explorer at the least privilege and does not
+  // stay: it deletes itself once expired, or the run deletes it after its
+  // registration (or tries to).
+  bool ShellTasksGo() const {
+    const auto& calls = fake.seam.calls();
+    std::size_t registered = calls.size();
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      if (std::string(calls[i].method) == "TaskScheduler::RegisterTaskDefinition") registered = i;
+    }
+    bool deleted_after = false;
+    for (std::size_t i = registered; i < calls.size(); ++i) {
+      deleted_after = deleted_after || std::string(calls[i].method) == "TaskScheduler::DeleteTask";
+    }
+    for (const auto& task : fake.scheduler.registrations) {
+      const auto& d = task.definition;
+      const bool expires = d.end_boundary && d.delete_expired_task_after == Text(u"PT0S");
+      if (task.name != settings::kShellRestartTaskName || d.action_path != Text(kExplorer) ||
+          d.run_level != platform::task::kRunLevelLua || !(expires || deleted_after)) {
+        return false;
+      }
+    }
+    return true;
+  }
+  // The one task starts by its registration, for the session's user, and
+  // deletes itself: the run neither runs it nor deletes anything but the
+  // task an earlier run may have left.
+  bool ShellTaskStartsByItself() const {
+    const auto& tasks = fake.scheduler.registrations;
+    if (tasks.size() != 1) return false;
+    const auto& d = tasks.front().definition;
+    return d.triggers == std::vector<int>{platform::task::kTriggerRegistration} && d.end_boundary &&
+           d.delete_expired_task_after == Text(u"PT0S") && tasks.front().user.has_value() &&
+           tasks.front().logon_type == platform::task::kLogonInteractiveToken &&
+           fake.scheduler.runs.empty() && fake.scheduler.deletions.size() == 1;
+  }
+};
+
+bool EndsWith(const std::string& text, const char16_t* end) {
+  const std::string tail = "\\" + Utf8FromText(end);
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A value's subject names the Setup key's default value (a trailing backslash or not).
+bool IsSetupDefault(std::string subject) {
+  while (!subject.empty() && subject.back() == '\\') subject.pop_back();
+  return subject == Utf8FromText(kSetupKey);
+}
+
+bool FailedCall(const std::vector<Call>& calls, const char* method, const std::string& subject) {
+  for (const auto& call : calls) {
+    if (call.failed && std::string(call.method) == method &&
+        call.subject.find(subject) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A record the stub writes in more than one call, and what "all or nothing"
+// means for it, told from the machine and the calls of the run. The current
+// session's mark is none: the collection deletes the unversioned "CurSID"
+// whenever it opens that key, whether or not the mark moved.
+struct Record {
+  const char* name;
+  bool (*whole_or_none)(const Machine&, const std::vector<Call>&);
+};
+const Record kRecords[] = {
+    // Four values in the session's key: all of them or none, unless taking
+    // a failed record away failed too (nothing is left to do then).
+    {"the session record",
+     [](const Machine& m, const std::vector<Call>& calls) {
+       const Text key = SessionDataKey(m.ctx);
+       std::size_t present = 0;
+       for (const char16_t* name : {u"SID", u"Install", u"Download", u"Flags"}) {
+         present += m.fake.registry.GetValue(RegRoot::LocalMachine, key, name).has_value() ? 1 : 0;
+       }
+       return present == 0 || present == 4 ||
+              FailedCall(calls, "Registry::DeleteValue", Utf8FromText(key) + "\\");
+     }},
+    // The identifier is in the Setup key before an earlier generation's
+    // subkey goes, and once one goes both do (unless deleting one failed):
+    // it is never in neither place, nor left half moved.
+    {"the setup identifier's move",
+     [](const Machine& m, const std::vector<Call>& calls) {
+       bool written = false;
+       bool deleting = false;
+       for (const auto& call : calls) {
+         const std::string method = call.method;
+         if (method == "Registry::SetValue" && !call.failed && IsSetupDefault(call.subject)) {
+           written = true;
+         }
+         for (const auto& generation : kEarlierGenerations) {
+           if (method != "Registry::DeleteKey" || !EndsWith(call.subject, generation.subkey)) {
+             continue;
+           }
+           if (!written) return false;
+           deleting = true;
+         }
+       }
+       for (const auto& generation : kEarlierGenerations) {
+         const bool kept = m.fake.registry.KeyExists(RegRoot::LocalMachine,
+                                                     Text(kSetupKey) + u"\\" + generation.subkey);
+         if (deleting && kept &&
+             !FailedCall(calls, "Registry::DeleteKey", "\\" + Utf8FromText(generation.subkey))) {
+           return false;
+         }
+       }
+       return true;
+     }},
 };
 
 struct Scenario {
@@ -165,7 +302,10 @@ const Scenario kScenarios[] = {
      [](const Machine& m) { return m.Removed(settings::kProductCode) && m.BaseInstalled(); }},
     {"removal of an earlier generation",
      {u"/silent"},
-     [](Machine& m) { m.InstallProduct(settings::kFallbackProductCode2, u"11.0.1500.3"); },
+     [](Machine& m) {
+       m.InstallProduct(settings::kFallbackProductCode2, u"11.0.1500.3");
+       m.AddEarlierSetupIds();
+     },
      [](const Machine& m) {
        return m.Removed(settings::kFallbackProductCode2) && m.BaseInstalled();
      }},
@@ -188,7 +328,9 @@ const Scenario kScenarios[] = {
     {"the shell restart through the scheduled task",
      {u"--force-shell-restart"},
      [](Machine& m) { m.fake.shell.windows.clear(); },
-     [](const Machine&) { return true; }},
+     // A step of the road that fails only keeps the shell from starting.
+     [](const Machine& m) { return m.StartedNothingItself() && m.ShellTasksGo(); },
+     [](const Machine& m) { return m.ShellTaskStartsByItself(); }},
     {"a tagged copy installed by the web installer, elevated",
      {u"/webinstaller"},
      [](Machine& m) {
@@ -205,8 +347,13 @@ const Scenario kScenarios[] = {
            RegRoot::LocalMachine, u"SYSTEM\\CurrentControlSet\\Control\\Session Manager",
            u"PendingFileRenameOperations", {u"\\??\\C:\\Program Files\\Ombrix\\license.txt", u""});
      },
-     // Without the check's data the run goes on and installs.
-     [](const Machine& m) { return m.fake.security.restarts_requested == 1 || m.BaseInstalled(); },
+     // Asked, the restart is requested once and nothing is installed; without
+     // the check's data the run goes on and installs, asking for none.
+     [](const Machine& m) {
+       return m.fake.security.restarts_requested == 1
+                  ? m.fake.installer.installs.empty()
+                  : m.fake.security.restarts_requested == 0 && m.BaseInstalled();
+     },
      [](const Machine& m) { return m.fake.security.restarts_requested == 1; }},
     {"a removal of the same version that Windows Installer fails",
      {u"/silent"},
@@ -269,9 +416,10 @@ bool TakesPath(const std::string& method) {
        {"FileSystem::GetTempFileName", "FileSystem::CreateForWrite", "FileSystem::OpenForRead",
         "FileSystem::OpenShareReadOnly", "FileSystem::DeleteFile",
         "FileSystem::CreateAndHoldDirectory", "FileSystem::OpenAndHoldDirectory",
-        "FileSystem::LastWriteTime", "FileSystem::MapReadOnly", "FileSystem::SetCurrentDirectory",
-        "Installer::InstallProduct", "Installer::EnableLog", "Installer::OpenDatabaseReadOnly",
-        "MachineIdModule::Load"}) {
+        "FileSystem::OpenIn", "FileSystem::DeleteIn", "FileSystem::KeepOpenDeleteOnClose",
+        "FileSystem::MoveAside", "FileSystem::LastWriteTime", "FileSystem::MapReadOnly",
+        "FileSystem::SetCurrentDirectory", "Installer::InstallProduct", "Installer::EnableLog",
+        "Installer::OpenDatabaseReadOnly", "MachineIdModule::Load"}) {
     if (method == call) return true;
   }
   return false;
@@ -307,6 +455,7 @@ struct Outcome {
   std::vector<std::string> complaints;
   bool achieved = false;
   bool clean_road = false;
+  bool ran_away = false;
 };
 
 // One run of the road with the plan, and what is wrong with how it ended.
@@ -322,6 +471,7 @@ Outcome RunScenario(const Scenario& scenario, const std::function<void(fake::Sea
     const auto ended = m.ExitOf([&] { returned = RunStub(m.ctx); });
     result.exit = ended ? *ended : returned;
   } catch (const fake::Runaway& runaway) {
+    result.ran_away = true;
     result.complaints.push_back("never ends (last call " + runaway.last_call + ")");
   } catch (const std::exception& e) {
     result.complaints.push_back(std::string("threw ") + e.what());
@@ -368,11 +518,10 @@ Outcome RunScenario(const Scenario& scenario, const std::function<void(fake::Sea
     }
   }
   // A file written in vain is gone (or empty), never left part-written.
-  std::map<std::string, bool> broken;  // path -> its last writing failed
+  std::map<std::string, bool> broken;  // path -> a writing failed since it was made
   for (const auto& call : result.calls) {
-    const std::string method = call.method;
-    if (method == "FileSystem::CreateForWrite" && !call.failed) broken[call.subject] = false;
-    if (method == "FileSystem::Write" && call.failed) broken[call.subject] = true;
+    if (call.made_file) broken[call.subject] = false;
+    if (std::string(call.method) == "FileSystem::Write" && call.failed) broken[call.subject] = true;
   }
   for (const auto& [path, failed] : broken) {
     if (!failed) continue;
@@ -382,19 +531,8 @@ Outcome RunScenario(const Scenario& scenario, const std::function<void(fake::Sea
     }
   }
   for (const auto& record : kRecords) {
-    std::size_t present = 0;
-    for (const char16_t* name : record.names) {
-      present += m.fake.registry.GetValue(record.root, record.key, name).has_value() ? 1 : 0;
-    }
-    // Nothing is left to do once taking a failed record away fails too.
-    bool undo_failed = false;
-    for (const auto& call : result.calls) {
-      undo_failed =
-          undo_failed || (call.failed && std::string(call.method) == "Registry::DeleteValue" &&
-                          call.subject.rfind(Utf8FromText(record.key), 0) == 0);
-    }
-    if (present != 0 && present != record.names.size() && !undo_failed) {
-      result.complaints.push_back("half-written record " + Utf8FromText(record.key));
+    if (!record.whole_or_none(m, result.calls)) {
+      result.complaints.push_back(std::string("half-written record: ") + record.name);
     }
   }
   return result;
@@ -403,8 +541,10 @@ Outcome RunScenario(const Scenario& scenario, const std::function<void(fake::Sea
 // A quiet step that failed must leave the road as the clean run took it.
 void CheckQuiet(const Outcome& run, const Outcome& clean, std::size_t n, Outcome* into) {
   if (!InQuietStep(run.calls.at(n - 1))) return;
-  if (run.exit != clean.exit || !run.achieved) {
+  if (run.exit != clean.exit) {
     into->complaints.push_back("a quiet step ended the run: exit " + std::to_string(run.exit));
+  } else if (!run.achieved) {
+    into->complaints.push_back("a quiet step kept the road from what it achieves");
   }
 }
 
@@ -444,8 +584,10 @@ TEST(AnomalyTest, EveryFailingCallEndsSoundly) {
 
   for (const Scenario& s : kScenarios) {
     const Outcome clean = RunScenario(
-        s, [](fake::SeamMonitor&) {}, 0);
+        s, [](fake::SeamMonitor&) {}, kCleanCallLimit);
     EXPECT_TRUE(clean.complaints.empty()) << s.name << ": " << clean.complaints.front();
+    // Failing the calls of a clean run that never ends would only repeat it, each time at length.
+    if (clean.ran_away) continue;
     EXPECT_TRUE(clean.achieved && clean.clean_road) << s.name;
     EXPECT_EQ(clean.exit, s.clean_exit) << s.name;
     const std::size_t k = clean.calls.size();

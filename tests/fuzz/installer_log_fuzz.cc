@@ -103,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static fake::FakePlatform fake;
   const Text path = u"C:\\Temp\\OBM1.log";
   fake.files.AddFile(path, Encoded(fed.text, wide, data[0] & 2, data[0] & 4));
+  fake.seam.LimitCalls(fake::SeamMonitor::kDefaultCallLimit);  // per input, not per platform
   Context ctx(fake.platform());
   ctx.Toolbar.ToolbarMode = mode;
   {

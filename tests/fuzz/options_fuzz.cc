@@ -134,6 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fake.console = fake::FakeConsole();
   fake.console.attach_error = console ? 0 : 6;
   fake.ui = fake::FakeUi();
+  fake.seam.LimitCalls(fake::SeamMonitor::kDefaultCallLimit);  // per input, not per platform
   Context ctx(fake.platform());
   const Args given = ArgumentsOfBytes(data, size);
   Args folded;

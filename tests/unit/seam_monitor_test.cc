@@ -132,11 +132,22 @@ TEST(SeamMonitorTest, LeakFailsTheTest) {
       "misuse: FileSystem::Close of file handle");
 }
 
-// A run past its call limit ends with Runaway instead of hanging.
+// A run past its call limit, a test's own or the default, ends with one
+// Runaway instead of hanging, also while it holds what its unwinding releases.
 TEST(SeamMonitorTest, RunawayEndsARunThatNeverEnds) {
-  fake::FakePlatform fake;
-  fake.seam.LimitCalls(100);
-  EXPECT_THROW(for (;;) fake.platform().system.Sleep(10), fake::Runaway);
+  for (const std::size_t limit : {std::size_t{100}, fake::SeamMonitor::kDefaultCallLimit}) {
+    fake::FakePlatform fake;
+    fake.files.AddFile(u"C:\\in.bin", {1});
+    if (limit != fake::SeamMonitor::kDefaultCallLimit) fake.seam.LimitCalls(limit);
+    platform::Platform& os = fake.platform();
+    auto loop = [&] {
+      for (;;) {
+        platform::File file(os.files);
+        if (file.OpenForRead(u"C:\\in.bin") == 0) os.system.Sleep(10);
+      }
+    };
+    EXPECT_THROW(loop(), fake::Runaway) << limit;
+  }
 }
 
 }  // namespace
