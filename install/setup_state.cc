@@ -65,7 +65,11 @@ bool EarlierGenerationId(const RegKey& setup, Text* id) {
 void EnsureSetupId(const Context& ctx) {
   const Text path = WithTrailingBackslash(u"Software\\Ombrix\\Setup");
   RegKey setup(ctx.os.registry);
-  if (setup.Open(RegRoot::LocalMachine, path, platform::reg::kRead) != 0) {
+  if (const std::uint32_t opened = setup.Open(RegRoot::LocalMachine, path, platform::reg::kRead);
+      opened != 0) {
+    // Only a missing key gets a new identifier: a key that exists but does
+    // not open may hold the machine's own, which a create would overwrite.
+    if (opened != platform::error::kFileNotFound) return;
     const auto guid = ctx.os.system.CreateGuid();
     if (!guid) return;
     if (setup.Create(RegRoot::LocalMachine, path, kCreateAccess) != 0 &&

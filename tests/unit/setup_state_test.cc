@@ -52,6 +52,16 @@ TEST_F(SetupIdTest, FallsBackToCurrentUserAndFailsQuietly) {
   EXPECT_FALSE(clean.fake.registry.KeyExists(RegRoot::LocalMachine, kSetup));
 }
 
+// A Setup key that exists but does not open keeps the identifier it holds.
+TEST_F(SetupIdTest, KeyThatDoesNotOpenKeepsItsIdentifier) {
+  fake.registry.CreateKeyForTest(RegRoot::LocalMachine, kSetup);
+  fake.registry.SetString(RegRoot::LocalMachine, kSetup, u"", kOldId);
+  fake.registry.DenyOpen(RegRoot::LocalMachine, kSetup);
+  EnsureSetupId(ctx);
+  EXPECT_EQ(Id(), kOldId);
+  EXPECT_FALSE(Id(RegRoot::CurrentUser).has_value());
+}
+
 // The identifier's fate for each state of the Setup key and the
 // generations' subkeys.
 TEST_F(SetupIdTest, MigrationCases) {
