@@ -30,6 +30,13 @@ constexpr std::uint32_t kSharingViolation = 32;
 constexpr std::uint32_t kFoldedSharingViolation = 0x80070020;
 constexpr std::uint32_t kFoldedDiskFull = 0x80070070;
 
+// A package one byte longer than the read-back's chunk, no two chunks alike.
+Bytes TwoReadsLong() {
+  Bytes bytes(64 * 1024 + 1);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i % 251);
+  return bytes;
+}
+
 Text Alternate(std::uint32_t n) {
   return kCommonCache + settings::kCacheFileBaseName + u"_" + DecimalText(n) + u".msi";
 }
@@ -411,13 +418,19 @@ TEST_F(PackageCacheTest, HeldUntilWrittenAgain) {
   EXPECT_TRUE(run.fake.files.DeleteFile(kCacheFile));
 }
 
-// A first run writes the package as the base name and ".msi" in the machine-wide cache.
+// A first run writes the package as the base name and ".msi" in the
+// machine-wide cache; one longer than a read reads back whole.
 TEST_F(PackageCacheTest, WritesCacheFile) {
   Text path;
   EXPECT_EQ(WriteToPackageCache(run.ctx, BasePackage(), &path), 0);
   EXPECT_EQ(path, kCacheFile);
   EXPECT_EQ(run.fake.files.GetFile(kCacheFile)->data, kPackage);
   EXPECT_EQ(ExtractMsi(run.ctx), kCacheFile);
+
+  FakeRun large;
+  large.fake.resources.Add(u"MSI", TwoReadsLong());
+  EXPECT_EQ(ExtractMsi(large.ctx), kCacheFile);
+  EXPECT_EQ(large.fake.files.GetFile(kCacheFile)->data, TwoReadsLong());
 }
 
 // A cause that lies in the machine's folder (no write access, a failing
@@ -470,19 +483,46 @@ TEST_F(PackageCacheTest, NoFolderIsFatal) {
 }
 
 // A file that does not read back as written is deleted, and counts as a
-// cause in the folder: no alternates are written after it.
+// cause in the folder: no alternates are written after it. Other bytes,
+// one byte short, empty or one byte long all fail; so does a package of
+// more than one read's worth whose last byte alone differs.
 TEST_F(PackageCacheTest, FileThatFailsItsReadBackIsDeleted) {
-  run.fake.security.administrator = false;
-  run.fake.files.read_only_directories = {u"C:\\ProgramData"};
-  int rewrites = 0;
-  run.fake.files.after_written = [&](const Text& path) {
-    if (path.rfind(fake::Folded(kUserCache), 0) != 0) return;
-    ++rewrites;
-    ASSERT_EQ(run.fake.files.UserWrite(path, {'e', 'v', 'i', 'l'}), 0u);
+  const Bytes large = TwoReadsLong();
+  Bytes large_changed = large;
+  ++large_changed.back();
+  struct Case {
+    const char* name;
+    Bytes package;
+    Bytes found;
+  } cases[] = {
+      {"other bytes", kPackage, {'e', 'v', 'i', 'l'}},
+      {"one byte short", kPackage, Bytes(kPackage.begin(), kPackage.end() - 1)},
+      {"empty", kPackage, {}},
+      {"one byte long", kPackage,
+       [] {
+         Bytes longer = kPackage;
+         longer.push_back(0);
+         return longer;
+       }()},
+      {"the last byte of the second read", large, large_changed},
+      {"one byte short of the second read", large, Bytes(large.begin(), large.end() - 1)},
   };
-  EXPECT_EQ(run.ExitOf([&] { ExtractMsi(run.ctx); }), platform::error::kAccessDenied);
-  EXPECT_EQ(rewrites, 1);
-  EXPECT_TRUE(run.fake.files.FilesIn(kUserCache).empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeRun copied;
+    copied.fake.resources.Add(u"MSI", c.package);
+    copied.fake.security.administrator = false;
+    copied.fake.files.read_only_directories = {u"C:\\ProgramData"};
+    int rewrites = 0;
+    copied.fake.files.after_written = [&](const Text& path) {
+      if (path.rfind(fake::Folded(kUserCache), 0) != 0) return;
+      ++rewrites;
+      ASSERT_EQ(copied.fake.files.UserWrite(path, c.found), 0u);
+    };
+    EXPECT_EQ(copied.ExitOf([&] { ExtractMsi(copied.ctx); }), platform::error::kAccessDenied);
+    EXPECT_EQ(rewrites, 1);
+    EXPECT_TRUE(copied.fake.files.FilesIn(kUserCache).empty());
+  }
 }
 
 // A held cache file moves the package to "_" and the tick count; each held alternate adds 1.
