@@ -436,35 +436,63 @@ TEST_F(PackageCacheTest, WritesCacheFile) {
 // A cause that lies in the machine's folder (no write access, a failing
 // write, a file at the folder's name) moves the package to the next
 // location, without numbered alternates and leaving nothing behind: the
-// user's folder, or for an elevated run its own temporary folder.
+// user's folder, or for an elevated run its own temporary folder. An
+// unelevated run never moves another party's entry aside: a file, or a
+// junction leading nowhere, at the folder's name stays as it is (elevated,
+// those two are moved aside and the folder made anew).
 TEST_F(PackageCacheTest, FolderCausesMoveOn) {
+  const Text entry = kCommonCache.substr(0, kCommonCache.size() - 1);
   struct Case {
     const char* name;
     void (*setup)(fake::FakeFileSystem&);
+    bool elevated_too;
   } cases[] = {
       {"no write access",
-       [](fake::FakeFileSystem& f) { f.read_only_directories.insert(u"C:\\ProgramData"); }},
-      {"the write fails", [](fake::FakeFileSystem& f) { f.failing_writes.insert(kCacheFile); }},
+       [](fake::FakeFileSystem& f) { f.read_only_directories.insert(u"C:\\ProgramData"); }, true},
+      {"the write fails", [](fake::FakeFileSystem& f) { f.failing_writes.insert(kCacheFile); },
+       true},
       {"a file at the folder's name that another program holds without delete sharing",
        [](fake::FakeFileSystem& f) {
          const Text entry = kCommonCache.substr(0, kCommonCache.size() - 1);
          f.AddFile(entry, {'x'});
          ASSERT_EQ(f.UserKeepHandleWithoutDeleteSharing(entry), 0u);
-       }},
+       },
+       true},
+      {"a file at the folder's name",
+       [](fake::FakeFileSystem& f) {
+         ASSERT_EQ(f.UserWrite(kCommonCache.substr(0, kCommonCache.size() - 1), {'x'}), 0u);
+       },
+       false},
+      {"a junction at the folder's name whose folder has gone",
+       [](fake::FakeFileSystem& f) {
+         const Text gone = u"C:\\Users\\Tester\\gone";
+         ASSERT_EQ(f.UserCreateDirectory(gone), 0u);
+         ASSERT_EQ(f.UserMakeJunction(kCommonCache.substr(0, kCommonCache.size() - 1), gone), 0u);
+         ASSERT_EQ(f.UserRename(gone, gone + u".old"), 0u);
+       },
+       false},
   };
   for (const auto& c : cases) {
     for (bool administrator : {true, false}) {
+      if (administrator && !c.elevated_too) continue;
       SCOPED_TRACE(std::string(c.name) + (administrator ? " elevated" : " unelevated"));
       FakeRun moved;
       moved.fake.security.administrator = administrator;
       moved.fake.resources.Add(u"MSI", kPackage);
       c.setup(moved.fake.files);
+      const std::optional<fake::FakeFileSystem::Entry> file = moved.fake.files.GetFile(entry);
+      const Text stood = moved.fake.files.Resolve(entry);
       const Text folder = administrator ? moved.ctx.TempFiles.PrivateFolder.Path : kUserCache;
       const Text path = ExtractMsi(moved.ctx);
       EXPECT_EQ(path, (administrator ? moved.ctx.TempFiles.PrivateFolder.Path : folder) +
                           settings::kCacheFileBaseName + u".msi");
       EXPECT_EQ(moved.fake.files.GetFile(path)->data, kPackage);
       EXPECT_TRUE(moved.fake.files.FilesIn(kCommonCache).empty());
+      EXPECT_TRUE(moved.fake.files.moved_aside.empty());
+      EXPECT_EQ(moved.fake.files.Resolve(entry), stood);
+      if (file) {
+        EXPECT_EQ(moved.fake.files.GetFile(entry)->data, file->data);
+      }
     }
   }
 }
