@@ -21,6 +21,8 @@ using test::FakeRun;
 const Text kTemp = u"C:\\Users\\Tester\\AppData\\Local\\Temp\\";
 const Text kWindowsTemp = u"C:\\windows\\Temp\\";
 const Text kCommonCache = Text(u"C:\\ProgramData\\") + settings::kProductCode + u"\\";
+// What stands at the machine cache folder's name.
+const Text kCommonEntry = kCommonCache.substr(0, kCommonCache.size() - 1);
 const Text kUserCache =
     Text(u"C:\\Users\\Tester\\AppData\\Roaming\\") + settings::kProductCode + u"\\";
 const Text kCacheFile = kCommonCache + settings::kCacheFileBaseName + u".msi";
@@ -297,8 +299,7 @@ TEST_F(PackageCacheTest, FolderChoiceAndAttributes) {
   EXPECT_EQ(PackageCacheFolder(run.ctx, false, &folder), 0);
   EXPECT_EQ(folder.Path, kCommonCache);
   EXPECT_EQ(run.fake.files.DirectoryAttributes(kCommonCache), kHiddenSystem);
-  EXPECT_EQ(run.fake.files.private_directories.at(
-                fake::Folded(kCommonCache.substr(0, kCommonCache.size() - 1))),
+  EXPECT_EQ(run.fake.files.private_directories.at(fake::Folded(kCommonEntry)),
             kCacheFolderSecurity);
   EXPECT_EQ(PackageCacheFolder(run.ctx, false, &folder), 0);
   EXPECT_EQ(folder.Path, kCommonCache);
@@ -345,17 +346,16 @@ TEST_F(PackageCacheTest, FoundFolderUsedOnlyWhenAdministratorsMadeIt) {
     files.SetAcl(kCommonCache, c.found);
     EXPECT_EQ(ExtractMsi(found.ctx), kCacheFile);
     EXPECT_EQ(files.GetFile(kCacheFile)->data, kPackage);
-    const Text entry = kCommonCache.substr(0, kCommonCache.size() - 1);
-    Text kept = entry;
+    Text kept = kCommonEntry;
     if (c.used) {
       EXPECT_TRUE(files.moved_aside.empty());
     } else {
       ASSERT_EQ(files.moved_aside.size(), 1u);
       const auto& [from, to] = files.moved_aside[0];
-      EXPECT_EQ(from, fake::Folded(entry));
-      ASSERT_EQ(to.size(), entry.size() + 9);
-      EXPECT_EQ(to.substr(0, entry.size() + 5), fake::Folded(entry) + u".old-");
-      EXPECT_EQ(to.find_first_not_of(u"0123456789abcdef", entry.size() + 5), Text::npos);
+      EXPECT_EQ(from, fake::Folded(kCommonEntry));
+      ASSERT_EQ(to.size(), kCommonEntry.size() + 9);
+      EXPECT_EQ(to.substr(0, kCommonEntry.size() + 5), fake::Folded(kCommonEntry) + u".old-");
+      EXPECT_EQ(to.find_first_not_of(u"0123456789abcdef", kCommonEntry.size() + 5), Text::npos);
       kept = to;
       EXPECT_EQ(files.AclOf(kCommonCache).owner, Owner::kAdministrators);
       EXPECT_FALSE(files.AclOf(kCommonCache).user_may_change);
@@ -441,7 +441,6 @@ TEST_F(PackageCacheTest, WritesCacheFile) {
 // junction leading nowhere, at the folder's name stays as it is (elevated,
 // those two are moved aside and the folder made anew).
 TEST_F(PackageCacheTest, FolderCausesMoveOn) {
-  const Text entry = kCommonCache.substr(0, kCommonCache.size() - 1);
   struct Case {
     const char* name;
     void (*setup)(fake::FakeFileSystem&);
@@ -453,21 +452,17 @@ TEST_F(PackageCacheTest, FolderCausesMoveOn) {
        true},
       {"a file at the folder's name that another program holds without delete sharing",
        [](fake::FakeFileSystem& f) {
-         const Text entry = kCommonCache.substr(0, kCommonCache.size() - 1);
-         f.AddFile(entry, {'x'});
-         ASSERT_EQ(f.UserKeepHandleWithoutDeleteSharing(entry), 0u);
+         f.AddFile(kCommonEntry, {'x'});
+         ASSERT_EQ(f.UserKeepHandleWithoutDeleteSharing(kCommonEntry), 0u);
        },
        true},
       {"a file at the folder's name",
-       [](fake::FakeFileSystem& f) {
-         ASSERT_EQ(f.UserWrite(kCommonCache.substr(0, kCommonCache.size() - 1), {'x'}), 0u);
-       },
-       false},
+       [](fake::FakeFileSystem& f) { ASSERT_EQ(f.UserWrite(kCommonEntry, {'x'}), 0u); }, false},
       {"a junction at the folder's name whose folder has gone",
        [](fake::FakeFileSystem& f) {
          const Text gone = u"C:\\Users\\Tester\\gone";
          ASSERT_EQ(f.UserCreateDirectory(gone), 0u);
-         ASSERT_EQ(f.UserMakeJunction(kCommonCache.substr(0, kCommonCache.size() - 1), gone), 0u);
+         ASSERT_EQ(f.UserMakeJunction(kCommonEntry, gone), 0u);
          ASSERT_EQ(f.UserRename(gone, gone + u".old"), 0u);
        },
        false},
@@ -480,8 +475,9 @@ TEST_F(PackageCacheTest, FolderCausesMoveOn) {
       moved.fake.security.administrator = administrator;
       moved.fake.resources.Add(u"MSI", kPackage);
       c.setup(moved.fake.files);
-      const std::optional<fake::FakeFileSystem::Entry> file = moved.fake.files.GetFile(entry);
-      const Text stood = moved.fake.files.Resolve(entry);
+      const std::optional<fake::FakeFileSystem::Entry> file =
+          moved.fake.files.GetFile(kCommonEntry);
+      const Text stood = moved.fake.files.Resolve(kCommonEntry);
       const Text folder = administrator ? moved.ctx.TempFiles.PrivateFolder.Path : kUserCache;
       const Text path = ExtractMsi(moved.ctx);
       EXPECT_EQ(path, (administrator ? moved.ctx.TempFiles.PrivateFolder.Path : folder) +
@@ -489,9 +485,9 @@ TEST_F(PackageCacheTest, FolderCausesMoveOn) {
       EXPECT_EQ(moved.fake.files.GetFile(path)->data, kPackage);
       EXPECT_TRUE(moved.fake.files.FilesIn(kCommonCache).empty());
       EXPECT_TRUE(moved.fake.files.moved_aside.empty());
-      EXPECT_EQ(moved.fake.files.Resolve(entry), stood);
+      EXPECT_EQ(moved.fake.files.Resolve(kCommonEntry), stood);
       if (file) {
-        EXPECT_EQ(moved.fake.files.GetFile(entry)->data, file->data);
+        EXPECT_EQ(moved.fake.files.GetFile(kCommonEntry)->data, file->data);
       }
     }
   }
