@@ -21,6 +21,8 @@ using test::FakeRun;
 const Text kTemp = u"C:\\Users\\Tester\\AppData\\Local\\Temp\\";
 const Text kWindowsTemp = u"C:\\windows\\Temp\\";
 const Text kCommonCache = Text(u"C:\\ProgramData\\") + settings::kProductCode + u"\\";
+// What stands at the machine cache folder's name.
+const Text kCommonEntry = kCommonCache.substr(0, kCommonCache.size() - 1);
 const Text kUserCache =
     Text(u"C:\\Users\\Tester\\AppData\\Roaming\\") + settings::kProductCode + u"\\";
 const Text kCacheFile = kCommonCache + settings::kCacheFileBaseName + u".msi";
@@ -29,6 +31,13 @@ const Bytes kPackage = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr std::uint32_t kSharingViolation = 32;
 constexpr std::uint32_t kFoldedSharingViolation = 0x80070020;
 constexpr std::uint32_t kFoldedDiskFull = 0x80070070;
+
+// A package one byte longer than the read-back's chunk, no two chunks alike.
+Bytes TwoReadsLong() {
+  Bytes bytes(64 * 1024 + 1);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i % 251);
+  return bytes;
+}
 
 Text Alternate(std::uint32_t n) {
   return kCommonCache + settings::kCacheFileBaseName + u"_" + DecimalText(n) + u".msi";
@@ -290,8 +299,7 @@ TEST_F(PackageCacheTest, FolderChoiceAndAttributes) {
   EXPECT_EQ(PackageCacheFolder(run.ctx, false, &folder), 0);
   EXPECT_EQ(folder.Path, kCommonCache);
   EXPECT_EQ(run.fake.files.DirectoryAttributes(kCommonCache), kHiddenSystem);
-  EXPECT_EQ(run.fake.files.private_directories.at(
-                fake::Folded(kCommonCache.substr(0, kCommonCache.size() - 1))),
+  EXPECT_EQ(run.fake.files.private_directories.at(fake::Folded(kCommonEntry)),
             kCacheFolderSecurity);
   EXPECT_EQ(PackageCacheFolder(run.ctx, false, &folder), 0);
   EXPECT_EQ(folder.Path, kCommonCache);
@@ -338,17 +346,16 @@ TEST_F(PackageCacheTest, FoundFolderUsedOnlyWhenAdministratorsMadeIt) {
     files.SetAcl(kCommonCache, c.found);
     EXPECT_EQ(ExtractMsi(found.ctx), kCacheFile);
     EXPECT_EQ(files.GetFile(kCacheFile)->data, kPackage);
-    const Text entry = kCommonCache.substr(0, kCommonCache.size() - 1);
-    Text kept = entry;
+    Text kept = kCommonEntry;
     if (c.used) {
       EXPECT_TRUE(files.moved_aside.empty());
     } else {
       ASSERT_EQ(files.moved_aside.size(), 1u);
       const auto& [from, to] = files.moved_aside[0];
-      EXPECT_EQ(from, fake::Folded(entry));
-      ASSERT_EQ(to.size(), entry.size() + 9);
-      EXPECT_EQ(to.substr(0, entry.size() + 5), fake::Folded(entry) + u".old-");
-      EXPECT_EQ(to.find_first_not_of(u"0123456789abcdef", entry.size() + 5), Text::npos);
+      EXPECT_EQ(from, fake::Folded(kCommonEntry));
+      ASSERT_EQ(to.size(), kCommonEntry.size() + 9);
+      EXPECT_EQ(to.substr(0, kCommonEntry.size() + 5), fake::Folded(kCommonEntry) + u".old-");
+      EXPECT_EQ(to.find_first_not_of(u"0123456789abcdef", kCommonEntry.size() + 5), Text::npos);
       kept = to;
       EXPECT_EQ(files.AclOf(kCommonCache).owner, Owner::kAdministrators);
       EXPECT_FALSE(files.AclOf(kCommonCache).user_may_change);
@@ -411,47 +418,77 @@ TEST_F(PackageCacheTest, HeldUntilWrittenAgain) {
   EXPECT_TRUE(run.fake.files.DeleteFile(kCacheFile));
 }
 
-// A first run writes the package as the base name and ".msi" in the machine-wide cache.
+// A first run writes the package as the base name and ".msi" in the
+// machine-wide cache; one longer than a read reads back whole.
 TEST_F(PackageCacheTest, WritesCacheFile) {
   Text path;
   EXPECT_EQ(WriteToPackageCache(run.ctx, BasePackage(), &path), 0);
   EXPECT_EQ(path, kCacheFile);
   EXPECT_EQ(run.fake.files.GetFile(kCacheFile)->data, kPackage);
   EXPECT_EQ(ExtractMsi(run.ctx), kCacheFile);
+
+  FakeRun large;
+  large.fake.resources.Add(u"MSI", TwoReadsLong());
+  EXPECT_EQ(ExtractMsi(large.ctx), kCacheFile);
+  EXPECT_EQ(large.fake.files.GetFile(kCacheFile)->data, TwoReadsLong());
 }
 
 // A cause that lies in the machine's folder (no write access, a failing
 // write, a file at the folder's name) moves the package to the next
 // location, without numbered alternates and leaving nothing behind: the
-// user's folder, or for an elevated run its own temporary folder.
+// user's folder, or for an elevated run its own temporary folder. An
+// unelevated run never moves another party's entry aside: a file, or a
+// junction leading nowhere, at the folder's name stays as it is (elevated,
+// those two are moved aside and the folder made anew).
 TEST_F(PackageCacheTest, FolderCausesMoveOn) {
   struct Case {
     const char* name;
     void (*setup)(fake::FakeFileSystem&);
+    bool elevated_too;
   } cases[] = {
       {"no write access",
-       [](fake::FakeFileSystem& f) { f.read_only_directories.insert(u"C:\\ProgramData"); }},
-      {"the write fails", [](fake::FakeFileSystem& f) { f.failing_writes.insert(kCacheFile); }},
+       [](fake::FakeFileSystem& f) { f.read_only_directories.insert(u"C:\\ProgramData"); }, true},
+      {"the write fails", [](fake::FakeFileSystem& f) { f.failing_writes.insert(kCacheFile); },
+       true},
       {"a file at the folder's name that another program holds without delete sharing",
        [](fake::FakeFileSystem& f) {
-         const Text entry = kCommonCache.substr(0, kCommonCache.size() - 1);
-         f.AddFile(entry, {'x'});
-         ASSERT_EQ(f.UserKeepHandleWithoutDeleteSharing(entry), 0u);
-       }},
+         f.AddFile(kCommonEntry, {'x'});
+         ASSERT_EQ(f.UserKeepHandleWithoutDeleteSharing(kCommonEntry), 0u);
+       },
+       true},
+      {"a file at the folder's name",
+       [](fake::FakeFileSystem& f) { ASSERT_EQ(f.UserWrite(kCommonEntry, {'x'}), 0u); }, false},
+      {"a junction at the folder's name whose folder has gone",
+       [](fake::FakeFileSystem& f) {
+         const Text gone = u"C:\\Users\\Tester\\gone";
+         ASSERT_EQ(f.UserCreateDirectory(gone), 0u);
+         ASSERT_EQ(f.UserMakeJunction(kCommonEntry, gone), 0u);
+         ASSERT_EQ(f.UserRename(gone, gone + u".old"), 0u);
+       },
+       false},
   };
   for (const auto& c : cases) {
     for (bool administrator : {true, false}) {
+      if (administrator && !c.elevated_too) continue;
       SCOPED_TRACE(std::string(c.name) + (administrator ? " elevated" : " unelevated"));
       FakeRun moved;
       moved.fake.security.administrator = administrator;
       moved.fake.resources.Add(u"MSI", kPackage);
       c.setup(moved.fake.files);
+      const std::optional<fake::FakeFileSystem::Entry> file =
+          moved.fake.files.GetFile(kCommonEntry);
+      const Text stood = moved.fake.files.Resolve(kCommonEntry);
       const Text folder = administrator ? moved.ctx.TempFiles.PrivateFolder.Path : kUserCache;
       const Text path = ExtractMsi(moved.ctx);
       EXPECT_EQ(path, (administrator ? moved.ctx.TempFiles.PrivateFolder.Path : folder) +
                           settings::kCacheFileBaseName + u".msi");
       EXPECT_EQ(moved.fake.files.GetFile(path)->data, kPackage);
       EXPECT_TRUE(moved.fake.files.FilesIn(kCommonCache).empty());
+      EXPECT_TRUE(moved.fake.files.moved_aside.empty());
+      EXPECT_EQ(moved.fake.files.Resolve(kCommonEntry), stood);
+      if (file) {
+        EXPECT_EQ(moved.fake.files.GetFile(kCommonEntry)->data, file->data);
+      }
     }
   }
 }
@@ -470,19 +507,46 @@ TEST_F(PackageCacheTest, NoFolderIsFatal) {
 }
 
 // A file that does not read back as written is deleted, and counts as a
-// cause in the folder: no alternates are written after it.
+// cause in the folder: no alternates are written after it. Other bytes,
+// one byte short, empty or one byte long all fail; so does a package of
+// more than one read's worth whose last byte alone differs.
 TEST_F(PackageCacheTest, FileThatFailsItsReadBackIsDeleted) {
-  run.fake.security.administrator = false;
-  run.fake.files.read_only_directories = {u"C:\\ProgramData"};
-  int rewrites = 0;
-  run.fake.files.after_written = [&](const Text& path) {
-    if (path.rfind(fake::Folded(kUserCache), 0) != 0) return;
-    ++rewrites;
-    ASSERT_EQ(run.fake.files.UserWrite(path, {'e', 'v', 'i', 'l'}), 0u);
+  const Bytes large = TwoReadsLong();
+  Bytes large_changed = large;
+  ++large_changed.back();
+  struct Case {
+    const char* name;
+    Bytes package;
+    Bytes found;
+  } cases[] = {
+      {"other bytes", kPackage, {'e', 'v', 'i', 'l'}},
+      {"one byte short", kPackage, Bytes(kPackage.begin(), kPackage.end() - 1)},
+      {"empty", kPackage, {}},
+      {"one byte long", kPackage,
+       [] {
+         Bytes longer = kPackage;
+         longer.push_back(0);
+         return longer;
+       }()},
+      {"the last byte of the second read", large, large_changed},
+      {"one byte short of the second read", large, Bytes(large.begin(), large.end() - 1)},
   };
-  EXPECT_EQ(run.ExitOf([&] { ExtractMsi(run.ctx); }), platform::error::kAccessDenied);
-  EXPECT_EQ(rewrites, 1);
-  EXPECT_TRUE(run.fake.files.FilesIn(kUserCache).empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeRun copied;
+    copied.fake.resources.Add(u"MSI", c.package);
+    copied.fake.security.administrator = false;
+    copied.fake.files.read_only_directories = {u"C:\\ProgramData"};
+    int rewrites = 0;
+    copied.fake.files.after_written = [&](const Text& path) {
+      if (path.rfind(fake::Folded(kUserCache), 0) != 0) return;
+      ++rewrites;
+      ASSERT_EQ(copied.fake.files.UserWrite(path, c.found), 0u);
+    };
+    EXPECT_EQ(copied.ExitOf([&] { ExtractMsi(copied.ctx); }), platform::error::kAccessDenied);
+    EXPECT_EQ(rewrites, 1);
+    EXPECT_TRUE(copied.fake.files.FilesIn(kUserCache).empty());
+  }
 }
 
 // A held cache file moves the package to "_" and the tick count; each held alternate adds 1.

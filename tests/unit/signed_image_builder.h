@@ -85,13 +85,17 @@ inline ImageBytes SignedImage(std::uint16_t der_length, const std::optional<TagC
   return image;
 }
 
-// A DER element with a two-byte length.
+// A DER element with a two-byte length. Sized once: GCC 12's optimiser
+// reports a growing insert after a four-byte header as out of bounds.
 inline ImageBytes Tlv(std::uint8_t tag, std::initializer_list<ImageBytes> parts) {
   ImageBytes contents;
   for (const ImageBytes& part : parts) contents.insert(contents.end(), part.begin(), part.end());
-  ImageBytes element = {tag, 0x82, static_cast<std::uint8_t>(contents.size() >> 8),
-                        static_cast<std::uint8_t>(contents.size())};
-  element.insert(element.end(), contents.begin(), contents.end());
+  ImageBytes element(4 + contents.size());
+  element[0] = tag;
+  element[1] = 0x82;
+  element[2] = static_cast<std::uint8_t>(contents.size() >> 8);
+  element[3] = static_cast<std::uint8_t>(contents.size());
+  std::copy(contents.begin(), contents.end(), element.begin() + 4);
   return element;
 }
 
