@@ -350,14 +350,17 @@ TEST_F(CollectInstallInfoTest, CurRitValues) {
 }
 
 // A library that gives no identifier leaves the stored "MID" as it is; a
-// stored value outside the encoding's alphabet is not sent.
+// stored value with any character outside the encoding's alphabet is not sent.
 TEST_F(CollectInstallInfoTest, StoredMachineIdFallback) {
   NoLibrary();
-  run_.fake.registry.SetString(kLm, kVersionKey, u"MID", u"QUJD");
-  EXPECT_EQ(Collect().Value(LinkParam::ObMid), u"QUJD");
-  EXPECT_EQ(run_.fake.registry.GetString(kLm, kVersionKey, u"MID"), u"QUJD");
-  run_.fake.registry.SetString(kLm, kVersionKey, u"MID", u"QUJD\" /select,C:\\&x=1");
-  EXPECT_EQ(Collect().Value(LinkParam::ObMid), u"");
+  run_.fake.registry.SetString(kLm, kVersionKey, u"MID", u"QUJD-_~");
+  EXPECT_EQ(Collect().Value(LinkParam::ObMid), u"QUJD-_~");
+  EXPECT_EQ(run_.fake.registry.GetString(kLm, kVersionKey, u"MID"), u"QUJD-_~");
+  for (const char16_t* stored : {u"QUJD\" /select,C:\\&x=1", u"QU&D", u"QUJD=", u"QU+D", u"QU/D",
+                                 u"QUJD%26", u"QU JD", u"QUJD\""}) {
+    run_.fake.registry.SetString(kLm, kVersionKey, u"MID", stored);
+    EXPECT_EQ(Collect().Value(LinkParam::ObMid), u"") << Utf8FromText(stored);
+  }
 
   run_.fake.library.load_fails = false;
   run_.fake.library.machine_id = u"m\u00fc";

@@ -176,17 +176,29 @@ TEST(TempFileNameTest, FailuresAreFatal) {
 
 // The platform takes a folder of at most 246 characters for its names: the
 // longest temporary folder that works gives a name within MAX_PATH, one
-// character more ends the run with "TempFileName2" and creates nothing.
+// character more ends the run with "TempFileName2" and creates nothing. An
+// elevated run's own folder in the Windows one takes seven of those.
 TEST(TempFileNameTest, LongTemporaryFolders) {
   struct Case {
+    bool administrator;
     std::size_t length;  // of the temporary folder, with its backslash
     bool works;
-  } cases[] = {{246, true}, {247, false}, {259, false}};
+  } cases[] = {
+      {false, 246, true}, {false, 247, false}, {false, 259, false},
+      {true, 239, true},  {true, 240, false},
+  };
   for (const auto& c : cases) {
     FakeRun run;
-    run.fake.security.administrator = false;
-    run.fake.files.temp_path = u"C:\\" + Text(c.length - 4, u'a') + u"\\";
-    run.fake.files.AddDirectory(run.fake.files.temp_path);
+    fake::FakeFileSystem& files = run.fake.files;
+    run.fake.security.administrator = c.administrator;
+    Text temp;
+    if (c.administrator) {
+      files.system_windows_directory = u"C:\\" + Text(c.length - 9, u'w');
+      temp = files.system_windows_directory + u"\\Temp\\";
+    } else {
+      temp = files.temp_path = u"C:\\" + Text(c.length - 4, u'a') + u"\\";
+    }
+    files.AddDirectory(temp);
     Text path;
     const auto exit = run.ExitOf([&] { path = TempFileName(run.ctx); });
     if (c.works) {
@@ -197,7 +209,8 @@ TEST(TempFileNameTest, LongTemporaryFolders) {
       EXPECT_EQ(exit, exit_code::Fatal(kEFail)) << c.length;
       ASSERT_EQ(run.fake.ui.boxes.size(), 1u) << c.length;
       EXPECT_EQ(run.fake.ui.boxes[0].text.rfind(u"TempFileName2", 0), 0u) << c.length;
-      EXPECT_TRUE(run.fake.files.FilesIn(run.fake.files.temp_path).empty()) << c.length;
+      EXPECT_TRUE(files.FilesIn(temp).empty()) << c.length;
+      EXPECT_TRUE(files.private_directories.empty()) << c.length;
     }
   }
 }
@@ -253,15 +266,20 @@ TEST_F(ResourceExportTest, UnwritableFile) {
 }
 
 // A failed write whose file cannot be deleted either leaves it empty, never
-// holding part of the package.
+// holding part of the package: by its path and in the run's own folder alike.
 TEST_F(ResourceExportTest, UndeletableHalfWrittenFileIsEmptied) {
   run.fake.resources.Add(u"MSI", Bytes(64, 0x4D));
+  const Text own = TempFileName(run.ctx);
   run.fake.seam.FailEvery("FileSystem::Write");
   run.fake.seam.FailEvery("FileSystem::DeleteFile");
-  EXPECT_EQ(static_cast<std::uint32_t>(WriteResourceToFile(run.ctx, path, u"MSI")),
-            kFoldedDiskFull);
-  ASSERT_TRUE(run.fake.files.FileExists(path));
-  EXPECT_TRUE(run.fake.files.GetFile(path)->data.empty());
+  run.fake.seam.FailEvery("FileSystem::DeleteIn");
+  for (const Text& target : {path, own}) {
+    EXPECT_EQ(static_cast<std::uint32_t>(WriteResourceToFile(run.ctx, target, u"MSI")),
+              kFoldedDiskFull)
+        << Utf8FromText(target);
+    ASSERT_TRUE(run.fake.files.FileExists(target)) << Utf8FromText(target);
+    EXPECT_TRUE(run.fake.files.GetFile(target)->data.empty()) << Utf8FromText(target);
+  }
 }
 
 // The export goes to a fresh OBM temporary file.
@@ -317,7 +335,8 @@ TEST_F(PackageCacheTest, FolderChoiceAndAttributes) {
 // An elevated run uses a machine folder found in place only when no one but
 // an administrator can have made it as it stands (one of its own earlier
 // runs); any other is not taken over but moved aside, with its access list
-// and all it holds, and the folder made anew for the package. Without
+// and all it holds, to the first free name (an earlier run's aside may hold
+// the first), and the folder made anew for the package. Without
 // administrator rights any folder there will do.
 TEST_F(PackageCacheTest, FoundFolderUsedOnlyWhenAdministratorsMadeIt) {
   using Owner = fake::FakeFileSystem::Owner;
@@ -344,6 +363,8 @@ TEST_F(PackageCacheTest, FoundFolderUsedOnlyWhenAdministratorsMadeIt) {
     fake::FakeFileSystem& files = found.fake.files;
     files.AddFile(kCommonCache + u"notes.txt", {'x'});
     files.SetAcl(kCommonCache, c.found);
+    found.fake.system.tick_count = 0xBEEF;
+    files.AddDirectory(kCommonEntry + u".old-BEEF");
     EXPECT_EQ(ExtractMsi(found.ctx), kCacheFile);
     EXPECT_EQ(files.GetFile(kCacheFile)->data, kPackage);
     Text kept = kCommonEntry;
@@ -353,9 +374,7 @@ TEST_F(PackageCacheTest, FoundFolderUsedOnlyWhenAdministratorsMadeIt) {
       ASSERT_EQ(files.moved_aside.size(), 1u);
       const auto& [from, to] = files.moved_aside[0];
       EXPECT_EQ(from, fake::Folded(kCommonEntry));
-      ASSERT_EQ(to.size(), kCommonEntry.size() + 9);
-      EXPECT_EQ(to.substr(0, kCommonEntry.size() + 5), fake::Folded(kCommonEntry) + u".old-");
-      EXPECT_EQ(to.find_first_not_of(u"0123456789abcdef", kCommonEntry.size() + 5), Text::npos);
+      EXPECT_EQ(to, fake::Folded(kCommonEntry + u".old-BEF0"));
       kept = to;
       EXPECT_EQ(files.AclOf(kCommonCache).owner, Owner::kAdministrators);
       EXPECT_FALSE(files.AclOf(kCommonCache).user_may_change);

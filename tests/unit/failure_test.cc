@@ -36,9 +36,12 @@ TEST(FailureTest, GuidTextRoundTrip) {
   platform::Guid parsed;
   ASSERT_TRUE(ParseGuid(u"{00112233-4455-6677-8899-aabbccddeeff}", &parsed));
   EXPECT_EQ(GuidText(parsed), GuidText(g));
+  // A digit in place of each dash, too: the hex fields around it still read whole.
   for (const char16_t* bad :
        {u"abc", u"", u"00112233-4455-6677-8899-AABBCCDDEEFF",
-        u"{00112233-4455-6677-8899-AABBCCDDEEFG}", u"{00112233-4455-6677-889-9AABBCCDDEEFF}"}) {
+        u"{00112233-4455-6677-8899-AABBCCDDEEFG}", u"{00112233-4455-6677-889-9AABBCCDDEEFF}",
+        u"{0011223304455-6677-8899-AABBCCDDEEFF}", u"{00112233-445506677-8899-AABBCCDDEEFF}",
+        u"{00112233-4455-667708899-AABBCCDDEEFF}", u"{00112233-4455-6677-88990AABBCCDDEEFF}"}) {
     EXPECT_FALSE(ParseGuid(bad, &parsed)) << Utf8FromText(bad);
   }
 }

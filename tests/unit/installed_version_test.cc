@@ -153,14 +153,18 @@ TEST_F(ConfigureActionTest, SecondFallbackCode) {
 }
 
 // Fallback code 1 alone is an installed earlier generation (2010), found under
-// that code, although code 2 is unknown; when both answer, code 2 wins.
+// that code, although code 2 is unknown or has no version; when both answer,
+// code 2 wins.
 TEST_F(ConfigureActionTest, FirstFallbackCodeAloneCountsAsInstalled) {
   Installed(settings::kFallbackProductCode1, u"9.0.1.1");
-  std::int32_t action = 0;
-  EXPECT_EQ(Decide(&action), 0);
-  EXPECT_EQ(action, kActionEarlierGeneration);
-  EXPECT_EQ(ctx.Installed.InstalledMajorVersion, kMajor2010);
-  EXPECT_EQ(ctx.Installed.InstalledProductCode, settings::kFallbackProductCode1);
+  for (bool second_known : {false, true}) {
+    if (second_known) fake.installer.Install(settings::kFallbackProductCode2, {});
+    std::int32_t action = 0;
+    EXPECT_EQ(Decide(&action), 0) << second_known;
+    EXPECT_EQ(action, kActionEarlierGeneration) << second_known;
+    EXPECT_EQ(ctx.Installed.InstalledMajorVersion, kMajor2010) << second_known;
+    EXPECT_EQ(ctx.Installed.InstalledProductCode, settings::kFallbackProductCode1) << second_known;
+  }
 
   Installed(settings::kFallbackProductCode2, u"10.0.3.4");
   Text version;

@@ -212,7 +212,7 @@ TEST_F(InstallerRunTest, TemporaryBaseLog) {
 }
 
 // Success codes: a pack's 3010 goes on; the toolbar installer is deleted
-// after success and "CurSID" stays.
+// after success, "CurSID" stays and the package's cache file is no longer held.
 TEST(InstallerRunSuccessTest, SuccessCodes) {
   for (std::uint32_t base : {0u, 1641u, 3010u}) {
     Machine m;
@@ -224,6 +224,7 @@ TEST(InstallerRunSuccessTest, SuccessCodes) {
     EXPECT_EQ(m.ToolbarInstallers(), 0) << base;
     EXPECT_TRUE(m.CurSidSet()) << base;
     EXPECT_TRUE(m.fake.ui.boxes.empty()) << base;
+    EXPECT_TRUE(m.fake.files.DeleteFile(m.fake.installer.installs[2].package_path)) << base;
   }
 }
 

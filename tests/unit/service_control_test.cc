@@ -33,6 +33,12 @@ FakeServices::Service Stopping(std::uint32_t wait_hint, std::optional<std::uint3
   return s;
 }
 
+FakeServices::Service OpenedWith(std::uint32_t error) {
+  FakeServices::Service s;
+  s.open_error = error;
+  return s;
+}
+
 // Every wait case: the result, how often and how long the stub slept, and
 // that the handles are closed again.
 TEST_F(ServiceControlTest, StopWaitsBoundedByTheHintAndThirtySeconds) {
@@ -53,6 +59,7 @@ TEST_F(ServiceControlTest, StopWaitsBoundedByTheHintAndThirtySeconds) {
       // The hint has no cap: one sleep of its length past the mark.
       {"stuck, hint 45000", Stopping(45000, std::nullopt), false, 1, 45000},
       {"not installed", std::nullopt, true, 0, 0},
+      {"its name refused", OpenedWith(error::kInvalidName), true, 0, 0},
   };
   for (const auto& c : cases) {
     test::FakeRun run;

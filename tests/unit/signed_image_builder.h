@@ -147,9 +147,10 @@ inline ImageBytes Resigned(ImageBytes image) {
 }
 
 // A signed image whose signature signs its bytes, with the tag if given.
-inline ImageBytes AuthenticodeImage(const std::optional<TagContent>& tag) {
-  ImageBytes image = SignedImage(kAuthenticodeDerLength, tag);
-  const ImageBytes blob = AuthenticodeBlob(4 + kAuthenticodeDerLength);
+inline ImageBytes AuthenticodeImage(const std::optional<TagContent>& tag,
+                                    std::uint16_t der_length = kAuthenticodeDerLength) {
+  ImageBytes image = SignedImage(der_length, tag);
+  const ImageBytes blob = AuthenticodeBlob(4 + der_length);
   std::copy(blob.begin(), blob.end(), image.begin() + kCertificateTableOffset + 8);
   Resign(image);
   return image;

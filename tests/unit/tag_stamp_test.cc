@@ -103,6 +103,7 @@ TEST(TagStampTest, RefusesTags) {
   } cases[] = {
       {std::string("AFFILIATEID=7\0&AFFILIATEIDFLAGS=.8", 34), "the tag holds a zero byte"},
       {std::string(65536, 'x'), "the tag is longer than 65535 bytes"},
+      {"AFFILIATEID=" + std::string(65535 - 32, '7') + "&AFFILIATEIDFLAGS=.8", ""},
       {"AFFILIATEID=7&AFFILIATEIDFLAGS=.64",
        "the stub would reject this tag at start: Bad AID-Config (AFFILIATEIDFLAGS may not be 64)"},
       {"AFFILIATEID=1&AFFILIATEIDFLAGS=.64",
@@ -223,6 +224,11 @@ TEST(TagStampTest, RefusesHostileLayouts) {
        "in.exe: the headers overlap the certificate table"},
       {"SizeOfHeaders past the table", Patched(good, kNtOffset + 24 + 60, {0, 4}),
        "in.exe: the headers overlap the certificate table"},
+      {"SizeOfHeaders ending with the security entry",
+       test::Resigned(Patched(good, kNtOffset + 24 + 60, {0x20, 0x01})), ""},
+      {"SizeOfHeaders ending inside the security entry",
+       test::Resigned(Patched(good, kNtOffset + 24 + 60, {0x1F, 0x01})),
+       "in.exe: the headers do not hold the fields the signature leaves out"},
       {"section data over the table", section_over_table,
        "in.exe: section 1's data overlaps the certificate table"},
       {"empty section placed beyond", test::Resigned(empty_section_at_table), ""},
@@ -247,6 +253,7 @@ TEST(TagStampTest, RefusesHostileLayouts) {
        "in.exe: the signature does not start with a DER SEQUENCE with a two-byte length"},
       {"blob beyond the entry", Patched(good, kCertificateTableOffset + 10, {0x01, 0x00}),
        "in.exe: the signature blob is longer than its certificate entry"},
+      {"blob filling the entry", test::AuthenticodeImage(std::nullopt, 132), ""},
       {"dwLength beyond the table", Patched(good, kCertificateTableOffset, {0xFF, 0x01}),
        "in.exe: malformed certificate table entry (bad dwLength)"},
       {"no security directory", Patched(good, kNtOffset + 24 + 92, {4}),
@@ -269,6 +276,9 @@ TEST(TagStampTest, RefusesHostileLayouts) {
 TEST(TagStampTest, ReadsAsTheStub) {
   using tagtool::Verdict;
   const std::string good = "AFFILIATEID=7&AFFILIATEIDFLAGS=.8";
+  const std::string page_filling =
+      "AFFILIATEID=" + std::string(4096 - kCertificateTableOffset - kTagAt - 6 - 32, '7') +
+      "&AFFILIATEIDFLAGS=.8";
   Image not_pe(0x80, 'x');
   const Image pe32plus = Patched(Signed(TagContent{good}), kNtOffset + 24, {0x0B, 0x02});
   struct Case {
@@ -290,6 +300,9 @@ TEST(TagStampTest, ReadsAsTheStub) {
        "AFFILIATEID=7&TB_ID=1", 0},
       {"past the end, inside the page", TagRunningPastTheEnd(good, 20), Verdict::kGoodTag, good,
        19},
+      // The file ends with the text at a page's end: the stub's view ends there too.
+      {"past the end of the last page", TagRunningPastTheEnd(page_filling, 20), Verdict::kNoTag, "",
+       0},
       {"zero byte and escapes behind", Signed(TagContent{good + '\0' + "\x1b[2J"}),
        Verdict::kGoodTag, good, 4},
       {"escape byte in the text", Signed(TagContent{"AFFILIATEID=7\x1b&AFFILIATEIDFLAGS=.8"}),

@@ -121,7 +121,8 @@ TEST_F(ToolbarOfferTest, ModeDecisions) {
   }
 }
 
-// The disabled flag must be the DWORD 1; anything else leaves the toolbar present.
+// The disabled flag must be the DWORD 1; anything else, a REG_DWORD of
+// another size too, leaves the toolbar present.
 TEST_F(ToolbarOfferTest, AddOnFlags) {
   EXPECT_FALSE(IsToolbarPresent(ctx));
   Present(std::nullopt);
@@ -130,8 +131,11 @@ TEST_F(ToolbarOfferTest, AddOnFlags) {
   EXPECT_TRUE(IsToolbarPresent(ctx));
   Present(1);
   EXPECT_FALSE(IsToolbarPresent(ctx));
-  fake.registry.SetString(RegRoot::CurrentUser, Text(kAddOnSettings) + settings::kToolbarClsid,
-                          u"Flags", u"1");
+  const Text settings_key = Text(kAddOnSettings) + settings::kToolbarClsid;
+  fake.registry.SetString(RegRoot::CurrentUser, settings_key, u"Flags", u"1");
+  EXPECT_TRUE(IsToolbarPresent(ctx));
+  fake.registry.SetValue(RegRoot::CurrentUser, settings_key, u"Flags", platform::reg::kDword,
+                         Bytes{1, 0});
   EXPECT_TRUE(IsToolbarPresent(ctx));
 }
 

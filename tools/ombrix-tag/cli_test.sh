@@ -400,6 +400,20 @@ done
 printf 'a.exe\t%s\n' "$tag_a" | "$tool" write --batch - --out-dir dry --dry-run signed.exe >/dev/null ||
   fail "good dry run from standard input"
 [ "$(ls -A dry)" = taken.exe ] || fail "good dry run wrote $(ls -A dry)"
+# A list of 16 MiB is read, from a file or standard input; one byte more is refused.
+line=$(printf 'a.exe\t%s\n#' "$tag_a")
+{ printf '%s' "$line"; head -c $((16 * 1024 * 1024 - ${#line} - 1)) /dev/zero | tr '\0' 'x'; echo; } > big.txt
+big_list() { "$tool" write --batch "$1" --out-dir dry --dry-run signed.exe <big.txt >/dev/null 2>err.txt; }
+for list in big.txt -; do
+  big_list "$list" || fail "list of 16 MiB from '$list': $(cat err.txt)"
+done
+printf 'x' >> big.txt
+for list in big.txt -; do
+  big_list "$list"; code=$?
+  [ "$code" -eq 10 ] && grep -qF "larger than 16 MiB" err.txt ||
+    fail "list of 16 MiB and a byte from '$list': exit $code: $(cat err.txt)"
+done
+rm -f big.txt
 
 # A batch never replaces its own stub, not even with --force.
 rm -rf self && mkdir self && cp signed.exe self/stub.exe
@@ -427,6 +441,7 @@ usage() {  # expected message part, then the tool's arguments: exit 2
 }
 usage "unknown option --tags" write --tags "$tag_a" signed.exe out.exe
 usage "--tag given more than once" write --tag "$tag_a" --tag "$tag_b" signed.exe out.exe
+usage "--force given more than once" write --force --force --batch dry.txt --out-dir dry signed.exe
 usage "unknown option --all" read --all a.exe
 usage "read takes one or more files" read
 usage "unknown command stamp" stamp a.exe
