@@ -169,7 +169,7 @@ def processes_of(prefix):
 
 def wine_part(command):
     """The command without the namespace's entry in front of it."""
-    return command[command.index("--") + 1:] if command[:1] == ["nsenter"] else command
+    return wine32.Namespace.inner(command)
 
 
 class Result:

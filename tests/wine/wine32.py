@@ -220,6 +220,9 @@ def _die_with_parent():
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
 
 
+_WITH_PARENT = ["setpriv", "--pdeathsig", "KILL", "--"]
+
+
 class Namespace:
     """A private namespace in which the i386 handler is registered. Commands
     run in it through command(); all its processes end with close()."""
@@ -239,11 +242,21 @@ class Namespace:
         with open("/proc/%d/task/%d/children" % (self._keeper.pid, self._keeper.pid)) as f:
             return int(f.read().split()[0])
 
+    @staticmethod
+    def inner(command):
+        """The command a command() line runs (the line itself when it is none)."""
+        if command[:1] != ["nsenter"]:
+            return command
+        return command[command.index("--") + 1 + len(_WITH_PARENT):]
+
     def command(self, argv, cwd=None):
         """`argv` as a command that runs inside the namespace, in `cwd` (the
-        current folder by default)."""
+        current folder by default). Killing the command kills what it runs:
+        nsenter forks into the PID namespace and does not pass signals on, so
+        its child dies with it."""
         return ["nsenter", "--target", str(self._pid), "--user", "--mount", "--pid",
-                "--preserve-credentials", "--wd=" + (cwd or os.getcwd()), "--"] + list(argv)
+                "--preserve-credentials", "--wd=" + (cwd or os.getcwd()), "--"] + _WITH_PARENT \
+            + list(argv)
 
     def close(self):
         if self._keeper.poll() is None:
