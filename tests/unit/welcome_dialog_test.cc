@@ -41,12 +41,17 @@ struct WelcomeDialogTest : testing::Test {
 // hides the row and uses the upper heading, and Next gives position 0.
 TEST_F(WelcomeDialogTest, LayoutByNumberOfLanguages) {
   EXPECT_EQ(Run({Click(IDC_WELCOME_NEXT)}), 1);  // en-US is preselected
-  for (int id :
-       {IDC_WELCOME_HEADING, IDC_RECOMMENDATION, IDC_LANGUAGE_CHOICE, IDC_LANGUAGE_LABEL}) {
-    EXPECT_TRUE(Visible(id)) << id;
+  DialogRun two({kThreePacks[0], kThreePacks[1]});
+  two.Script({Click(IDC_WELCOME_NEXT)});
+  EXPECT_EQ(RunWelcomeDialog(two.ctx), 1);
+  for (const FakeDialogs* shown : {&dialogs, &two.fake.dialogs}) {
+    for (int id :
+         {IDC_WELCOME_HEADING, IDC_RECOMMENDATION, IDC_LANGUAGE_CHOICE, IDC_LANGUAGE_LABEL}) {
+      EXPECT_TRUE(shown->ControlWindow(id).visible) << id;
+    }
+    EXPECT_FALSE(shown->ControlWindow(IDC_WELCOME_HEADING_UPPER).visible);
+    EXPECT_FALSE(shown->ControlWindow(IDC_RECOMMENDATION_UPPER).visible);
   }
-  EXPECT_FALSE(Visible(IDC_WELCOME_HEADING_UPPER));
-  EXPECT_FALSE(Visible(IDC_RECOMMENDATION_UPPER));
 
   DialogRun single({u"OBLANGPACK_ES_ES"});
   single.Script({Click(IDC_WELCOME_NEXT)});
