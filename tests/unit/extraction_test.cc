@@ -560,11 +560,18 @@ TEST_F(PackageCacheTest, AlternatesCountFromTickCount) {
   EXPECT_EQ(run.fake.files.FilesIn(kCommonCache).size(), 1u);
 }
 
-// After the cache file and 100 alternates fail, the last failure is the result.
+// The 100th alternate is still tried; after the cache file and 100
+// alternates fail, the last failure is the result.
 TEST_F(PackageCacheTest, GivesUpAfterHundredAlternates) {
   run.fake.files.locked.insert(kCacheFile);
-  for (std::uint32_t n = 0; n < 100; ++n) run.fake.files.locked.insert(Alternate(1000000 + n));
+  for (std::uint32_t n = 0; n < 99; ++n) run.fake.files.locked.insert(Alternate(1000000 + n));
   Text path;
+  EXPECT_EQ(WriteToPackageCache(run.ctx, BasePackage(), &path), 0);
+  EXPECT_EQ(path, Alternate(1000099));
+  run.ctx.PackageCache.Hold.reset();
+  ASSERT_TRUE(run.fake.files.DeleteFile(path));
+
+  run.fake.files.locked.insert(Alternate(1000099));
   EXPECT_EQ(static_cast<std::uint32_t>(WriteToPackageCache(run.ctx, BasePackage(), &path)),
             kFoldedSharingViolation);
   EXPECT_TRUE(path.empty());
