@@ -24,6 +24,10 @@ TEST(AffiliateTagTest, PropertyTextFromTag) {
       {"", u""},
       {std::string("AFFILIATEID=7\0&TB_ID=1", 22), u"AFFILIATEID=7"},
       {"a\x80\xBD\xFFz", u"a\xFF80\xFFBD\xFFFFz"},
+      {"\x7F"
+       "a",
+       u"\x7F"
+       u"a"},
       {"..&&", u"##  "},
   };
   for (const auto& c : cases) EXPECT_EQ(PropertyTextOf(c.tag), c.text) << c.tag;
@@ -60,6 +64,8 @@ TEST(AffiliateTagTest, ParsesDocumentedTags) {
       {"AFFILIATEID=77&AFFILIATEIDFLAGS=#8", u"", u"77", u"8", std::nullopt},
       {"AFFILIATEID=77&AFFILIATEIDFLAGS=.8&TB_ID=abc", u"", u"77", u"8", 0},
       {"AFFILIATEID=77&AFFILIATEIDFLAGS=.8&TB_ID=2x", u"", u"77", u"8", 2},
+      {"AFFILIATEID=77&AFFILIATEIDFLAGS=.8&TB_ID=10", u"", u"77", u"8", 10},
+      {"AFFILIATEID=77&AFFILIATEIDFLAGS=.8&TB_ID=09", u"", u"77", u"8", 9},
       {"AFFILIATEID=77&AFFILIATEIDFLAGS=.8&TB_ID=99999999999", u"", u"77", u"8", 2147483647},
       {"", bad},
       {"TB_ID=1", bad},

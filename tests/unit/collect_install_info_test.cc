@@ -135,6 +135,28 @@ TEST_F(CollectInstallInfoTest, MissingSystemFacts) {
   EXPECT_EQ(Collect().Value(LinkParam::OsUCountry), u"");
 }
 
+// Locale texts are read into 16 characters and the country's two-letter
+// code into 8, each with its terminator: one character more leaves the
+// parameter out.
+TEST_F(CollectInstallInfoTest, LocaleAndCountryTextLimits) {
+  const Text language(15, u'x');
+  const Text country(7, u'Y');
+  const struct {
+    Text language, country;
+    Text syslang, ucountry;
+  } cases[] = {
+      {language, country, language + u"-US", country},
+      {language + u"x", country + u"Y", u"", u""},
+  };
+  for (const auto& c : cases) {
+    run_.fake.system.locales[0x0409] = {c.language, u"US"};
+    run_.fake.system.geo_iso2[244] = c.country;
+    const InstallInfo info = Collect();
+    EXPECT_EQ(info.Value(LinkParam::OsSysLang), c.syslang) << c.language.size();
+    EXPECT_EQ(info.Value(LinkParam::OsUCountry), c.ucountry) << c.country.size();
+  }
+}
+
 // Without a version resource the installed product's "Version" names the
 // versioned key; without either, the key is the unversioned one and the
 // x-sid counts from 2000.
@@ -219,6 +241,10 @@ TEST_F(CollectInstallInfoTest, IdentifierValuesOfAnyShape) {
       {"longer than the buffer", platform::reg::kSz, fake::BytesOf(guid + Text(60, u' '), true),
        u""},
       {"64 characters", platform::reg::kSz, fake::BytesOf(Text(64, u'A'), false), u""},
+      {"nulls up to the buffer's 128 bytes", platform::reg::kSz,
+       fake::BytesOf(guid + Text(25, u'\0'), true), u"ABEiM0RVZneImaq7zN3u_w~~"},
+      {"nulls up to 130 bytes", platform::reg::kSz, fake::BytesOf(guid + Text(26, u'\0'), true),
+       u""},
       {"binary", platform::reg::kBinary, fake::BytesOf(guid, true), u""},
       {"empty", platform::reg::kSz, Bytes{}, u""},
   };
@@ -245,6 +271,14 @@ TEST_F(CollectInstallInfoTest, ProductWordFromFileBesideExecutable) {
   EXPECT_EQ(info.Value(LinkParam::ObProduct), u"obk%5ftrial");
   EXPECT_EQ(info.Value(LinkParam::ObAppId), u"Mode%202");
   EXPECT_EQ(run_.fake.library.initializations.at(0).product_word, u"obk%5ftrial");
+
+  // Values of one character count too.
+  run_.fake.files.AddTextFile(u"C:\\Users\\Tester\\Downloads\\OBProduct.dat",
+                              "[VersionInfo]\r\nOBAppId=X\r\nOBAppMode=2\r\n");
+  InstallInfo single(u"", u"1", u"", u"", false);
+  CollectInstallInfo(run_.ctx, single);
+  EXPECT_EQ(single.Value(LinkParam::ObProduct), u"x");
+  EXPECT_EQ(single.Value(LinkParam::ObAppId), u"2");
 }
 
 // The session identifier: "CurSID" of the versioned key, "AID" only when
@@ -339,6 +373,8 @@ TEST_F(CollectInstallInfoTest, CurRitValues) {
       {platform::reg::kDword, {0x00, 0x00, 0x00, 0x80}, u"ovr2%5f-2147483648"},
       {platform::reg::kDword, {0xFF, 0xFF, 0xFF, 0xFF}, u"ovr2%5f-1"},
       {platform::reg::kDword, {0x34, 0x12}, u"ovr2%5f4660"},
+      {platform::reg::kDword, {7}, u"ovr2%5f7"},
+      {platform::reg::kDword, {0, 0, 0, 0}, u"ovr2%5f0"},
       {platform::reg::kDword, {}, u""},
       {platform::reg::kDword, {1, 0, 0, 0, 0, 0, 0, 0}, u""},
       {platform::reg::kSz, fake::BytesOf(u"5", true), u""},
@@ -356,6 +392,13 @@ TEST_F(CollectInstallInfoTest, StoredMachineIdFallback) {
   run_.fake.registry.SetString(kLm, kVersionKey, u"MID", u"QUJD-_~");
   EXPECT_EQ(Collect().Value(LinkParam::ObMid), u"QUJD-_~");
   EXPECT_EQ(run_.fake.registry.GetString(kLm, kVersionKey, u"MID"), u"QUJD-_~");
+  // The alphabet's edges pass, the characters beside them do not.
+  run_.fake.registry.SetString(kLm, kVersionKey, u"MID", u"AZaz09-_~");
+  EXPECT_EQ(Collect().Value(LinkParam::ObMid), u"AZaz09-_~");
+  for (char16_t outside : Text(u"@[`{/:")) {
+    run_.fake.registry.SetString(kLm, kVersionKey, u"MID", Text(u"QU") + outside);
+    EXPECT_EQ(Collect().Value(LinkParam::ObMid), u"") << static_cast<int>(outside);
+  }
   for (const char16_t* stored : {u"QUJD\" /select,C:\\&x=1", u"QU&D", u"QUJD=", u"QU+D", u"QU/D",
                                  u"QUJD%26", u"QU JD", u"QUJD\""}) {
     run_.fake.registry.SetString(kLm, kVersionKey, u"MID", stored);

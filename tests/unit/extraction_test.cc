@@ -118,6 +118,14 @@ TEST(TempFileNameTest, TakenNamesAreSkipped) {
   EXPECT_EQ(TempFileName(run.ctx), folder + u"OBM1.TMP");
   EXPECT_TRUE(f.FilesIn(kTemp).empty());
 
+  // The 16th name is still tried.
+  FakeRun last;
+  last.fake.system.tick_count = 0x4240;
+  for (char16_t digit : Text(u"0123456789abcde")) {
+    last.fake.files.denied_private_directories.insert(Text(u"c:\\windows\\temp\\ob424") + digit);
+  }
+  EXPECT_EQ(TempFileName(last.ctx), kWindowsTemp + u"OB424F\\OBM4240.TMP");
+
   FakeRun spoiled;
   spoiled.fake.system.tick_count = 0x4240;
   for (char16_t digit : Text(u"0123456789abcdef")) {
@@ -171,6 +179,60 @@ TEST(TempFileNameTest, FailuresAreFatal) {
     ASSERT_EQ(run.fake.ui.boxes.size(), 1u) << c.name;
     EXPECT_EQ(run.fake.ui.boxes[0].text.rfind(c.context, 0), 0u)
         << c.name << ": " << Utf8FromText(run.fake.ui.boxes[0].text);
+  }
+}
+
+// In its own folder the run tries each of the 65535 numbers once: the last
+// one free is found, and with every one taken the run ends.
+TEST(TempFileNameTest, EveryNumberTriedOnce) {
+  for (bool last_free : {true, false}) {
+    FakeRun run;
+    const Text folder = kWindowsTemp + u"OB4240\\";
+    ASSERT_EQ(TempFileName(run.ctx), folder + u"OBM4240.TMP");
+    for (std::uint32_t n = 1; n < (last_free ? 0xFFFFu : 0x10000u); ++n) {
+      Text name = folder + u"OBM";
+      AppendHex(&name, n, n < 0x10 ? 1 : n < 0x100 ? 2 : n < 0x1000 ? 3 : 4);
+      run.fake.files.AddFile(name + u".TMP", {});
+    }
+    run.ctx.TempFiles.NextNumber = 1;
+    Text path;
+    const auto exit = run.ExitOf([&] { path = TempFileName(run.ctx); });
+    if (last_free) {
+      EXPECT_EQ(exit, std::nullopt);
+      EXPECT_EQ(path, folder + u"OBMFFFF.TMP");
+    } else {
+      EXPECT_EQ(exit, exit_code::Fatal(kEFail));
+    }
+  }
+}
+
+// The elevated run's folder goes into the Windows temporary folder, whose
+// path must stay below 260 characters and leave room for the folder's
+// seven ("OB", four digits, a backslash) within the 246 characters a
+// temporary name's folder may have.
+TEST(TempFileNameTest, LongWindowsFolders) {
+  struct Case {
+    std::size_t length;  // of the Windows folder
+    const char16_t* context;
+  } cases[] = {
+      {233, nullptr}, {234, u"TempFileName2"}, {253, u"TempFileName2"}, {254, u"TempFileName1"}};
+  for (const auto& c : cases) {
+    FakeRun run;
+    const Text windows = u"C:\\" + Text(c.length - 3, u'w');
+    run.fake.files.system_windows_directory = windows;
+    run.fake.files.AddDirectory(windows + u"\\Temp");
+    Text path;
+    const auto exit = run.ExitOf([&] { path = TempFileName(run.ctx); });
+    if (c.context == nullptr) {
+      EXPECT_EQ(exit, std::nullopt) << c.length;
+      EXPECT_EQ(path.rfind(windows + u"\\Temp\\OB", 0), 0u) << c.length;
+      EXPECT_TRUE(run.fake.files.FileExists(path)) << c.length;
+    } else {
+      EXPECT_EQ(exit, exit_code::Fatal(kEFail)) << c.length;
+      ASSERT_EQ(run.fake.ui.boxes.size(), 1u) << c.length;
+      EXPECT_EQ(run.fake.ui.boxes[0].text.rfind(c.context, 0), 0u) << c.length;
+      EXPECT_TRUE(run.fake.files.private_directories.empty()) << c.length;
+    }
   }
 }
 
@@ -579,11 +641,18 @@ TEST_F(PackageCacheTest, AlternatesCountFromTickCount) {
   EXPECT_EQ(run.fake.files.FilesIn(kCommonCache).size(), 1u);
 }
 
-// After the cache file and 100 alternates fail, the last failure is the result.
+// The 100th alternate is still tried; after the cache file and 100
+// alternates fail, the last failure is the result.
 TEST_F(PackageCacheTest, GivesUpAfterHundredAlternates) {
   run.fake.files.locked.insert(kCacheFile);
-  for (std::uint32_t n = 0; n < 100; ++n) run.fake.files.locked.insert(Alternate(1000000 + n));
+  for (std::uint32_t n = 0; n < 99; ++n) run.fake.files.locked.insert(Alternate(1000000 + n));
   Text path;
+  EXPECT_EQ(WriteToPackageCache(run.ctx, BasePackage(), &path), 0);
+  EXPECT_EQ(path, Alternate(1000099));
+  run.ctx.PackageCache.Hold.reset();
+  ASSERT_TRUE(run.fake.files.DeleteFile(path));
+
+  run.fake.files.locked.insert(Alternate(1000099));
   EXPECT_EQ(static_cast<std::uint32_t>(WriteToPackageCache(run.ctx, BasePackage(), &path)),
             kFoldedSharingViolation);
   EXPECT_TRUE(path.empty());

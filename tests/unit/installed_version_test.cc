@@ -62,6 +62,16 @@ TEST(InstalledVersionTest, ParseVersion) {
       {u".0.1", 0, {0, 0, 1, 0}},
       {u"65535.65535.65535.65535", 0, {65535, 65535, 65535, 65535}},
       {u"-0.0.1", 0, {0, 0, 1, 0}},
+      {u"\t12.0.1", 0, {12, 0, 1, 0}},
+      {u"\r12.0.1", 0, {12, 0, 1, 0}},
+      {u"\x08"
+       u"12.0.1",
+       kEFail,
+       {}},
+      {u"\x0E"
+       u"12.0.1",
+       kEFail,
+       {}},
       {u"12.0", kEFail, {}},
       {u"12", kEFail, {}},
       {u"", kEFail, {}},
@@ -171,6 +181,22 @@ TEST_F(ConfigureActionTest, FirstFallbackCodeAloneCountsAsInstalled) {
   EXPECT_EQ(QueryInstalledVersion(ctx, kOwnCode, &version), 0u);
   EXPECT_EQ(version, u"10.0.3.4");
   EXPECT_EQ(ctx.Installed.InstalledProductCode, settings::kFallbackProductCode2);
+}
+
+// The version text is read into 32 characters with its terminator: one of
+// 31 is read, one character more does not fit, and the product counts as
+// not installed.
+TEST_F(ConfigureActionTest, VersionTextOfThirtyOneCharactersAtMost) {
+  const struct {
+    std::size_t zeros;  // before the revision's 7
+    std::int32_t action;
+  } cases[] = {{20, kActionSameVersion}, {21, kActionNotInstalled}};
+  for (const auto& c : cases) {
+    Installed(kOwnCode, u"12.0.1042." + Text(c.zeros, u'0') + u"7");
+    std::int32_t action = 0;
+    EXPECT_EQ(Decide(&action), 0) << c.zeros;
+    EXPECT_EQ(action, c.action) << c.zeros;
+  }
 }
 
 // Another Windows Installer error goes back folded, with no action.

@@ -275,7 +275,7 @@ TEST(InstallerRunFailureTest, FailingBasePackage) {
 TEST(InstallerRunPagesTest, PageAfterTheInstallation) {
   const Text help = Text(settings::kLinkHost) + u"/link/?target=installhelp&errorcode=";
   const Text upgrade =
-      Text(settings::kLinkHost) + u"/link/?target=cancelationduringupgrade&uninstalledversion=10&";
+      Text(settings::kLinkHost) + u"/link/?target=cancelationduringupgrade&uninstalledversion=";
   struct Case {
     const char* what;
     bool silent;
@@ -283,13 +283,16 @@ TEST(InstallerRunPagesTest, PageAfterTheInstallation) {
     std::uint32_t result;
     std::int32_t action;
     Text page;  // the link's start; empty: no page
+    std::uint32_t major = kMajor2011;
   } cases[] = {
       {"silent failure", true, false, 1603, kActionNotInstalled, Text()},
       {"silent success", true, false, 0, kActionNotInstalled, Text()},
       {"failure", false, false, 1603, kActionNotInstalled, help + u"1603&ob_wi=0&action=1&"},
       {"failure of an upgrade", false, false, 1618, kActionEarlierGeneration,
        help + u"1618&ob_wi=0&action=3&"},
-      {"cancelled upgrade", false, false, 1602, kActionEarlierGeneration, upgrade},
+      {"cancelled upgrade", false, false, 1602, kActionEarlierGeneration, upgrade + u"10&"},
+      {"cancelled upgrade from 2010", false, false, 1602, kActionEarlierGeneration, upgrade + u"9&",
+       kMajor2010},
       {"cancelled installation", false, false, 1602, kActionNotInstalled,
        help + u"1602&ob_wi=0&action=1&"},
       {"success", false, false, 0, kActionNotInstalled, help + u"0&ob_wi=0&action=1&"},
@@ -308,7 +311,7 @@ TEST(InstallerRunPagesTest, PageAfterTheInstallation) {
       m.fake.registry.SetDword(RegRoot::LocalMachine, u"Software\\Ombrix", u"PreinstallMode", 1);
     }
     m.ctx.Installed.Action = c.action;
-    m.ctx.Installed.InstalledMajorVersion = kMajor2011;
+    m.ctx.Installed.InstalledMajorVersion = c.major;
     if (c.action == kActionEarlierGeneration) {
       // The 2011 copy that the run removes before it installs.
       m.ctx.Installed.InstalledProductCode = settings::kFallbackProductCode2;

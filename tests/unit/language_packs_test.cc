@@ -44,12 +44,13 @@ class LanguagePacksTest : public InstallTest {
 // Which resource names yield a language, in name order.
 TEST_F(LanguagePacksTest, FindLanguagePacks) {
   Carry({u"OBLANGPACK_EN_US", u"OBLANGPACK_EN_GB", u"OBLANGPACK_DE-DE", u"OBLANGPACK_FR_FRX",
-         u"OBLANGPACK_XX_YY", u"oblangpack_it_IT", u"OBLANGPACK_ES_es", u"MSI", u"KEZ_TOOLBAR"});
-  EXPECT_EQ(Tags(), (std::vector<Text>{u"de-DE", u"en-GB", u"en-US"}));
-  EXPECT_EQ(ctx.Languages.PackResourceNames[0], u"OBLANGPACK_DE-DE");
+         u"OBLANGPACK_XX_YY", u"oblangpack_it_IT", u"OBLANGPACK_ES_es", u"MSI", u"KEZ_TOOLBAR",
+         u"OBLANGPACK_ZH_TW", u"OBLANGPACK_DA_DK", u"OBLANGPACK_NL_N"});
+  EXPECT_EQ(Tags(), (std::vector<Text>{u"da-DK", u"de-DE", u"en-GB", u"en-US", u"zh-TW"}));
+  EXPECT_EQ(ctx.Languages.PackResourceNames[1], u"OBLANGPACK_DE-DE");
   // Later calls do not scan again.
   Carry({u"OBLANGPACK_IT_IT"});
-  EXPECT_EQ(Tags().size(), 3u);
+  EXPECT_EQ(Tags().size(), 5u);
 }
 
 // The preselection for each user language and set of carried packs.
@@ -68,6 +69,11 @@ TEST_F(LanguagePacksTest, DefaultLanguageIndex) {
       {{u"OBLANGPACK_DE_DE", u"OBLANGPACK_EN_US", u"OBLANGPACK_FR_FR"}, nullptr, nullptr, u"en-US"},
       {{u"OBLANGPACK_DA_DK", u"OBLANGPACK_DE_DE"}, u"ja", u"JP", u"de-DE"},
       {{u"OBLANGPACK_DA_DK", u"OBLANGPACK_NL_NL"}, u"ja", u"JP", u"da-DK"},
+      // All five characters count: "en-U" alone is not "en-US".
+      {{u"OBLANGPACK_EN_GB", u"OBLANGPACK_EN_US"}, u"en", u"UM", u"en-GB"},
+      // Only two characters count next: a three-letter language takes the
+      // pack of the two-letter one it starts with.
+      {{u"OBLANGPACK_EN_US", u"OBLANGPACK_KO_KR"}, u"kok", u"IN", u"ko-KR"},
   };
   for (const auto& c : cases) {
     test::FakeRun run;
@@ -89,8 +95,23 @@ TEST_F(LanguagePacksTest, FindAvailableLanguage) {
   EXPECT_EQ(FindAvailableLanguage(ctx, u"en", 5), -1);
   EXPECT_EQ(FindAvailableLanguage(ctx, u"", 2), -1);
   EXPECT_EQ(FindAvailableLanguage(ctx, u"EN-US", 5), -1);
-  UserLanguage(u"de", u"AT");
-  EXPECT_EQ(UserUiLanguageTag(ctx), u"de-AT");
+}
+
+// The user's language and country joined; each is read into 16 characters
+// with its terminator, and either one longer leaves no tag.
+TEST_F(LanguagePacksTest, UserUiLanguageTag) {
+  const Text fifteen(15, u'x');
+  struct Case {
+    Text language, country, tag;
+  } cases[] = {
+      {u"de", u"AT", u"de-AT"},           {fifteen, u"AT", fifteen + u"-AT"},
+      {u"de", fifteen, u"de-" + fifteen}, {fifteen + u"x", u"AT", u""},
+      {u"de", fifteen + u"x", u""},
+  };
+  for (const auto& c : cases) {
+    UserLanguage(c.language, c.country);
+    EXPECT_EQ(UserUiLanguageTag(ctx), c.tag) << Utf8FromText(c.language + u"-" + c.country);
+  }
 }
 
 // The "/language" entries and the packs they select, in selection order.

@@ -27,6 +27,8 @@ TEST(EscapeValueTest, EscapesByCodeUnit) {
       {u"a|b\tc", u"a%7cb%09c"},
       {u"AZaz09.", u"AZaz09."},
       {u"[\"&=/\x7f", u"%5b%22%26%3d%2f%7f"},
+      {u"@`{:", u"%40%60%7b%3a"},
+      {u"\u0080", u"?"},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(EscapeValue(c.in), c.out) << Utf8FromText(c.in);
@@ -89,6 +91,7 @@ TEST(LowercaseTest, LowersAsciiLettersOnly) {
       {u"\u00c4B", u"\u00c4b"},
       {u"1_OBK2012X_DE-DE_1", u"1_obk2012x_de-de_1"},
       {u"@[`{", u"@[`{"},
+      {u"AZ", u"az"},
   };
   for (const auto& c : kCases) {
     Text text = c.in;

@@ -76,7 +76,8 @@ TEST(OptionsTest, OptionLoop) {
   }
 }
 
-// "/cid" takes the next argument whatever it is, and that argument still counts.
+// "/cid" takes the next argument whatever it is, and that argument still
+// counts; the last argument is taken too. Z folds like A.
 TEST(OptionsTest, AffiliateAndToolbarOverrides) {
   FakeRun run({u"/cid", u"/silent", u"/CIDFLAGS", u"Abc", u"/kez1", u"/kez0"});
   ParseOptions(run.ctx);
@@ -85,9 +86,10 @@ TEST(OptionsTest, AffiliateAndToolbarOverrides) {
   EXPECT_EQ(run.ctx.Affiliate.AffiliateIdFlags, u"Abc");
   EXPECT_EQ(run.ctx.Toolbar.ToolbarMode, kToolbarDeclined);
 
-  FakeRun kez2({u"/kez2"});
+  FakeRun kez2({u"/KEZ2", u"/cid", u"Last"});
   ParseOptions(kez2.ctx);
   EXPECT_EQ(kez2.ctx.Toolbar.ToolbarMode, kToolbarSecondVariant);
+  EXPECT_EQ(kez2.ctx.Affiliate.AffiliateId, u"Last");
 }
 
 // Either option as the last argument is fatal with E_FAIL.
@@ -101,13 +103,14 @@ TEST(OptionsTest, AffiliateOptionWithoutValueIsFatal) {
   }
 }
 
-// An unknown option is reported on a parent console and ends the run; without
-// a console it is ignored.
+// An unknown option is reported on a parent console, folded (only A to Z:
+// not the "@" and "[" beside them), and ends the run; without a console it
+// is ignored.
 TEST(OptionsTest, UnknownOption) {
-  FakeRun console({u"/FOO", u"/silent"});
+  FakeRun console({u"/FOO@[", u"/silent"});
   console.fake.console.attach_error = 0;
   EXPECT_EQ(console.ExitOf([&] { ParseOptions(console.ctx); }), exit_code::kDone);
-  EXPECT_EQ(console.fake.console.written, u"\n\nParameter \"/foo\" is not supported!\n");
+  EXPECT_EQ(console.fake.console.written, u"\n\nParameter \"/foo@[\" is not supported!\n");
   EXPECT_EQ(console.fake.console.detached, 1);
   ASSERT_EQ(console.fake.ui.keys_sent.size(), 2u);
   EXPECT_EQ(console.fake.ui.keys_sent[0], std::make_pair(std::uint16_t{0x0D}, false));

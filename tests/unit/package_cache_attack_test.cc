@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/numbers.h"
 #include "install/installer_run.h"
 #include "install/package_cache.h"
 #include "ombrix/build_settings.h"
@@ -143,6 +144,20 @@ void LeftCache(FakeFileSystem& f, const Bytes& package, bool users_may_add) {
 
 void InheritedAclCache(FakeFileSystem& f) { LeftCache(f, kBase, true); }
 
+// A folder the user made at the machine folder's name, and the first `taken`
+// of the names it would be moved aside to (the tick count 1000000 gives
+// ".old-4240" first) taken by folders of the user's.
+std::function<void(FakeFileSystem&)> AsideNamesTaken(int taken) {
+  return [taken](FakeFileSystem& f) {
+    ASSERT_EQ(f.UserCreateDirectory(kCommonCache), 0u);
+    for (int i = 0; i < taken; ++i) {
+      Text name = kCommonCache + u".old-";
+      AppendHex(&name, 0x4240 + i, 4);
+      ASSERT_EQ(f.UserCreateDirectory(name), 0u);
+    }
+  };
+}
+
 // The layouts that work on Windows: whatever TEMP and AppData are, the
 // elevated run installs, with the package from the machine's folder or,
 // when that cannot be used, from its own folder.
@@ -192,6 +207,10 @@ TEST(ElevatedFoldersTest, MachinesThatWork) {
       {"a file at the machine folder's name",
        [](FakeFileSystem& f) { ASSERT_EQ(f.UserWrite(kCommonCache, kForeign), 0u); },
        Cache::kMachine, true},
+      {"a planted folder whose first 15 names aside are taken", AsideNamesTaken(15),
+       Cache::kMachine, true},
+      {"a planted folder whose 16 names aside are all taken", AsideNamesTaken(16),
+       Cache::kRunFolder},
       {"AppData on a share, the machine folder blocked by a file held open",
        [](FakeFileSystem& f) {
          BlockMachineFolder(f);

@@ -54,7 +54,8 @@ TEST(PendingRenamesTest, SplitPendingEntries) {
   }
 }
 
-// Only the file-name part of an entry is compared, ignoring case.
+// Only the file-name part of an entry is compared, every character of it,
+// ignoring the case of A to Z (not of "@" and "[" beside them).
 TEST(PendingRenamesTest, EntryConcernsFile) {
   struct Case {
     const char16_t* entry;
@@ -68,6 +69,9 @@ TEST(PendingRenamesTest, EntryConcernsFile) {
       {u"\\??\\C:\\Windows\\system32\\xobk.dll", u"obk.dll", false},
       {u"\\??\\C:\\obk.dll\\", u"obk.dll", false},
       {u"\\??\\C:\\Windows\\obk.dll", u"", false},
+      {u"\\??\\C:\\Windows\\obk.dll", u"obk.dlx", false},
+      {u"\\??\\C:\\Windows\\ZIP-A.DLL", u"zip-a.dll", true},
+      {u"\\??\\C:\\Windows\\@[.dll", u"`{.dll", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PendingEntryConcernsFile(c.entry, c.file), c.match) << Utf8FromText(c.entry);
@@ -141,9 +145,17 @@ TEST_F(PackageFilePendingRenameTest, AnswersFalse) {
   EXPECT_FALSE(Check()) << "unreadable package";
 }
 
-// A terminator-less value still counts its last entry.
+// A terminator-less value still counts its last entry, down to a value of
+// one character naming a file of one character.
 TEST_F(PackageFilePendingRenameTest, UnterminatedValue) {
   Pending(platform::reg::kMultiSz, fake::BytesOf(u"\\??\\C:\\a\\obkcore.dll", false));
+  EXPECT_TRUE(Check());
+
+  fake::FakeInstaller::Package package;
+  package.product_code = u"{P}";
+  package.file_names = {u"x"};
+  fake.installer.DefinePackage({'M', 'S', 'I'}, package);
+  Pending(platform::reg::kMultiSz, fake::BytesOf(u"x", false));
   EXPECT_TRUE(Check());
 }
 

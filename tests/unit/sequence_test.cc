@@ -175,12 +175,18 @@ TEST(SequenceTest, FailingVersionCheckIsFatal) {
   EXPECT_FALSE(m.BaseInstalled());
 }
 
-// The shell-restart mode runs after the mutex and the affiliate tag only.
+// The shell-restart mode runs after the mutex and the affiliate tag only,
+// and only as the sole argument: beside another it is an ordinary run.
 TEST(SequenceTest, ShellRestartModeRunsAlone) {
   Machine m({u"--force-shell-restart"});
   EXPECT_EQ(m.Run(), exit_code::kDone);
   EXPECT_FALSE(m.fake.registry.KeyExists(RegRoot::LocalMachine, kSessionKey));
   EXPECT_TRUE(m.fake.installer.installs.empty());
+
+  Machine with_another({u"--force-shell-restart", u"/silent"});
+  EXPECT_EQ(with_another.Run(), exit_code::kDone);
+  EXPECT_TRUE(with_another.fake.registry.KeyExists(RegRoot::LocalMachine, kSessionKey));
+  EXPECT_TRUE(with_another.BaseInstalled());
 
   Machine second({u"--force-shell-restart"});
   second.fake.process.mutexes.insert(u"Ombrix2012Installer");

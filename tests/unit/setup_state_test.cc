@@ -1,5 +1,6 @@
 #include "install/setup_state.h"
 
+#include "platform/fake/fake_util.h"
 #include "tests/unit/install_fixture.h"
 
 namespace ombrix {
@@ -12,6 +13,8 @@ constexpr char16_t kSetup[] = u"Software\\Ombrix\\Setup";
 constexpr char16_t kNewId[] = u"{0000ABCD-0001-0002-0304-050607080900}";
 constexpr char16_t kOldId[] = u"{8e2d35c4-1b9a-4c0e-9f1d-2a3b4c5d6e7f}";
 constexpr char16_t kOtherOldId[] = u"{11111111-2222-3333-4444-555555555555}";
+
+Bytes Sz(const Text& text) { return fake::BytesOf(text, true); }
 
 class SetupIdTest : public InstallTest {
  protected:
@@ -67,26 +70,37 @@ TEST_F(SetupIdTest, KeyThatDoesNotOpenKeepsItsIdentifier) {
 TEST_F(SetupIdTest, MigrationCases) {
   struct Case {
     const char* what;
-    std::optional<Text> current;  // default value of the Setup key
-    std::optional<Text> id2011;   // nullopt: no OBK2011 subkey
+    std::optional<Bytes> current;  // default value of the Setup key, a REG_SZ
+    std::optional<Text> id2011;    // nullopt: no OBK2011 subkey
     std::optional<Text> id2010;
     Text expected;
     bool subkeys_deleted;
   } cases[] = {
-      {"valid identifier kept", Text(kOtherOldId), Text(kOldId), std::nullopt, kOtherOldId, false},
-      {"2011 identifier taken as read", Text(), Text(kOldId), Text(kOtherOldId), kOldId, true},
-      {"2010 only when 2011 is missing", Text(u"abc"), std::nullopt, Text(kOldId), kOldId, true},
+      {"valid identifier kept", Sz(kOtherOldId), Text(kOldId), std::nullopt, kOtherOldId, false},
+      {"2011 identifier taken as read", Sz(u""), Text(kOldId), Text(kOtherOldId), kOldId, true},
+      {"2010 only when 2011 is missing", Sz(u"abc"), std::nullopt, Text(kOldId), kOldId, true},
       {"2010 not consulted when 2011 has nothing usable", std::nullopt, Text(u"not a guid"),
        Text(kOldId), kNewId, false},
-      {"no earlier generation", Text(u"abc"), std::nullopt, std::nullopt, kNewId, false},
-      {"an over-long default value is no identifier", Text(kOtherOldId) + Text(40, u' '),
+      {"no earlier generation", Sz(u"abc"), std::nullopt, std::nullopt, kNewId, false},
+      {"an over-long default value is no identifier", Sz(Text(kOtherOldId) + Text(40, u' ')),
        Text(kOldId), std::nullopt, kOldId, true},
+      // The value is read into 128 bytes: an identifier with nulls up to them is
+      // one, with one character more it is not read.
+      {"an identifier in 128 bytes", Sz(Text(kOtherOldId) + Text(25, u'\0')), Text(kOldId),
+       std::nullopt, kOtherOldId, false},
+      {"an identifier in 130 bytes", Sz(Text(kOtherOldId) + Text(26, u'\0')), Text(kOldId),
+       std::nullopt, kOldId, true},
+      {"an identifier without its terminator", fake::BytesOf(kOtherOldId, false), Text(kOldId),
+       std::nullopt, kOtherOldId, false},
   };
   for (const auto& c : cases) {
     test::FakeRun run;
     run.fake.system.guids.push_back({0x0000ABCD, 1, 2, {3, 4, 5, 6, 7, 8, 9, 0}});
     run.fake.registry.CreateKeyForTest(RegRoot::LocalMachine, kSetup);
-    if (c.current) run.fake.registry.SetString(RegRoot::LocalMachine, kSetup, u"", *c.current);
+    if (c.current) {
+      run.fake.registry.SetValue(RegRoot::LocalMachine, kSetup, u"", platform::reg::kSz,
+                                 *c.current);
+    }
     for (const auto& [name, id] : {std::pair{u"OBK2011", c.id2011}, {u"OBK2010", c.id2010}}) {
       if (!id) continue;
       const Text key = Text(kSetup) + u"\\" + name;
@@ -106,14 +120,29 @@ TEST_F(SetupIdTest, MigrationCases) {
   }
 }
 
-// A subkey whose default value names nothing gives no identifier.
-TEST_F(SetupIdTest, EmptyNameIsNothingToMigrate) {
-  fake.registry.SetString(RegRoot::LocalMachine, kSetup, u"", u"abc");
-  Generation(u"OBK2011", kOldId);
-  fake.registry.SetString(RegRoot::LocalMachine, Text(kSetup) + u"\\OBK2011", u"", u"");
-  EnsureSetupId(ctx);
-  EXPECT_EQ(Id(), kNewId);
-  EXPECT_TRUE(HasSubKey(u"OBK2011"));
+// The subkey's default value names the value that holds the identifier,
+// read into 520 bytes: a name of 259 characters is read; an empty name, or
+// one of 260 characters, gives no identifier.
+TEST_F(SetupIdTest, NameOfTheEarlierIdentifier) {
+  const struct {
+    std::size_t length;
+    bool migrated;
+  } cases[] = {{0, false}, {1, true}, {259, true}, {260, false}};
+  for (const auto& c : cases) {
+    test::FakeRun run;
+    run.fake.system.guids.push_back({0x0000ABCD, 1, 2, {3, 4, 5, 6, 7, 8, 9, 0}});
+    const Text generation = Text(kSetup) + u"\\OBK2011";
+    const Text name(c.length, u'n');
+    run.fake.registry.SetString(RegRoot::LocalMachine, kSetup, u"", u"abc");
+    run.fake.registry.SetString(RegRoot::LocalMachine, generation, u"", name);
+    run.fake.registry.SetString(RegRoot::LocalMachine, generation, name, kOldId);
+    EnsureSetupId(run.ctx);
+    EXPECT_EQ(run.fake.registry.GetString(RegRoot::LocalMachine, kSetup, u""),
+              c.migrated ? kOldId : kNewId)
+        << c.length;
+    EXPECT_EQ(run.fake.registry.KeyExists(RegRoot::LocalMachine, generation), !c.migrated)
+        << c.length;
+  }
 }
 
 class PreinstallModeTest : public InstallTest {};
@@ -132,6 +161,8 @@ TEST_F(PreinstallModeTest, Values) {
   const Stored binary_one{platform::reg::kBinary, {1, 0, 0, 0}};
   const Stored text_one{platform::reg::kSz, {'1', 0, 0, 0}};
   const Stored one_byte{platform::reg::kBinary, {1}};
+  const Stored three_bytes{platform::reg::kBinary, {1, 0, 0}};
+  const Stored five_bytes{platform::reg::kBinary, {1, 0, 0, 0, 0}};
   const Stored eight_bytes{11u, {1, 0, 0, 0, 0, 0, 0, 0}};
   struct Case {
     const char* what;
@@ -146,6 +177,8 @@ TEST_F(PreinstallModeTest, Values) {
       {"DWORD 2", false, two, std::nullopt, true, false},
       {"text 1", false, text_one, std::nullopt, true, false},
       {"one byte", false, one_byte, std::nullopt, true, false},
+      {"three bytes", false, three_bytes, std::nullopt, true, false},
+      {"five bytes", false, five_bytes, std::nullopt, true, false},
       {"eight bytes", false, eight_bytes, std::nullopt, true, false},
       {"32-bit Windows, key without the value", false, std::nullopt, std::nullopt, true, false},
       {"32-bit Windows, no key", false, std::nullopt, std::nullopt, false, false},

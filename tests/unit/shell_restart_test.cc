@@ -163,8 +163,11 @@ TEST_F(ShellRestartTest, WindowsXpUsesShellExecute) {
   EXPECT_EQ(run.show, 5);
   EXPECT_TRUE(run_.fake.scheduler.registrations.empty());
 
-  run_.fake.shell.results = {2};  // ERROR_FILE_NOT_FOUND
-  EXPECT_FALSE(RestartShellIfMissing(run_.ctx));
+  // ShellExecute's result counts as a start above 32 only.
+  for (const auto& [result, started] : {std::pair{2u, false}, {32u, false}, {33u, true}}) {
+    run_.fake.shell.results = {result};
+    EXPECT_EQ(RestartShellIfMissing(run_.ctx), started) << result;
+  }
 }
 
 // On Vista and later a captured desktop token starts Explorer as the user;
@@ -197,11 +200,20 @@ TEST_F(ShellRestartTest, FailedTokenStartFallsBackToTheTask) {
   EXPECT_EQ(OpenHandles(), 0u);
 }
 
-// A shell path that does not fit 260 characters starts nothing.
+// The shell's path must fit 260 characters with its terminator: one of 259
+// starts, one character more, or many more, start nothing.
 TEST_F(ShellRestartTest, OverlongShellPathStartsNothing) {
-  run_.fake.files.environment[u"systemroot"] = u"C:\\" + Text(260, u'w');
-  EXPECT_FALSE(RestartShellIfMissing(run_.ctx));
-  EXPECT_FALSE(AnythingStarted());
+  const struct {
+    std::size_t length;  // of "%SystemRoot%\\Explorer.EXE" expanded
+    bool started;
+  } cases[] = {{259, true}, {260, false}, {276, false}};
+  for (const auto& c : cases) {
+    test::FakeRun run;
+    run.fake.files.environment[u"systemroot"] = u"C:\\" + Text(c.length - 16, u'w');
+    EXPECT_EQ(RestartShellIfMissing(run.ctx), c.started) << c.length;
+    EXPECT_EQ(run.fake.scheduler.registrations.size(), c.started ? 1u : 0u) << c.length;
+    EXPECT_TRUE(run.fake.shell.executions.empty() && run.fake.shell.token_launches.empty());
+  }
 }
 
 // Each failing step of the capture leaves no token and no open handle.

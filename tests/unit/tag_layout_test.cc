@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/unit/signed_image_builder.h"
@@ -40,8 +41,31 @@ TEST(TagLayoutTest, ShippedLayout) {
   EXPECT_EQ(std::string(found.data, found.data + found.length), text);
 }
 
+// A view of the first `size` bytes that notes any copy asked for outside
+// them, as the walk promises never to ask.
+class CheckedView : public tag::View {
+ public:
+  CheckedView(const ImageBytes& image, std::uint32_t size) : image_(image), size_(size) {}
+  std::uint32_t Size() const override { return size_; }
+  bool Copy(std::uint64_t offset, std::uint32_t length, std::uint8_t* out) const override {
+    if (offset + length > size_) {
+      outside = true;
+      std::fill(out, out + length, 0);
+    } else {
+      std::copy(image_.begin() + offset, image_.begin() + offset + length, out);
+    }
+    return true;
+  }
+  mutable bool outside = false;
+
+ private:
+  const ImageBytes& image_;
+  std::uint32_t size_;
+};
+
 // Every field the walk reads must lie wholly inside the view, including
-// offsets chosen so that offset + length wraps around 32 bits.
+// offsets chosen so that offset + length wraps around 32 bits; a view that
+// ends one byte short of a field does not hold it.
 TEST(TagLayoutTest, ReadsStayInsideTheView) {
   const ImageBytes good = SignedImage(4, TagContent{"AB"});
   const std::uint32_t entry = test::kCertificateTableOffset;
@@ -66,6 +90,14 @@ TEST(TagLayoutTest, ReadsStayInsideTheView) {
     tag::CertificateEntry found_entry;
     const bool entry_found = tag::FindCertificateEntry(c.image.data(), c.view_size, &found_entry);
     EXPECT_EQ(entry_found, c.entry_found) << c.name;
+    const CheckedView view(c.image, c.view_size);
+    tag::CertificateEntry viewed_entry;
+    tag::TagPlace place;
+    EXPECT_EQ(tag::FindCertificateEntry(view, &viewed_entry) &&
+                  tag::FindTagText(view, viewed_entry, &place),
+              c.text_found)
+        << c.name;
+    EXPECT_FALSE(view.outside) << c.name;
     if (!entry_found) continue;
     tag::TagText text;
     EXPECT_EQ(tag::FindTagText(c.image.data(), c.view_size, found_entry, &text), c.text_found)

@@ -121,8 +121,8 @@ TEST_F(ToolbarOfferTest, ModeDecisions) {
   }
 }
 
-// The disabled flag must be the DWORD 1; anything else, a REG_DWORD of
-// another size too, leaves the toolbar present.
+// The disabled flag must be the DWORD 1, all four bytes of it; anything else,
+// a REG_DWORD of another size too, leaves the toolbar present.
 TEST_F(ToolbarOfferTest, AddOnFlags) {
   EXPECT_FALSE(IsToolbarPresent(ctx));
   Present(std::nullopt);
@@ -131,12 +131,13 @@ TEST_F(ToolbarOfferTest, AddOnFlags) {
   EXPECT_TRUE(IsToolbarPresent(ctx));
   Present(1);
   EXPECT_FALSE(IsToolbarPresent(ctx));
-  const Text settings_key = Text(kAddOnSettings) + settings::kToolbarClsid;
-  fake.registry.SetString(RegRoot::CurrentUser, settings_key, u"Flags", u"1");
+  const Text key = Text(kAddOnSettings) + settings::kToolbarClsid;
+  fake.registry.SetString(RegRoot::CurrentUser, key, u"Flags", u"1");
   EXPECT_TRUE(IsToolbarPresent(ctx));
-  fake.registry.SetValue(RegRoot::CurrentUser, settings_key, u"Flags", platform::reg::kDword,
-                         Bytes{1, 0});
-  EXPECT_TRUE(IsToolbarPresent(ctx));
+  for (const Bytes& data : {Bytes{1, 0}, Bytes{1, 0, 0}, Bytes{1, 0, 0, 0, 0}}) {
+    fake.registry.SetValue(RegRoot::CurrentUser, key, u"Flags", platform::reg::kDword, data);
+    EXPECT_TRUE(IsToolbarPresent(ctx)) << data.size();
+  }
 }
 
 // A toolbar installer that cannot be written means no offer, without a message.
@@ -310,6 +311,24 @@ TEST_F(ToolbarRecordTest, LongLinesAreReadInPieces) {
   std::vector<std::size_t> sizes;
   ForEachLogPiece(log, [&](TextView piece) { sizes.push_back(piece.size()); });
   EXPECT_EQ(sizes, (std::vector<std::size_t>{998, 998, 505, 1}));
+}
+
+// A log that ends one character past a read's block is read to that last
+// character, here the full stop that completes the dialog's name.
+TEST_F(ToolbarRecordTest, LastCharacterPastABlock) {
+  const std::string tail = "\nAction 1: OB_ExitDialog.";
+  const struct { bool wide, bom; } encodings[] = {{false, false}, {true, true}, {true, false}};
+  for (const auto& e : encodings) {
+    const std::size_t width = e.wide ? 2 : 1;
+    const std::size_t chars = (4096 + width - (e.bom ? 2 : 0)) / width;
+    const std::string text = std::string(chars - tail.size(), 'x') + tail;
+    const Bytes log = e.wide ? Utf16(text, e.bom) : Bytes(text.begin(), text.end());
+    ASSERT_EQ(log.size(), 4096 + width);
+    test::FakeRun run;
+    run.fake.files.AddFile(kLog, log);
+    RecordToolbarResult(run.ctx, kLog);
+    EXPECT_EQ(run.ctx.Toolbar.LastInstallerDialog, 70u) << e.wide << e.bom;
+  }
 }
 
 // A missing log still records zeros and the mode; a missing session key
