@@ -20,9 +20,15 @@ target_link_libraries(ombrix_unit_tests PRIVATE ombrix_fake_platform GTest::gtes
                                                 GTest::gmock)
 ombrix_warnings(ombrix_unit_tests)
 # A test far past its usual time hangs, and must not hold the suite for
-# CTest's default 25 minutes. The slowest unit test takes 0.02 s (0.5 s under
-# the sanitizers), the anomaly table 4 s (30 s under the sanitizers).
-gtest_discover_tests(ombrix_unit_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 10)
+# CTest's default 25 minutes. The slowest unit test (every temporary number
+# taken in turn) takes 1.6 s (11 s under the sanitizers), the anomaly table 4 s
+# (30 s under the sanitizers).
+if(OMBRIX_SANITIZE)
+  set(OMBRIX_UNIT_TIMEOUT 60)
+else()
+  set(OMBRIX_UNIT_TIMEOUT 10)
+endif()
+gtest_discover_tests(ombrix_unit_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${OMBRIX_UNIT_TIMEOUT})
 
 # Whole runs with seam calls failing in turn, labelled "anomaly".
 file(GLOB OMBRIX_ANOMALY_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/anomaly/*.cc)
