@@ -116,6 +116,28 @@ TEST(BatchListTest, DuplicatesAsWindowsComparesThem) {
       {"\xC3\x9F.exe", "SS.exe", false},        // ß has no simple upper case
       {"\xC3\xB7.exe", "\xC3\x97.exe", false},  // ÷ ×
       {"\xE2\x84\xAA.exe", "k.exe", false},     // the Kelvin sign
+      // The ends of each range that maps, and the code points beside them.
+      {"z.exe", "Z.exe", true},
+      {"{.exe", "[.exe", false},
+      {"`.exe", "@.exe", false},
+      {"\xC3\xA0.exe", "\xC3\x80.exe", true},   // à À
+      {"\xC3\x9F.exe", "\xC2\xBF.exe", false},  // ß ¿
+      {"\xCE\xB1.exe", "\xCE\x91.exe", true},   // α Α
+      {"\xCF\x8B.exe", "\xCE\xAB.exe", true},   // ϋ Ϋ
+      {"\xCE\xB0.exe", "\xCE\x90.exe", false},  // ΰ ΐ
+      {"\xCE\xAD.exe", "\xCE\x88.exe", true},   // έ Έ
+      {"\xCE\xAF.exe", "\xCE\x8A.exe", true},   // ί Ί
+      {"\xD0\xB0.exe", "\xD0\x90.exe", true},   // а А
+      {"\xD1\x8F.exe", "\xD0\xAF.exe", true},   // я Я
+      {"\xD1\x90.exe", "\xD0\x80.exe", true},   // ѐ Ѐ
+      {"\xD1\x9F.exe", "\xD0\x8F.exe", true},   // џ Џ
+      {"\xD1\xA0.exe", "\xD0\x90.exe", false},  // Ѡ А
+      {"\xC4\x80.exe", "\xC4\x81.exe", true},   // Ā ā
+      {"\xC4\xAE.exe", "\xC4\xAF.exe", true},   // Į į
+      {"\xC4\xB0.exe", "\xC4\xB1.exe", false},  // İ ı
+      {"\xC5\xBD.exe", "\xC5\xBE.exe", true},   // Ž ž (odd upper)
+      {"\xD4\xAE.exe", "\xD4\xAF.exe", true},   // Ԯ ԯ
+      {"\xD4\xB0.exe", "\xD4\xB1.exe", false},  // Ա ա beyond the table
   };
   for (const auto& c : cases) {
     const std::string list = std::string(c.first) + "\t" + kTag + "\n" + c.second + "\t" + kTag;
@@ -125,6 +147,42 @@ TEST(BatchListTest, DuplicatesAsWindowsComparesThem) {
                : std::vector<std::string>{};
     EXPECT_EQ(tagtool::ParseBatchList("list", list).problems, expected)
         << c.first << " " << c.second;
+  }
+}
+
+// Names are UTF-8 in its shortest form: the smallest and largest code
+// point of each length is taken, the bytes just outside are not.
+TEST(BatchListTest, NamesAtTheEdgesOfUtf8) {
+  struct Case {
+    const char* name;
+    bool utf8;
+  } cases[] = {
+      {"\x7F.exe", true},
+      {"\x80.exe", false},
+      {"\xC1\xBF.exe", false},  // U+007F in two bytes
+      {"\xC2\x80.exe", true},
+      {"\xDF\xBF.exe", true},
+      {"\xE0\x9F\xBF.exe", false},  // U+07FF in three bytes
+      {"\xE0\xA0\x80.exe", true},
+      {"\xED\x9F\xBF.exe", true},
+      {"\xED\xA0\x80.exe", false},  // the surrogates
+      {"\xED\xBF\xBF.exe", false},
+      {"\xEE\x80\x80.exe", true},
+      {"\xEF\xBF\xBD.exe", true},
+      {"\xF0\x8F\xBF\xBF.exe", false},  // U+FFFF in four bytes
+      {"\xF0\x90\x80\x80.exe", true},
+      {"\xF4\x8F\xBF\xBF.exe", true},
+      {"\xF4\x90\x80\x80.exe", false},  // beyond U+10FFFF
+      {"\xF5\x80\x80\x80.exe", false},
+      {"a.exe\xC3", false},
+  };
+  for (const auto& c : cases) {
+    const std::string line = std::string(c.name) + "\t" + kTag;
+    const std::vector<std::string> expected =
+        c.utf8 ? std::vector<std::string>{}
+               : std::vector<std::string>{"list:1: the file name is not UTF-8"};
+    EXPECT_EQ(tagtool::ParseBatchList("list", line).problems, expected)
+        << tagtool::PrintableText(c.name);
   }
 }
 

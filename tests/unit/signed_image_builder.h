@@ -100,9 +100,9 @@ inline ImageBytes Tlv(std::uint8_t tag, std::initializer_list<ImageBytes> parts)
 }
 
 // A PKCS#7 SignedData of `size` bytes signing a SHA-256 Authenticode digest
-// (zeros until Resign), as a signer lays it out up to the digest; filler
-// where the certificates and the signer's signature would be.
-inline ImageBytes AuthenticodeBlob(std::size_t size) {
+// (zeros until Resign) of `digest_size` bytes, as a signer lays it out up to
+// the digest; filler where the certificates and the signer's signature would be.
+inline ImageBytes AuthenticodeBlob(std::size_t size, std::size_t digest_size = 32) {
   const ImageBytes sha256 = {0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x01};
   const ImageBytes indirect_data = {0x2B, 0x06, 0x01, 0x04, 0x01, 0x82, 0x37, 0x02, 0x01, 0x04};
   const ImageBytes signed_data = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x07, 0x02};
@@ -111,7 +111,7 @@ inline ImageBytes AuthenticodeBlob(std::size_t size) {
       Tlv(0x30, {Tlv(0x06, {indirect_data}),
                  Tlv(0xA0, {Tlv(0x30, {Tlv(0x30, {}),
                                        Tlv(0x30, {Tlv(0x30, {Tlv(0x06, {sha256}), Tlv(0x05, {})}),
-                                                  Tlv(0x04, {ImageBytes(32, 0)})})})})})};
+                                                  Tlv(0x04, {ImageBytes(digest_size, 0)})})})})})};
   ImageBytes joined;
   for (const ImageBytes& part : head) joined.insert(joined.end(), part.begin(), part.end());
   // Outer SEQUENCE, the type, [0], SignedData's SEQUENCE, the filler's header.
@@ -146,13 +146,16 @@ inline ImageBytes Resigned(ImageBytes image) {
   return image;
 }
 
-// A signed image whose signature signs its bytes, with the tag if given.
+// A signed image whose signature signs its bytes, with the tag if given; its
+// blob's SEQUENCE holds `der_length` bytes (the fields and some filler). A
+// digest of another length than SHA-256's signs nothing and is left zero.
 inline ImageBytes AuthenticodeImage(const std::optional<TagContent>& tag,
-                                    std::uint16_t der_length = kAuthenticodeDerLength) {
+                                    std::uint16_t der_length = kAuthenticodeDerLength,
+                                    std::size_t digest_size = 32) {
   ImageBytes image = SignedImage(der_length, tag);
-  const ImageBytes blob = AuthenticodeBlob(4 + der_length);
+  const ImageBytes blob = AuthenticodeBlob(4 + der_length, digest_size);
   std::copy(blob.begin(), blob.end(), image.begin() + kCertificateTableOffset + 8);
-  Resign(image);
+  if (digest_size == 32) Resign(image);
   return image;
 }
 

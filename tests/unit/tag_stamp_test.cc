@@ -7,6 +7,7 @@
 
 #include "tests/unit/signed_image_builder.h"
 #include "tools/ombrix-tag/pe_checksum.h"
+#include "tools/ombrix-tag/signed_layout.h"
 #include "tools/ombrix-tag/tag_read.h"
 
 namespace ombrix {
@@ -46,6 +47,28 @@ tagtool::ReadResult Read(const Image& image) {
   return tagtool::ReadTagAsStub(source, tagtool::CheckSignature::kYes);
 }
 
+// The table moved to `table` by zeros inserted before it, signed again.
+Image WithTableAt(Image image, std::uint32_t table) {
+  image.insert(image.begin() + kCertificateTableOffset, table - kCertificateTableOffset, 0);
+  PutLe32(image, kNtOffset + 0x98, table);
+  return test::Resigned(image);
+}
+
+// The image's first `size` bytes.
+Image Prefix(const Image& image, std::size_t size) {
+  return Image(image.begin(), image.begin() + size);
+}
+
+// A header field set, the image signed again.
+Image Resigned16(Image image, std::size_t at, std::uint16_t value) {
+  PutLe16(image, at, value);
+  return test::Resigned(image);
+}
+Image Resigned32(Image image, std::size_t at, std::uint32_t value) {
+  PutLe32(image, at, value);
+  return test::Resigned(image);
+}
+
 // Pieces summed at any offset and in any order give the whole file's sum.
 TEST(TagStampTest, ChecksumByPieces) {
   Image image(1001);
@@ -58,6 +81,9 @@ TEST(TagStampTest, ChecksumByPieces) {
     whole.Add(tail);
     EXPECT_EQ(whole.Finish(image.size()), test::WholeImageChecksum(image, 0x58)) << cut;
   }
+  tagtool::PeChecksum bytes;  // one byte at a time, every other one at an odd offset
+  for (std::size_t i = 0; i < image.size(); ++i) bytes.Add(i, image.data() + i, 1);
+  EXPECT_EQ(bytes.Finish(image.size()), test::WholeImageChecksum(image, 0x58));
   const Image carries(64, 0xFF);  // every word 0xFFFF: the sum folds to 0xFFFF, never 0
   tagtool::PeChecksum sum;
   sum.Add(0, carries.data(), carries.size());
@@ -93,6 +119,18 @@ TEST(TagStampTest, StampsBehindTheBlob) {
   Image back;
   ASSERT_EQ(Stamp(restamped, kGoodTag, &back), "");
   EXPECT_EQ(back, stamped);
+
+  // Kept bytes that end one past a read's 128 KiB are copied to the last,
+  // the blob's last filler byte.
+  const std::uint32_t blob_end = 8 + 4 + 133;
+  const std::uint32_t table = (128 << 10) + 1 - blob_end;
+  const Image large = WithTableAt(test::AuthenticodeImage(std::nullopt, 133), table);
+  Image large_stamped;
+  ASSERT_EQ(Stamp(large, kGoodTag, &large_stamped), "");
+  EXPECT_TRUE(std::equal(large.begin() + table + 8, large.begin() + table + blob_end,
+                         large_stamped.begin() + table + 8));
+  EXPECT_EQ(large_stamped[table + blob_end - 1], 0xA5);
+  EXPECT_EQ(Read(large_stamped).text, kGoodTag);
 }
 
 // Tags the stub could not read or would reject are refused with the reason.
@@ -103,7 +141,9 @@ TEST(TagStampTest, RefusesTags) {
   } cases[] = {
       {std::string("AFFILIATEID=7\0&AFFILIATEIDFLAGS=.8", 34), "the tag holds a zero byte"},
       {std::string(65536, 'x'), "the tag is longer than 65535 bytes"},
-      {"AFFILIATEID=" + std::string(65535 - 32, '7') + "&AFFILIATEIDFLAGS=.8", ""},
+      {"AFFILIATEID=" + std::string(65503, '7') + "&AFFILIATEIDFLAGS=.8", ""},
+      {"AFFILIATEID=" + std::string(65504, '7') + "&AFFILIATEIDFLAGS=.8",
+       "the tag is longer than 65535 bytes"},
       {"AFFILIATEID=7&AFFILIATEIDFLAGS=.64",
        "the stub would reject this tag at start: Bad AID-Config (AFFILIATEIDFLAGS may not be 64)"},
       {"AFFILIATEID=1&AFFILIATEIDFLAGS=.64",
@@ -213,6 +253,24 @@ TEST(TagStampTest, RefusesHostileLayouts) {
   const Image past_the_end = TagRunningPastTheEnd(fills_the_entry, 20);
   Image past_the_end_binary = past_the_end;
   past_the_end_binary[past_the_end.size() - 3] = 0x01;
+  // A section whose data ends exactly at the table, and one byte past it.
+  Image section_to_table = Patched(good, kNtOffset + 6, {1});
+  PutLe32(section_to_table, 0x178 + 16, 0x100);
+  PutLe32(section_to_table, 0x178 + 20, 0x100);
+  Image section_past_table = section_to_table;
+  PutLe32(section_past_table, 0x178 + 16, 0x101);
+  // Three sections and a longer optional header end the headers exactly at
+  // the table; one byte more of optional header overlaps it.
+  Image headers_to_table = Patched(good, kNtOffset + 6, {3});
+  PutLe16(headers_to_table, kNtOffset + 20, 0xF0);
+  // A blob of 130 bytes ends at 138, dwLength saying 138 or 137.
+  const Image longer_blob = test::AuthenticodeImage(std::nullopt, 126);
+  const std::size_t dw_length = kCertificateTableOffset;
+  // The table of 1 MiB, blob and zeros: the largest taken.
+  Image largest_table = good;
+  largest_table.resize(kCertificateTableOffset + (1 << 20), 0);
+  Image too_large_table = largest_table;
+  too_large_table.resize(largest_table.size() + 8, 0);
   struct Case {
     const char* name;
     Image image;
@@ -261,6 +319,55 @@ TEST(TagStampTest, RefusesHostileLayouts) {
       {"unknown magic", Patched(good, kNtOffset + 24, {0x07, 0x01}),
        "in.exe: not a PE32 image (unknown optional header magic)"},
       {"unsigned", test::UnsignedImage(), "in.exe: not signed (no certificate table)"},
+      // The edges, each just inside and just outside.
+      {"MZ in 64 bytes", Patched(Image(64, 0), 0, {'M', 'Z'}),
+       "in.exe: not a PE file (no PE signature at e_lfanew)"},
+      {"MZ in 63 bytes", Patched(Image(63, 0), 0, {'M', 'Z'}),
+       "in.exe: not a PE file (no MZ header)"},
+      {"cut after the optional header's magic", Prefix(good, kNtOffset + 26),
+       "in.exe: malformed PE file: the headers are cut short"},
+      {"cut inside the optional header's magic", Prefix(good, kNtOffset + 25),
+       "in.exe: not a PE file (no PE signature at e_lfanew)"},
+      {"unsigned, the file ending with the headers", Prefix(test::UnsignedImage(), 0x178),
+       "in.exe: not signed (no certificate table)"},
+      {"unsigned, one byte of the headers missing", Prefix(test::UnsignedImage(), 0x177),
+       "in.exe: malformed PE file: the headers are cut short"},
+      {"an optional header that just holds the security directory",
+       Resigned16(good, kNtOffset + 20, 136), ""},
+      {"an optional header one byte short of it", Resigned16(good, kNtOffset + 20, 135),
+       "in.exe: malformed PE file: the optional header has no security directory"},
+      {"headers ending at the table", test::Resigned(headers_to_table), ""},
+      {"headers one byte past the table", Patched(headers_to_table, kNtOffset + 20, {0xF1}),
+       "in.exe: the headers overlap the certificate table"},
+      {"SizeOfHeaders one past the table", Patched(good, kNtOffset + 24 + 60, {0x01, 0x02}),
+       "in.exe: the headers overlap the certificate table"},
+      {"SizeOfHeaders ending with the directory entry",
+       Resigned32(good, kNtOffset + 24 + 60, kNtOffset + 0xA0), ""},
+      {"SizeOfHeaders one byte short of it",
+       Resigned32(good, kNtOffset + 24 + 60, kNtOffset + 0x9F),
+       "in.exe: the headers do not hold the fields the signature leaves out"},
+      {"section data ending at the table", test::Resigned(section_to_table), ""},
+      {"section data one byte past the table", section_past_table,
+       "in.exe: section 1's data overlaps the certificate table"},
+      {"a table of 12 bytes", Resealed(Prefix(good, dw_length + 12)),
+       "in.exe: the certificate table holds more than one entry"},
+      {"a table of 11 bytes", Resealed(Prefix(good, dw_length + 11)),
+       "in.exe: malformed certificate table"},
+      {"dwLength 12", Patched(good, dw_length, {12}),
+       "in.exe: the certificate table holds more than one entry"},
+      {"dwLength 11", Patched(good, dw_length, {11}),
+       "in.exe: malformed certificate table entry (bad dwLength)"},
+      {"dwLength ending with the blob", Patched(longer_blob, dw_length, {138}), ""},
+      {"dwLength one byte short of the blob", Patched(longer_blob, dw_length, {137}),
+       "in.exe: the signature blob is longer than its certificate entry"},
+      {"a table of 1 MiB", Resealed(largest_table), ""},
+      {"a table of 1 MiB and 8 bytes", Resealed(too_large_table),
+       "in.exe: the certificate table is larger than a signature and a tag can be"},
+      {"a blank in the earlier tag", Signed(TagContent{"AFFILIATEID=7 AFFILIATEIDFLAGS=.8"}), ""},
+      {"a unit separator in the earlier tag",
+       Patched(Signed(TagContent{"AFFILIATEID=7&AFFILIATEIDFLAGS=.8"}),
+               kCertificateTableOffset + kTagAt + 6 + 3, {0x1F}),
+       "in.exe: malformed earlier tag after the signature"},
   };
   for (const auto& c : cases) {
     Image stamped;
@@ -269,6 +376,41 @@ TEST(TagStampTest, RefusesHostileLayouts) {
     if (c.problem.empty()) {
       EXPECT_EQ(Read(stamped).text, kGoodTag) << c.name;
     }
+  }
+}
+
+// The image's bytes and then zeros, as a file of `size` bytes.
+class SizedSource : public tagtool::ByteSource {
+ public:
+  SizedSource(const Image& image, std::uint64_t size) : image_(image), size_(size) {}
+  const std::string& Name() const override { return name_; }
+  std::uint64_t Size() const override { return size_; }
+  std::string ReadAt(std::uint64_t at, std::uint8_t* out, std::size_t size) override {
+    for (std::size_t i = 0; i < size; ++i) out[i] = at + i < image_.size() ? image_[at + i] : 0;
+    return "";
+  }
+
+ private:
+  const std::string name_ = "in.exe";
+  const Image& image_;
+  std::uint64_t size_;
+};
+
+// Offsets in the file are 32 bits: a file of 4 GiB less one byte is looked
+// at further, one of 4 GiB is not.
+TEST(TagStampTest, FilesUpToFourGibibytes) {
+  const Image image = Signed(std::nullopt);
+  const struct {
+    std::uint64_t size;
+    std::string problem;
+  } cases[] = {
+      {0xFFFFFFFFull, "in.exe: the certificate table is not the last thing in the file"},
+      {0x100000000ull, "in.exe: malformed PE file: larger than 4 GiB"},
+  };
+  for (const auto& c : cases) {
+    SizedSource source(image, c.size);
+    tagtool::SignedLayout layout;
+    EXPECT_EQ(tagtool::CheckSignedLayout(source, &layout).message, c.problem) << c.size;
   }
 }
 
@@ -307,6 +449,20 @@ TEST(TagStampTest, ReadsAsTheStub) {
        Verdict::kGoodTag, good, 4},
       {"escape byte in the text", Signed(TagContent{"AFFILIATEID=7\x1b&AFFILIATEIDFLAGS=.8"}),
        Verdict::kRejectedTag, "AFFILIATEID=7\x1b&AFFILIATEIDFLAGS=.8", 0},
+      // A file of whole pages has no page beyond its end; one byte more has.
+      {"past the end of a file of 4096 bytes",
+       WithTableAt(TagRunningPastTheEnd("AFFILIATEID=17&AFFILIATEIDFLAGS=.8", 20), 3912),
+       Verdict::kNoTag, "", 0},
+      {"past the end of a file of 4097 bytes",
+       WithTableAt(TagRunningPastTheEnd("AFFILIATEID=117&AFFILIATEIDFLAGS=.8", 20), 3912),
+       Verdict::kGoodTag, "AFFILIATEID=117&AFFILIATEIDFLAGS=.8", 19},
+      {"a blob that fills the table", test::AuthenticodeImage(std::nullopt, 132), Verdict::kNoTag,
+       "", 0},
+      {"a blob one byte longer than the table",
+       Patched(test::AuthenticodeImage(std::nullopt, 132), kCertificateTableOffset + 11, {133}),
+       Verdict::kMalformed, "", 0},
+      {"a table of 11 bytes", Resealed(Prefix(Signed(std::nullopt), kCertificateTableOffset + 11)),
+       Verdict::kMalformed, "", 0},
   };
   for (const auto& c : cases) {
     const tagtool::ReadResult result = Read(c.image);
@@ -317,6 +473,11 @@ TEST(TagStampTest, ReadsAsTheStub) {
   EXPECT_EQ(Read(Signed(TagContent{"AFFILIATEID=7&TB_ID=1"})).problem.message,
             "in.exe: the stub would reject this tag at start: Bad AID-Config (AFFILIATEIDFLAGS is "
             "missing)");
+  // A table of 12 bytes holds the smallest blob, an empty SEQUENCE.
+  Image twelve = Resealed(Prefix(Signed(std::nullopt), kCertificateTableOffset + 12));
+  twelve[kCertificateTableOffset + 10] = 0;
+  twelve[kCertificateTableOffset + 11] = 0;
+  EXPECT_EQ(Read(twelve).problem.message, "in.exe: the signature is not a PKCS#7 SignedData");
 }
 
 // A stub changed after signing, in any byte the signature signs, is refused
@@ -342,6 +503,10 @@ TEST(TagStampTest, RefusesAStubTheSignatureNoLongerSigns) {
        Verdict::kNotCovered},
       {"no SignedData", SignedImage(test::kAuthenticodeDerLength, std::nullopt),
        Verdict::kMalformed},
+      {"a SHA-256 digest one byte long", test::AuthenticodeImage(std::nullopt, 126, 33),
+       Verdict::kMalformed},
+      {"a SHA-256 digest one byte short", test::AuthenticodeImage(std::nullopt, 124, 31),
+       Verdict::kMalformed},
   };
   for (const auto& c : cases) {
     Image stamped;
@@ -360,6 +525,8 @@ TEST(TagStampTest, RefusesAStubTheSignatureNoLongerSigns) {
             "sign it again");
   EXPECT_EQ(Stamp(SignedImage(test::kAuthenticodeDerLength, std::nullopt), kGoodTag, &stamped),
             "in.exe: the signature is not a PKCS#7 SignedData");
+  EXPECT_EQ(Stamp(test::AuthenticodeImage(std::nullopt, 126, 33), kGoodTag, &stamped),
+            "in.exe: the signed digest has the wrong length");
 }
 
 // An input changed after its digest was checked gives no copy: the copy's

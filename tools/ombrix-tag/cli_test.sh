@@ -454,6 +454,24 @@ rm -rf stdin-copies && mkdir stdin-copies
 printf 's.exe\t%s\n' "$tag_a" | "$tool" write --batch - --out-dir stdin-copies signed.exe >/dev/null ||
   fail "list from standard input"
 [ "$("$tool" read stdin-copies/s.exe)" = "$tag_a" ] || fail "list from standard input: no copy"
+"$tool" write signed.exe last.exe --tag "$tag_a" || fail "--tag's value as the last argument"
+[ "$("$tool" read last.exe)" = "$tag_a" ] || fail "--tag's value as the last argument: no tag"
+
+# A list of 16 MiB is read, one byte more is refused, from a file and from
+# standard input alike.
+printf 'big.exe\t%s\n#' "$tag_a" > list16.txt
+head -c $(((16 << 20) - $(stat -c %s list16.txt))) /dev/zero | tr '\0' x >> list16.txt
+cp list16.txt list17.txt && printf x >> list17.txt
+rm -rf big && mkdir big
+"$tool" write --dry-run --batch list16.txt --out-dir big signed.exe >/dev/null || fail "list of 16 MiB"
+"$tool" write --dry-run --batch - --out-dir big signed.exe <list16.txt >/dev/null ||
+  fail "16 MiB from standard input"
+for list in list17.txt -; do
+  "$tool" write --dry-run --batch "$list" --out-dir big signed.exe <list17.txt >/dev/null 2>err.txt
+  code=$? name=$list && [ "$list" = - ] && name="standard input"
+  [ "$code" -eq 10 ] || fail "$name over 16 MiB: exit $code, not 10"
+  grep -qF "$name: larger than 16 MiB; split the batch" err.txt || fail "$name over 16 MiB: $(cat err.txt)"
+done
 
 [ "$failures" -eq 0 ] && echo "all ombrix-tag checks passed"
 exit $((failures != 0))
