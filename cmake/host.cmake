@@ -21,8 +21,8 @@ target_link_libraries(ombrix_unit_tests PRIVATE ombrix_fake_platform GTest::gtes
 ombrix_warnings(ombrix_unit_tests)
 # A test far past its usual time hangs, and must not hold the suite for
 # CTest's default 25 minutes. The slowest unit test (every temporary number
-# taken in turn) takes 1.6 s (11 s under the sanitizers), the anomaly table 4 s
-# (30 s under the sanitizers).
+# taken in turn) takes 0.7 s (5 s under the sanitizers, which slow some tests
+# down tenfold), the anomaly table 4 s (30 s under the sanitizers).
 if(OMBRIX_SANITIZE)
   set(OMBRIX_UNIT_TIMEOUT 60)
 else()
