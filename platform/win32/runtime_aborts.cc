@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <cstdlib>
 
+// These are the runtime's own names and declarations, reserved identifiers
+// in its namespaces, one of them variadic: replacing them is this file's job.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,cert-dcl50-cpp,cert-dcl58-cpp)
 namespace __gnu_cxx {
 void __verbose_terminate_handler() { std::abort(); }
 }  // namespace __gnu_cxx
@@ -21,6 +24,7 @@ void __throw_length_error(const char*) { std::abort(); }
 void __throw_logic_error(const char*) { std::abort(); }
 void __throw_out_of_range_fmt(const char*, ...) { std::abort(); }
 }  // namespace std
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,cert-dcl50-cpp,cert-dcl58-cpp)
 
 // The replaceable allocation functions, ending the process where the
 // library's would throw std::bad_alloc (which nothing catches).
