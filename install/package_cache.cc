@@ -16,7 +16,7 @@ namespace ombrix {
 
 namespace {
 constexpr int kAlternateCount = 100;
-constexpr std::size_t kReadBackChunk = 64 * 1024;
+constexpr std::size_t kReadBackChunk = std::size_t{64} * 1024;
 // What is moved aside from the machine's cache folder's name is called that
 // name, ".old-" and four hexadecimal digits; names taken are passed over.
 constexpr char16_t kAsideSuffix[] = u".old-";

@@ -124,7 +124,8 @@ void AppendPadded(Text* text, std::int64_t value, int width) {
 
 Text ShellTaskEndBoundary(const platform::SystemTime& now) {
   std::int64_t seconds = DaysFromCivil(now.year, now.month, now.day) * kSecondsPerDay +
-                         now.hour * 3600 + now.minute * 60 + now.second + 60;
+                         std::int64_t{now.hour} * 3600 + std::int64_t{now.minute} * 60 +
+                         now.second + 60;
   std::int64_t days = seconds / kSecondsPerDay;
   seconds %= kSecondsPerDay;
   if (seconds < 0) {

@@ -145,6 +145,7 @@ std::vector<Text> SelectRequestedLanguagePacks(Context& ctx, const std::vector<T
     selected.push_back(static_cast<std::size_t>(position_of(entry)));
   }
   std::vector<Text> files;
+  files.reserve(selected.size());
   for (std::size_t position : selected) {
     files.push_back(ResExportToFile(ctx, ctx.Languages.PackResourceNames[position]));
   }

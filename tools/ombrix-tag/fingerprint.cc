@@ -43,7 +43,7 @@ Fingerprint::Fingerprint(const FingerprintKey& key) {
 }
 
 void Fingerprint::Block(const std::uint8_t* block) {
-  for (int lane = 0; lane < 4; ++lane) {
+  for (std::size_t lane = 0; lane < 4; ++lane) {
     lanes_[lane] = RotateLeft(lanes_[lane] + Word(block + 8 * lane) * kMixer, 31) * kMultiplier;
   }
 }

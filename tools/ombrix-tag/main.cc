@@ -204,7 +204,7 @@ class Progress {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     char line[kWidth + 1];
     std::snprintf(line, sizeof line, "%zu/%zu copies, %.1f/s", done, all_,
-                  seconds > 0 ? done / seconds : 0.0);
+                  seconds > 0 ? static_cast<double>(done) / seconds : 0.0);
     std::cerr << '\r' << line << std::flush;
     if (done == all_) std::cerr << '\n';
   }
@@ -427,6 +427,7 @@ int Main(const std::vector<std::string>& args) {
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
+  args.reserve(static_cast<std::size_t>(argc));
   for (int i = 0; i < argc; ++i) {
     args.push_back(ombrix::Utf8FromText(reinterpret_cast<const char16_t*>(argv[i])));
   }

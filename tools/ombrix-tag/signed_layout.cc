@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <limits>
-#include <utility>
 
 #include "affiliate/tag_layout.h"
 #include "tools/ombrix-tag/little_endian.h"
@@ -114,7 +113,7 @@ Problem CheckSignedLayout(ByteSource& file, SignedLayout* layout) {
   image.certificate_entry_at = std::uint64_t{nt} + tag::kSecurityDirectoryOffset;
   image.headers_size = GetLe32(headers, kSizeOfHeadersAt);
   image.table = table;
-  layout->image = std::move(image);
+  layout->image = image;
   layout->nt = nt;
   layout->table = table;
   layout->table_size = table_size;

@@ -94,7 +94,7 @@ std::string ReasonsFor(const Text& property_text, const AffiliateTagSettings& se
     return std::find(keys.begin(), keys.end(), Text(name)) != keys.end();
   };
   std::vector<std::string> reasons;
-  for (std::string reason :
+  for (const std::string& reason :
        {RequiredKeyProblem(property_text, kKeys[0], settings.AffiliateId, "1", was_set(kKeys[0])),
         RequiredKeyProblem(property_text, kKeys[1], settings.AffiliateIdFlags, "64",
                            was_set(kKeys[1]))}) {
@@ -137,11 +137,11 @@ Problem SignatureProblem(ByteSource& file, const SignedLayout& layout) {
     return {Verdict::kMalformed,
             file.Name() + ": the system offers no digest of the signature's kind"};
   }
-  const Problem read = ReadInChunks(file, layout.table,
-                                    [&](std::uint64_t at, std::uint8_t* chunk, std::size_t size) {
-                                      digest.Add(at, chunk, size);
-                                      return Problem{};
-                                    });
+  Problem read = ReadInChunks(file, layout.table,
+                              [&](std::uint64_t at, std::uint8_t* chunk, std::size_t size) {
+                                digest.Add(at, chunk, size);
+                                return Problem{};
+                              });
   if (!read.ok()) return read;
   return digest.Matches() ? Problem{} : NotCovered(file);
 }

@@ -25,8 +25,7 @@ std::uint32_t RoundUpTo8(std::uint64_t value) {
 }
 
 bool AllZero(const Image& bytes, std::size_t from, std::size_t to) {
-  return std::all_of(bytes.begin() + from, bytes.begin() + to,
-                     [](std::uint8_t b) { return b == 0; });
+  return std::all_of(bytes.data() + from, bytes.data() + to, [](std::uint8_t b) { return b == 0; });
 }
 
 // The three fields a stamp changes, by file offset.
@@ -66,7 +65,7 @@ std::string CheckSlack(const Image& entry, std::uint32_t blob_end, std::uint32_t
   // the zero-filled rest of the page; the text present is replaced anyway.
   const std::size_t text_end =
       std::min(end, text_at + (entry[tag_offset + 4] << 8 | entry[tag_offset + 5]));
-  const bool text_like = std::none_of(entry.begin() + text_at, entry.begin() + text_end,
+  const bool text_like = std::none_of(entry.data() + text_at, entry.data() + text_end,
                                       [](std::uint8_t b) { return b < 0x20 || b == 0x7F; });
   if (text_like && AllZero(entry, text_end, end)) return "";
   return "malformed earlier tag after the signature";
@@ -137,14 +136,14 @@ Problem PlanStamp(ByteSource& input, StampPlan* plan) {
   plan->fingerprint_key = NewFingerprintKey();
   Fingerprint fingerprint(plan->fingerprint_key);
   const PatchedFields fields = FieldsOf(layout);
-  const Problem read = ReadInChunks(input, plan->Kept(),
-                                    [&](std::uint64_t at, std::uint8_t* chunk, std::size_t size) {
-                                      digest.Add(at, chunk, size);
-                                      fingerprint.Add(chunk, size);
-                                      ZeroFields(fields, at, chunk, size);
-                                      plan->kept_sum.Add(at, chunk, size);
-                                      return Problem{};
-                                    });
+  Problem read = ReadInChunks(input, plan->Kept(),
+                              [&](std::uint64_t at, std::uint8_t* chunk, std::size_t size) {
+                                digest.Add(at, chunk, size);
+                                fingerprint.Add(chunk, size);
+                                ZeroFields(fields, at, chunk, size);
+                                plan->kept_sum.Add(at, chunk, size);
+                                return Problem{};
+                              });
   if (!read.ok()) return read;
   if (!digest.Matches()) return NotCovered(input);
   plan->kept_fingerprint = fingerprint.Value();
@@ -179,7 +178,7 @@ Problem WriteStamped(const StampPlan& plan, std::string_view tag, ByteSource& in
   const PatchedFields fields = FieldsOf(layout);
   PeChecksum sum = plan.kept_sum;
   Fingerprint fingerprint(plan.fingerprint_key);
-  const Problem copied = ReadInChunks(
+  Problem copied = ReadInChunks(
       input, plan.Kept(), [&](std::uint64_t at, std::uint8_t* chunk, std::size_t size) {
         fingerprint.Add(chunk, size);
         return Problem{Verdict::kFileError, output.WriteAt(at, chunk, size)};
