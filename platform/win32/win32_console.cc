@@ -18,9 +18,11 @@ std::uint32_t Win32Console::AttachParent() {
 
 bool Win32Console::ReopenStandardOutput() { return ::_wfreopen(L"CON", L"w", stdout) != nullptr; }
 
+// A console that takes no text (closed, or a pipe nobody reads) leaves the
+// run as it is: what it says to a script is its exit code.
 void Win32Console::Write(const Text& text) {
-  std::fputws(Wide(text), stdout);
-  std::fflush(stdout);
+  (void)std::fputws(Wide(text), stdout);
+  (void)std::fflush(stdout);
 }
 
 void Win32Console::Detach() { ::FreeConsole(); }

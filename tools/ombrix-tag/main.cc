@@ -203,8 +203,9 @@ class Progress {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     char line[kWidth + 1];
-    std::snprintf(line, sizeof line, "%zu/%zu copies, %.1f/s", done, all_,
-                  seconds > 0 ? static_cast<double>(done) / seconds : 0.0);
+    // A line cut at the width is still a progress line.
+    (void)std::snprintf(line, sizeof line, "%zu/%zu copies, %.1f/s", done, all_,
+                        seconds > 0 ? static_cast<double>(done) / seconds : 0.0);
     std::cerr << '\r' << line << std::flush;
     if (done == all_) std::cerr << '\n';
   }

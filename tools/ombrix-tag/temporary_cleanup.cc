@@ -24,7 +24,9 @@ char temporary_path[PATH_MAX];
 volatile sig_atomic_t armed = 0;
 
 void RemoveTemporaryAndEnd(int signal_number) {
-  if (armed) unlink(temporary_path);
+  // A name that could not go stays visible as a temporary one; a handler can
+  // do no more.
+  if (armed) (void)unlink(temporary_path);
   // The handler was reset to the default on entry (SA_RESETHAND) and the
   // signal is not blocked (SA_NODEFER), so this ends the run.
   raise(signal_number);
