@@ -29,7 +29,7 @@ void RemoveTemporaryAndEnd(int signal_number) {
   if (armed) (void)unlink(temporary_path);
   // The handler was reset to the default on entry (SA_RESETHAND) and the
   // signal is not blocked (SA_NODEFER), so this ends the run.
-  raise(signal_number);
+  (void)raise(signal_number);
 }
 
 }  // namespace
