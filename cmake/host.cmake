@@ -48,9 +48,10 @@ gtest_discover_tests(ombrix_anomaly_tests DISCOVERY_TIMEOUT 60
 # The commands of scripts/ answer --help before they do anything.
 add_test(NAME ScriptsAnswerHelp
          COMMAND ${PROJECT_SOURCE_DIR}/tests/scripts/check_script_help.sh ${PROJECT_SOURCE_DIR})
-# The scripts' own logic: how Wine runs 32-bit code here, the backports entry.
+# The scripts' own logic: how Wine runs 32-bit code here, the backports entry,
+# what fails the clang-tidy run.
 find_program(OMBRIX_PYTHON python3 REQUIRED)
-foreach(_script_test wine32_road backports_source)
+foreach(_script_test wine32_road backports_source tidy)
   add_test(NAME ScriptsTest.${_script_test}
            COMMAND ${OMBRIX_PYTHON} ${PROJECT_SOURCE_DIR}/tests/scripts/${_script_test}_test.py)
   set_tests_properties(ScriptsTest.${_script_test} PROPERTIES

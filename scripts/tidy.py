@@ -1,8 +1,9 @@
 """Runs clang-tidy over the product's sources, behind scripts/tidy.
 
-    tidy.py JOBS
+    tidy.py JOBS [TREE]
 
-Takes the compile databases of the configured host and win32 presets, keeps
+Takes the compile databases of the configured host and win32 presets of TREE
+(by default the tree this script is in), keeps
 one entry per product source (no tests, no test programs, no fakes), writes
 them to build/tidy/<preset>/ and runs clang-tidy 14 on each source with JOBS
 runs at a time. The win32 entries are parsed for i686-w64-windows-gnu with
@@ -19,7 +20,6 @@ import shlex
 import subprocess
 import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CLANG_TIDY = "clang-tidy-14"
 LOGIC = "core|stub|ui|install|prepare|links|affiliate|platform"
 # Which sources of each preset's build are the product's, from the top of the tree.
@@ -28,6 +28,8 @@ PRODUCT_SOURCES = {
     "win32": r"(%s|platform/win32|tools/ombrix-tag)/[^/]+\.cc" % LOGIC,
 }
 MINGW_TARGET = "i686-w64-windows-gnu"
+# clang-tidy's count of what it suppressed, on stderr.
+SUPPRESSED = re.compile(r"^\d+ warnings? (and \d+ errors? )?generated\.$")
 
 
 def include_dirs(compiler):
@@ -54,14 +56,14 @@ def mingw_arguments(compiler):
             ["-idirafter" + libc])
 
 
-def product_entries(preset):
+def product_entries(tree, preset):
     """One compile command per product source of the preset's build."""
-    with open(os.path.join(ROOT, "build", preset, "compile_commands.json")) as database:
+    with open(os.path.join(tree, "build", preset, "compile_commands.json")) as database:
         entries = json.load(database)
-    pattern = re.compile(PRODUCT_SOURCES[preset] + "$")
+    pattern = re.compile(PRODUCT_SOURCES[preset])
     chosen = {}
     for entry in entries:
-        source = os.path.relpath(os.path.join(entry["directory"], entry["file"]), ROOT)
+        source = os.path.relpath(os.path.join(entry["directory"], entry["file"]), tree)
         if pattern.fullmatch(source) and source not in chosen:
             chosen[source] = entry
     if not chosen:
@@ -75,33 +77,33 @@ def product_entries(preset):
     return chosen
 
 
-def write_database(preset, entries):
-    folder = os.path.join(ROOT, "build", "tidy", preset)
+def write_database(tree, preset, entries):
+    folder = os.path.join(tree, "build", "tidy", preset)
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "compile_commands.json"), "w") as database:
         json.dump(list(entries.values()), database, indent=1)
     return folder
 
 
-def tidy(folder, source):
-    run = subprocess.run([CLANG_TIDY, "--quiet", "-p", folder, source], cwd=ROOT,
+def tidy(tree, folder, source):
+    run = subprocess.run([CLANG_TIDY, "--quiet", "-p", folder, source], cwd=tree,
                          capture_output=True, text=True)
-    # clang-tidy prints "N warnings generated." for what it suppressed.
-    noise = re.compile(r"^\d+ warnings? (and \d+ errors? )?generated\.$")
-    stderr = [line for line in run.stderr.splitlines() if not noise.match(line)]
+    stderr = [line for line in run.stderr.splitlines() if not SUPPRESSED.match(line)]
     return run.returncode, (run.stdout + "\n".join(stderr)).strip()
 
 
 def main(argv):
     jobs = int(argv[1])
+    tree = os.path.abspath(argv[2]) if len(argv) > 2 else os.path.dirname(
+        os.path.dirname(os.path.abspath(__file__)))
     runs = []
     for preset in PRODUCT_SOURCES:
-        entries = product_entries(preset)
-        folder = write_database(preset, entries)
+        entries = product_entries(tree, preset)
+        folder = write_database(tree, preset, entries)
         runs += [(preset, folder, source) for source in sorted(entries)]
     failed = []
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-        results = pool.map(lambda run: (run, tidy(run[1], run[2])), runs)
+        results = pool.map(lambda run: (run, tidy(tree, run[1], run[2])), runs)
         for (preset, _, source), (code, output) in results:
             if code != 0:
                 failed.append("%s (%s)" % (source, preset))
