@@ -12,6 +12,7 @@
 #include "core/links_state.h"
 #include "core/package_cache_state.h"
 #include "core/prepare_state.h"
+#include "core/relaunch_state.h"
 #include "core/setup_options.h"
 #include "core/temp_state.h"
 #include "core/toolbar_state.h"
@@ -26,6 +27,7 @@ struct Context {
   // The command line as the platform split it, program path first; empty
   // when it could not be split.
   std::vector<Text> Arguments;
+  RelaunchState Relaunch;
   SetupOptions Options;
   AffiliateConfig Affiliate;
   ToolbarState Toolbar;

@@ -48,6 +48,15 @@ inline constexpr std::uint32_t kSuccessRebootInitiated = 1641;  // ERROR_SUCCESS
 inline constexpr std::uint32_t kResourceNameNotFound = 1814;    // ERROR_RESOURCE_NAME_NOT_FOUND
 inline constexpr std::uint32_t kSuccessRebootRequired = 3010;   // ERROR_SUCCESS_REBOOT_REQUIRED
 
+// Tokens, drive letters and network names.
+inline constexpr std::uint32_t kNotSupported = 50;             // ERROR_NOT_SUPPORTED
+inline constexpr std::uint32_t kInsufficientBuffer = 122;      // ERROR_INSUFFICIENT_BUFFER
+inline constexpr std::uint32_t kBadDevice = 1200;              // ERROR_BAD_DEVICE
+inline constexpr std::uint32_t kConnectionUnavailable = 1201;  // ERROR_CONNECTION_UNAVAIL
+inline constexpr std::uint32_t kNoNetwork = 1222;              // ERROR_NO_NETWORK
+inline constexpr std::uint32_t kNoSuchLogonSession = 1312;     // ERROR_NO_SUCH_LOGON_SESSION
+inline constexpr std::uint32_t kNotConnected = 2250;           // ERROR_NOT_CONNECTED
+
 }  // namespace ombrix::platform::error
 
 namespace ombrix::platform::hresult {

@@ -5,6 +5,7 @@
 #include "links/pages.h"
 #include "platform/error_codes.h"
 #include "platform/files.h"
+#include "stub/relaunch_marker.h"
 #include "stub/relaunch_parameters.h"
 #include "stub/rights.h"
 #include "ui/message_boxes.h"
@@ -29,7 +30,7 @@ constexpr char16_t kReasonElevationDeclined[] = u"uac";
 }
 
 [[noreturn]] void RelaunchElevated(Context& ctx) {
-  const Text parameters = RelaunchParameters(ctx.Arguments);
+  const Text parameters = RelaunchMarker(ctx) + u" " + RelaunchParameters(ctx.Arguments);
   const Text program = ctx.os.files.ModuleFileName(platform::file::kMaxPath);
   // The last input event then belongs to this process, which lets the
   // elevation prompt come to the front instead of waiting in the taskbar.
@@ -49,7 +50,9 @@ constexpr char16_t kReasonElevationDeclined[] = u"uac";
 }  // namespace
 
 void RunElevationFlow(Context& ctx) {
-  if (!IsVistaOrLater(ctx)) {
+  // Where elevation cannot give the rights, this is as a system without User
+  // Account Control: relaunching would only prompt, or start, again.
+  if (!IsVistaOrLater(ctx) || !ElevationCanGiveRights(ctx)) {
     ShowAdminRightsRequired(ctx);
     GiveUp(ctx, kReasonNoUac);
   }

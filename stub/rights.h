@@ -12,4 +12,13 @@ bool IsVistaOrLater(const Context& ctx);
 // a token that is not the filtered half of a split token.
 bool HasInstallRights(const Context& ctx);
 
+// Whether an elevated copy could have the rights this process lacks, by what
+// Windows tells of the token. Not for a copy elevation started already, nor
+// for a token elevated already. Not for a token that is not split where User
+// Account Control is off ("runas" then starts the same token again), nor for
+// a split token whose full half has no enabled Administrators group (the
+// consent-only accounts). Where the token cannot be read: the prompt may
+// help.
+bool ElevationCanGiveRights(const Context& ctx);
+
 }  // namespace ombrix

@@ -19,6 +19,7 @@
 #include "prepare/shell_restart.h"
 #include "stub/elevation.h"
 #include "stub/options.h"
+#include "stub/relaunch_marker.h"
 #include "stub/rights.h"
 #include "ui/message_boxes.h"
 
@@ -69,6 +70,8 @@ void ActOnConfigureAction(Context& ctx) {
 
 std::uint32_t RunStub(Context& ctx) {
   ctx.os.ui.InitCommonControls();
+  // Before the arguments are read: they are then exactly the user's.
+  TakeRelaunchMarker(ctx);
   ReadWebInstallerMode(ctx);
   if (!HasInstallRights(ctx)) RunElevationFlow(ctx);
 

@@ -95,14 +95,35 @@ class FakeConsole : public platform::Console {
 };
 
 // An administrator whose token is fully elevated, unless a test says otherwise.
+// The linked token follows Windows' rules: only a split token (elevation
+// limited or full) has one; it is the full half of a limited token and the
+// filtered half of a full one, where an administrator's Administrators group
+// is kept for denying only.
 class FakeSecurity : public platform::Security {
  public:
   bool administrator = true;
   std::uint32_t elevation = platform::token::kElevationFull;
+  // The account is a member of the Administrators, so the full half of its
+  // split token enables the group; false for the accounts that elevation
+  // gives a full token without it (Backup Operators and the like).
+  bool split_token_administrator = true;
   int restarts_requested = 0;
 
   bool IsAdministratorEnabled() override { return administrator; }
   std::uint32_t TokenElevationKind() override { return elevation; }
+  std::uint32_t LinkedTokenAdministrators(std::uint32_t* attributes) override {
+    namespace token = platform::token;
+    *attributes = 0;
+    if (elevation != token::kElevationLimited && elevation != token::kElevationFull) {
+      return platform::error::kNoSuchLogonSession;
+    }
+    if (!split_token_administrator) return 0;
+    *attributes = elevation == token::kElevationLimited
+                      ? token::kGroupMandatory | token::kGroupEnabledByDefault |
+                            token::kGroupEnabled | token::kGroupOwner
+                      : token::kGroupUseForDenyOnly;
+    return 0;
+  }
   void RequestRestart() override { ++restarts_requested; }
 };
 

@@ -621,6 +621,15 @@ class GuardedSecurity final : public platform::Security, Guard {
     if (m_.Fails("Security::TokenElevationKind")) return 0;
     return inner_.TokenElevationKind();
   }
+  std::uint32_t LinkedTokenAdministrators(std::uint32_t* attributes) override {
+    if (auto e =
+            m_.Fail("Security::LinkedTokenAdministrators",
+                    {error::kNoSuchLogonSession, error::kAccessDenied, error::kNotEnoughMemory})) {
+      *attributes = 0;
+      return *e;
+    }
+    return inner_.LinkedTokenAdministrators(attributes);
+  }
   void RequestRestart() override {
     m_.Count("Security::RequestRestart");
     inner_.RequestRestart();

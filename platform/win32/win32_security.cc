@@ -10,8 +10,34 @@ namespace ombrix::platform::win32 {
 
 namespace {
 
-// TOKEN_INFORMATION_CLASS value of TokenElevationType (Vista and later).
+// TOKEN_INFORMATION_CLASS values of Vista and later.
 constexpr int kTokenElevationType = 18;
+constexpr int kTokenLinkedToken = 19;
+
+// The attributes of the Administrators group in the token's groups, 0 when
+// they do not hold it: 0 or the Win32 error.
+DWORD AdministratorsAttributesIn(HANDLE token, DWORD* attributes) {
+  *attributes = 0;
+  const ScopedSid administrators = AdministratorsSid();
+  if (!administrators.IsValid()) return ::GetLastError();
+  DWORD size = 0;
+  ::GetTokenInformation(token, TokenGroups, nullptr, 0, &size);
+  if (size == 0) return ::GetLastError();
+  std::vector<BYTE> buffer(size);
+  if (!::GetTokenInformation(token, TokenGroups, buffer.data(), size, &size)) {
+    return ::GetLastError();
+  }
+  const auto* groups = reinterpret_cast<const TOKEN_GROUPS*>(buffer.data());
+  for (DWORD i = 0; i < groups->GroupCount; ++i) {
+    const SID_AND_ATTRIBUTES& group = groups->Groups[i];
+    if (::IsValidSid(group.Sid) && ::IsValidSid(administrators.get()) &&
+        ::EqualSid(group.Sid, administrators.get())) {
+      *attributes = group.Attributes;
+      return ERROR_SUCCESS;
+    }
+  }
+  return ERROR_SUCCESS;
+}
 
 }  // namespace
 
@@ -19,22 +45,9 @@ bool Win32Security::IsAdministratorEnabled() {
   HANDLE raw_token = nullptr;
   if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw_token)) return false;
   ScopedHandle token(raw_token);
-  const ScopedSid administrators = AdministratorsSid();
-  if (!administrators.IsValid()) return false;
-  DWORD size = 0;
-  ::GetTokenInformation(token.get(), TokenGroups, nullptr, 0, &size);
-  if (size == 0) return false;
-  std::vector<BYTE> buffer(size);
-  if (!::GetTokenInformation(token.get(), TokenGroups, buffer.data(), size, &size)) return false;
-  const auto* groups = reinterpret_cast<const TOKEN_GROUPS*>(buffer.data());
-  for (DWORD i = 0; i < groups->GroupCount; ++i) {
-    const SID_AND_ATTRIBUTES& group = groups->Groups[i];
-    if (::IsValidSid(group.Sid) && ::IsValidSid(administrators.get()) &&
-        ::EqualSid(group.Sid, administrators.get()) && (group.Attributes & SE_GROUP_ENABLED)) {
-      return true;
-    }
-  }
-  return false;
+  DWORD attributes = 0;
+  return AdministratorsAttributesIn(token.get(), &attributes) == ERROR_SUCCESS &&
+         (attributes & SE_GROUP_ENABLED) != 0;
 }
 
 std::uint32_t Win32Security::TokenElevationKind() {
@@ -50,6 +63,28 @@ std::uint32_t Win32Security::TokenElevationKind() {
     return 0;
   }
   return kind;
+}
+
+// An unelevated process gets the linked token at identification level:
+// enough to read its groups.
+std::uint32_t Win32Security::LinkedTokenAdministrators(std::uint32_t* attributes) {
+  *attributes = 0;
+  HANDLE raw_token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw_token)) {
+    return ::GetLastError();
+  }
+  const ScopedHandle token(raw_token);
+  HANDLE linked_raw = nullptr;
+  DWORD size = 0;
+  if (!::GetTokenInformation(token.get(), static_cast<TOKEN_INFORMATION_CLASS>(kTokenLinkedToken),
+                             &linked_raw, sizeof(linked_raw), &size)) {
+    return ::GetLastError();
+  }
+  const ScopedHandle linked(linked_raw);
+  DWORD found = 0;
+  const DWORD error = AdministratorsAttributesIn(linked.get(), &found);
+  *attributes = found;
+  return error;
 }
 
 // The process ends right after, so the privilege stays enabled and its

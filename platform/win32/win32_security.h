@@ -9,6 +9,7 @@ class Win32Security final : public Security {
  public:
   bool IsAdministratorEnabled() override;
   std::uint32_t TokenElevationKind() override;
+  std::uint32_t LinkedTokenAdministrators(std::uint32_t* attributes) override;
   void RequestRestart() override;
 };
 

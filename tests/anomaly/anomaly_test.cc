@@ -325,6 +325,32 @@ const Scenario kScenarios[] = {
      {u"/webinstaller"},
      [](Machine& m) { m.fake.security.elevation = platform::token::kElevationLimited; },
      [](const Machine& m) { return m.fake.shell.extended_executions.size() == 1; }},
+    {"a standard user where User Account Control is off",
+     {u"/silent"},
+     [](Machine& m) {
+       m.fake.security.administrator = false;
+       m.fake.security.elevation = platform::token::kElevationDefault;
+       m.fake.registry.SetDword(RegRoot::LocalMachine,
+                                u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System",
+                                u"EnableLUA", 0);
+     },
+     // Without the policy's value the prompt is tried once; nothing loops.
+     [](const Machine& m) {
+       return m.fake.shell.extended_executions.size() <= 1 && m.fake.installer.installs.empty();
+     },
+     [](const Machine& m) {
+       return m.fake.shell.extended_executions.empty() && m.fake.ui.boxes.size() == 1;
+     }},
+    {"the elevated copy of a consent-only account",
+     {u"--ombrix-elevated-copy", u"/silent"},
+     [](Machine& m) {
+       m.fake.security.administrator = false;
+       m.fake.security.split_token_administrator = false;
+     },
+     [](const Machine& m) {
+       return m.fake.shell.extended_executions.empty() && m.fake.installer.installs.empty();
+     },
+     [](const Machine& m) { return m.fake.ui.boxes.size() == 1; }},
     {"the shell restart through the scheduled task",
      {u"--force-shell-restart"},
      [](Machine& m) { m.fake.shell.windows.clear(); },

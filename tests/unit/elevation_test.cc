@@ -14,16 +14,29 @@ namespace {
 
 using fake::Click;
 using fake::Wait;
-using test::DialogRun;
+
+// An administrator's filtered token, the one the prompt is for.
+struct FilteredTokenRun : test::DialogRun {
+  FilteredTokenRun(std::initializer_list<const char16_t*> packs, std::uint16_t ui_lcid = 0x0409,
+                   std::pair<Text, Text> ui_names = {u"en", u"US"},
+                   std::initializer_list<const char16_t*> args = {})
+      : test::DialogRun(packs, ui_lcid, std::move(ui_names), args) {
+    fake.security.administrator = false;
+    fake.security.elevation = platform::token::kElevationLimited;
+  }
+};
+
+// What the relaunch puts before the user's arguments.
+constexpr char16_t kMarker[] = u"--ombrix-elevated-copy";
 
 // The user said no to the elevation prompt.
 constexpr std::uint32_t kDeclined = platform::error::kCancelled;
 
 struct ElevationTest : testing::Test {
-  DialogRun run{{u"OBLANGPACK_DE_DE", u"OBLANGPACK_EN_US"},
-                0x0407,
-                {u"de", u"DE"},
-                {u"/silent", u"/language", u"de-DE"}};
+  FilteredTokenRun run{{u"OBLANGPACK_DE_DE", u"OBLANGPACK_EN_US"},
+                       0x0407,
+                       {u"de", u"DE"},
+                       {u"/silent", u"/language", u"de-DE"}};
 
   std::optional<std::uint32_t> Flow() {
     return run.ExitOf([this] { RunElevationFlow(run.ctx); });
@@ -51,7 +64,7 @@ TEST_F(ElevationTest, RelaunchesWithTheSameArguments) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].verb, u"runas");
   EXPECT_EQ(requests[0].file, run.fake.files.module_file_name);
-  EXPECT_EQ(requests[0].parameters, u"/silent /language de-DE ");
+  EXPECT_EQ(requests[0].parameters, Text(kMarker) + u" /silent /language de-DE ");
   EXPECT_EQ(requests[0].show, 1);
   EXPECT_EQ(run.fake.ui.mouse_moves_sent, 1);
   EXPECT_TRUE(run.fake.dialogs.runs.empty());
@@ -88,7 +101,7 @@ TEST_F(ElevationTest, RetrySucceedsOrDialogMissing) {
   EXPECT_EQ(run.fake.shell.extended_executions.size(), 2u);
   EXPECT_TRUE(HelpPages().empty());
 
-  DialogRun broken({u"OBLANGPACK_EN_US"});
+  FilteredTokenRun broken({u"OBLANGPACK_EN_US"});
   broken.fake.shell.extended_errors = {kDeclined};
   broken.fake.dialogs.templates.clear();
   EXPECT_EQ(broken.ExitOf([&] { RunElevationFlow(broken.ctx); }), exit_code::kDone);
@@ -100,7 +113,7 @@ TEST_F(ElevationTest, RetrySucceedsOrDialogMissing) {
 TEST_F(ElevationTest, OtherFailuresEndQuietly) {
   for (std::uint32_t error : {platform::error::kFileNotFound, platform::error::kAccessDenied,
                               1155u /* ERROR_NO_ASSOCIATION */, kDeclined + 1}) {
-    DialogRun r({u"OBLANGPACK_EN_US"});
+    FilteredTokenRun r({u"OBLANGPACK_EN_US"});
     r.fake.shell.extended_errors = {error};
     EXPECT_EQ(r.ExitOf([&] { RunElevationFlow(r.ctx); }), exit_code::kDone) << error;
     EXPECT_EQ(r.fake.shell.extended_executions.size(), 1u);
@@ -138,7 +151,7 @@ TEST(ElevationWebInstallerTest, NoticeByMode) {
       {u"/webinstaller-nodialog", false, true, false},
   };
   for (const auto& c : cases) {
-    DialogRun run({u"OBLANGPACK_EN_US"}, 0x0409, {u"en", u"US"}, {c.argument});
+    FilteredTokenRun run({u"OBLANGPACK_EN_US"}, 0x0409, {u"en", u"US"}, {c.argument});
     run.ctx.Options.WebInstaller = true;
     run.ctx.Options.WebInstallerAdmin = c.admin;
     run.ctx.Options.WebInstallerNoDialog = c.no_dialog;
@@ -147,14 +160,15 @@ TEST(ElevationWebInstallerTest, NoticeByMode) {
     EXPECT_EQ(run.fake.dialogs.runs, c.notice ? std::vector<int>{IDD_STARTING} : std::vector<int>{})
         << Utf8FromText(c.argument);
     ASSERT_EQ(run.fake.shell.extended_executions.size(), 1u);
-    EXPECT_EQ(run.fake.shell.extended_executions[0].parameters, Text(c.argument) + u" ");
+    EXPECT_EQ(run.fake.shell.extended_executions[0].parameters,
+              Text(kMarker) + u" " + c.argument + u" ");
   }
 }
 
 // A starting notice that cannot be shown stops before the prompt with the
 // help page "wi".
 TEST(ElevationWebInstallerTest, NoticeMissingGivesUp) {
-  DialogRun run({u"OBLANGPACK_EN_US"}, 0x0409, {u"en", u"US"}, {u"/webinstaller-admin"});
+  FilteredTokenRun run({u"OBLANGPACK_EN_US"}, 0x0409, {u"en", u"US"}, {u"/webinstaller-admin"});
   run.ctx.Options.WebInstaller = true;
   run.ctx.Options.WebInstallerAdmin = true;
   run.fake.dialogs.templates.clear();
@@ -170,11 +184,12 @@ TEST(ElevationWebInstallerTest, NoticeMissingGivesUp) {
 // The start-up sequence hands a filtered token to the elevation flow: the
 // first process relaunches itself and ends before the mutex.
 TEST(ElevationSequenceTest, FilteredTokenRelaunches) {
-  DialogRun run({u"OBLANGPACK_EN_US"}, 0x0409, {u"en", u"US"}, {u"/webinstaller-nodialog"});
+  FilteredTokenRun run({u"OBLANGPACK_EN_US"}, 0x0409, {u"en", u"US"}, {u"/webinstaller-nodialog"});
   run.fake.security.elevation = platform::token::kElevationLimited;
   EXPECT_EQ(run.ExitOf([&] { RunStub(run.ctx); }), exit_code::kDone);
   ASSERT_EQ(run.fake.shell.extended_executions.size(), 1u);
-  EXPECT_EQ(run.fake.shell.extended_executions[0].parameters, u"/webinstaller-nodialog ");
+  EXPECT_EQ(run.fake.shell.extended_executions[0].parameters,
+            Text(kMarker) + u" /webinstaller-nodialog ");
   EXPECT_TRUE(run.fake.dialogs.runs.empty());
   EXPECT_TRUE(run.fake.process.mutexes.empty());
 }
