@@ -965,6 +965,11 @@ class GuardedSessions final : public platform::Sessions, Guard {
     if (m_.Fails("Sessions::QueryCurrentSession")) return false;
     return inner_.QueryCurrentSession(info_class, value);
   }
+  // A station handle without UOI_FLAGS read access.
+  bool ProcessWindowStationFlags(std::uint32_t* flags) override {
+    if (m_.Fails("Sessions::ProcessWindowStationFlags")) return false;
+    return inner_.ProcessWindowStationFlags(flags);
+  }
 
  private:
   platform::Sessions& inner_;

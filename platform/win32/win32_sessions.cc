@@ -41,4 +41,17 @@ bool Win32Sessions::QueryCurrentSession(std::uint32_t info_class, Text* value) {
   return true;
 }
 
+// The station handle is the process's own and is not closed.
+bool Win32Sessions::ProcessWindowStationFlags(std::uint32_t* flags) {
+  const HWINSTA station = ::GetProcessWindowStation();
+  if (station == nullptr) return false;
+  USEROBJECTFLAGS station_flags = {};
+  if (!::GetUserObjectInformationW(station, UOI_FLAGS, &station_flags, sizeof(station_flags),
+                                   nullptr)) {
+    return false;
+  }
+  *flags = station_flags.dwFlags;
+  return true;
+}
+
 }  // namespace ombrix::platform::win32

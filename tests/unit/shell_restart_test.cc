@@ -216,6 +216,46 @@ TEST_F(ShellRestartTest, OverlongShellPathStartsNothing) {
   }
 }
 
+// Only a window station a user sees, with a user logged on to the session,
+// gets a shell: a deployment run as SYSTEM in a service's station starts
+// nothing on any road, nor one at a desktop nobody is logged on to.
+TEST_F(ShellRestartTest, OnlyAVisibleStationWithAUserGetsAShell) {
+  constexpr std::uint32_t kVisible = platform::winsta::kVisible;
+  struct Case {
+    const char* name;
+    std::optional<std::uint32_t> station_flags;  // nullopt: the query fails
+    std::optional<Text> user;                    // nullopt: Terminal Services cannot say
+    bool started;
+  } cases[] = {
+      {"the user's own desktop", kVisible, Text(u"Tester"), true},
+      {"a service's station", 0u, Text(u"Tester"), false},
+      {"a service's station, other flags", 0x6u, Text(u"SYSTEM"), false},
+      {"station unreadable", std::nullopt, Text(u"Tester"), false},
+      {"nobody logged on", kVisible, Text(), false},
+      {"Terminal Services stopped", kVisible, std::nullopt, true},
+  };
+  for (const std::uint32_t major : {5u, 6u}) {
+    for (const auto& c : cases) {
+      test::FakeRun run;
+      run.fake.system.version.major = major;
+      run.fake.sessions.window_station_flags = c.station_flags;
+      run.fake.sessions.user = c.user;
+      run.fake.shell.windows[u"Progman"] = kDesktop;
+      run.fake.shell.window_processes[kDesktop] = kExplorerPid;
+      run.fake.shell.processes.insert(kExplorerPid);
+      CaptureDesktopToken(run.ctx);
+      run.fake.shell.windows.clear();
+      EXPECT_EQ(RestartShellIfMissing(run.ctx), c.started) << c.name << ", major " << major;
+      const bool anything = !run.fake.shell.executions.empty() ||
+                            !run.fake.shell.token_launches.empty() ||
+                            !run.fake.scheduler.registrations.empty();
+      EXPECT_EQ(anything, c.started) << c.name << ", major " << major;
+      EXPECT_FALSE(run.ctx.Prepare.DesktopToken.IsSet()) << c.name;
+      EXPECT_EQ(run.fake.shell.OpenHandleCount(), 0u) << c.name;
+    }
+  }
+}
+
 // Each failing step of the capture leaves no token and no open handle.
 TEST_F(ShellRestartTest, CaptureFailuresLeaveNoTokenOrHandle) {
   struct Case {
