@@ -27,6 +27,7 @@ inline constexpr std::uint32_t kRunning = 4;
 // The fields of SERVICE_STATUS / SERVICE_STATUS_PROCESS the stub reads.
 struct ServiceStatus {
   std::uint32_t current_state = 0;
+  std::uint32_t check_point = 0;
   std::uint32_t wait_hint = 0;
 };
 

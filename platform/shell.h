@@ -20,6 +20,12 @@ inline constexpr int kShow = 5;        // SW_SHOW
 // ShellExecuteW results above this value mean success.
 inline constexpr std::intptr_t kExecuteFailureLimit = 32;
 inline constexpr std::uint32_t kStillActive = 259;
+// MsgWaitForProcess results and its endless timeout.
+inline constexpr std::uint32_t kProcessEnded = 0;     // WAIT_OBJECT_0
+inline constexpr std::uint32_t kMessagesHandled = 1;  // WAIT_OBJECT_0 + 1
+inline constexpr std::uint32_t kWaitTimeout = 0x102;  // WAIT_TIMEOUT
+inline constexpr std::uint32_t kWaitFailed = 0xFFFFFFFF;
+inline constexpr std::uint32_t kInfinite = 0xFFFFFFFF;
 inline constexpr std::uint32_t kProcessQueryInformation = 0x400;
 inline constexpr std::uint32_t kTokenDuplicate = 0x2;
 }  // namespace shell
@@ -48,6 +54,13 @@ class Shell {
   // GetExitCodeProcess: false when the query fails; STILL_ACTIVE (259) while
   // the process runs.
   virtual bool GetExitCode(KernelHandle process, std::uint32_t* code) = 0;
+  // MsgWaitForMultipleObjects(1, &process, FALSE, timeout, QS_ALLINPUT).
+  // When messages arrived, every message then queued for the calling thread
+  // is handled (PeekMessageW with PM_REMOVE, which also delivers messages
+  // other threads send, TranslateMessage, DispatchMessageW) before it
+  // returns kMessagesHandled. Otherwise kProcessEnded, kWaitTimeout or
+  // kWaitFailed.
+  virtual std::uint32_t MsgWaitForProcess(KernelHandle process, std::uint32_t timeout_ms) = 0;
   // CloseHandle of a process or token handle.
   virtual void CloseHandle(KernelHandle handle) = 0;
 

@@ -33,16 +33,22 @@ HelperRun RunHelper(const Context& ctx, const Text& option, std::uint32_t* exit_
                                       process.Receive())) {
     return HelperRun::kNotStarted;
   }
-  // A failed query keeps the code read before, so failing at once ends with 0.
+  // The wait handles the thread's messages: the windows the thread owns must
+  // answer a helper that sends them a broadcast, or each would wait on the
+  // other for ever. Where the process cannot be waited on, its exit code is
+  // polled instead. A failed query keeps the code read before, so failing at
+  // once ends with 0.
   std::uint32_t code = 0;
   for (;;) {
+    const std::uint32_t wait =
+        ctx.os.shell.MsgWaitForProcess(process.get(), platform::shell::kInfinite);
+    if (wait == platform::shell::kMessagesHandled) continue;
     std::uint32_t value = 0;
-    if (ctx.os.shell.GetExitCode(process.get(), &value)) {
-      code = value;
-      if (code != platform::shell::kStillActive) break;
-    }
+    if (!ctx.os.shell.GetExitCode(process.get(), &value)) break;
+    code = value;
+    // A helper that ended with 259 has ended all the same.
+    if (wait == platform::shell::kProcessEnded || code != platform::shell::kStillActive) break;
     ctx.os.system.Sleep(kHelperPollMs);
-    if (code != platform::shell::kStillActive) break;
   }
   *exit_code = code;
   return HelperRun::kEnded;

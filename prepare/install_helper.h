@@ -18,8 +18,8 @@ enum UninstallAnswer : int {
 };
 
 // Asks the helper to close the product's applications and waits, without a
-// limit, for it to end. False only when the helper could not be started; a
-// copy without a known folder counts as done.
+// limit, for it to end, handling the thread's window messages meanwhile. False only when the helper
+// could not be started; a copy without a known folder counts as done.
 bool CloseProductApps(const Context& ctx);
 
 // Lets the helper of a 2011 or later copy confirm a removal the user started.

@@ -10,24 +10,38 @@ namespace ombrix {
 
 namespace {
 
-constexpr std::uint32_t kMinimumPollMs = 500;
+constexpr std::uint32_t kShortestPollMs = 1000;
+constexpr std::uint32_t kLongestPollMs = 10000;
 constexpr std::uint32_t kStopLimitMs = 30000;
 
-// Polls a service that reported stop pending. Returns the last state read;
-// *last_error receives the error of a failing query.
-std::uint32_t AwaitStop(const Context& ctx, platform::ServiceHandle service, std::uint32_t start,
-                        platform::ServiceStatus status, std::uint32_t* last_error) {
+// A tenth of the service's own estimate, as Windows documents the wait.
+std::uint32_t PollInterval(std::uint32_t wait_hint) {
+  return std::clamp(wait_hint / 10, kShortestPollMs, kLongestPollMs);
+}
+
+// Polls a service that reported stop pending until it reads stopped, until
+// 30 s have passed since start, or until its checkpoint has stood still for
+// longer than its wait hint (Windows' sign of a hung service; a hint of 0
+// gives no such estimate). True when it reads stopped.
+bool AwaitStop(const Context& ctx, platform::ServiceHandle service, std::uint32_t start,
+               platform::ServiceStatus status) {
+  std::uint32_t progress_at = ctx.os.system.GetTickCount();
+  std::uint32_t check_point = status.check_point;
   while (status.current_state == platform::svc::kStopPending) {
-    ctx.os.system.Sleep(std::max(status.wait_hint, kMinimumPollMs));
-    if (const std::uint32_t error = ctx.os.services.QueryStatus(service, &status); error != 0) {
-      *last_error = error;
+    // Unsigned, so a wrap of the tick count still measures the elapsed time.
+    const std::uint32_t elapsed = ctx.os.system.GetTickCount() - start;
+    if (elapsed >= kStopLimitMs) return false;
+    ctx.os.system.Sleep(std::min(PollInterval(status.wait_hint), kStopLimitMs - elapsed));
+    if (ctx.os.services.QueryStatus(service, &status) != 0) return false;
+    const std::uint32_t now = ctx.os.system.GetTickCount();
+    if (status.check_point != check_point) {
+      check_point = status.check_point;
+      progress_at = now;
+    } else if (status.wait_hint != 0 && now - progress_at > status.wait_hint) {
       break;
     }
-    if (status.current_state == platform::svc::kStopped) break;
-    // Unsigned, so a wrap of the tick count still measures the elapsed time.
-    if (ctx.os.system.GetTickCount() - start > kStopLimitMs) break;
   }
-  return status.current_state;
+  return status.current_state == platform::svc::kStopped;
 }
 
 }  // namespace
@@ -44,23 +58,16 @@ bool StopProductService(const Context& ctx) {
   }
 
   const std::uint32_t start = ctx.os.system.GetTickCount();
-  std::uint32_t last_error = 0;
-  bool stopped = false;
   platform::ServiceStatus status;
-  if (const std::uint32_t error =
-          services.Control(service.get(), platform::svc::kControlStop, &status);
-      error != 0) {
-    last_error = error;
-  } else if (status.current_state == platform::svc::kStopped) {
-    stopped = true;
-  } else if (const std::uint32_t query = services.QueryStatus(service.get(), &status); query != 0) {
-    last_error = query;
-  } else {
-    stopped = AwaitStop(ctx, service.get(), start, status, &last_error) == platform::svc::kStopped;
-  }
+  const std::uint32_t error = services.Control(service.get(), platform::svc::kControlStop, &status);
   // The service was not running at all.
-  if (last_error == platform::error::kServiceNotActive) stopped = true;
-  return stopped;
+  if (error == platform::error::kServiceNotActive) return true;
+  // A service already stopping (or still starting) refuses the request; its
+  // state read below tells which.
+  if (error != 0 && error != platform::error::kServiceCannotAcceptControl) return false;
+  if (error == 0 && status.current_state == platform::svc::kStopped) return true;
+  if (services.QueryStatus(service.get(), &status) != 0) return false;
+  return AwaitStop(ctx, service.get(), start, status);
 }
 
 bool StartProductService(const Context& ctx) {

@@ -11,9 +11,10 @@ struct Context;
 
 inline constexpr TextView kProductServiceName = u"Ombrix.KelvaneSvc";
 
-// Asks the service to stop and waits for it, polling no faster than every
-// 500 ms and giving up after the first poll past 30 s. True when it is
-// stopped, was not running or is not installed.
+// Asks the service to stop, or finds it stopping already, and waits for it:
+// polls every tenth of its wait hint (1 to 10 s), gives up when its
+// checkpoint stands still for longer than the hint, and waits 30 s in all at
+// most. True when it is stopped, was not running or is not installed.
 bool StopProductService(const Context& ctx);
 
 // True when the Service Control Manager accepted the start request; the

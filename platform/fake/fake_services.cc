@@ -5,10 +5,10 @@
 
 namespace ombrix::fake {
 
-namespace {}  // namespace
-
 void FakeServices::Install(const Text& name, Service service) {
-  services_[Folded(name)] = Entry{service, std::nullopt};
+  std::optional<std::uint32_t> stopping_since;
+  if (service.state == platform::svc::kStopPending) stopping_since = clock_.tick_count;
+  services_[Folded(name)] = Entry{service, stopping_since};
 }
 
 FakeServices::Service* FakeServices::Find(const Text& name) {
@@ -25,6 +25,14 @@ void FakeServices::Advance(Entry& entry) {
     s.state = platform::svc::kStopped;
     entry.stop_requested_at.reset();
   }
+}
+
+platform::ServiceStatus FakeServices::StatusOf(const Entry& entry) const {
+  const Service& s = entry.service;
+  std::uint32_t check_point = 0;
+  if (entry.stop_requested_at && s.check_point_every_ms && *s.check_point_every_ms != 0)
+    check_point = (clock_.tick_count - *entry.stop_requested_at) / *s.check_point_every_ms;
+  return {s.state, check_point, s.wait_hint};
 }
 
 FakeServices::Entry* FakeServices::EntryFor(platform::ServiceHandle handle) {
@@ -65,7 +73,7 @@ std::uint32_t FakeServices::Control(platform::ServiceHandle service, std::uint32
   if (entry == nullptr) return platform::error::kInvalidHandle;
   Advance(*entry);
   Service& s = entry->service;
-  *status = {s.state, s.wait_hint};
+  *status = StatusOf(*entry);
   if (control != platform::svc::kControlStop) return platform::error::kInvalidServiceControl;
   if (s.state == platform::svc::kStopped) return platform::error::kServiceNotActive;
   if (entry->stop_requested_at) return platform::error::kServiceCannotAcceptControl;
@@ -75,7 +83,7 @@ std::uint32_t FakeServices::Control(platform::ServiceHandle service, std::uint32
     s.state = s.stopping_state;
     entry->stop_requested_at = clock_.tick_count;
   }
-  *status = {s.state, s.wait_hint};
+  *status = StatusOf(*entry);
   return 0;
 }
 
@@ -86,7 +94,7 @@ std::uint32_t FakeServices::QueryStatus(platform::ServiceHandle service,
   if (entry == nullptr) return platform::error::kInvalidHandle;
   if (entry->service.query_error != 0) return entry->service.query_error;
   Advance(*entry);
-  *status = {entry->service.state, entry->service.wait_hint};
+  *status = StatusOf(*entry);
   return 0;
 }
 

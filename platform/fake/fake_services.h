@@ -22,7 +22,12 @@ class FakeServices : public platform::Services {
     // at once, nullopt never.
     std::optional<std::uint32_t> stop_takes_ms = 0;
     // The state it reports while stopping (stop pending unless a test says).
+    // A service installed in stop pending is already stopping: a stop
+    // request is then refused with ERROR_SERVICE_CANNOT_ACCEPT_CTRL.
     std::uint32_t stopping_state = platform::svc::kStopPending;
+    // While stopping, its checkpoint rises by one every so many ms; nullopt:
+    // it never moves, as in a service that hangs.
+    std::optional<std::uint32_t> check_point_every_ms;
     // Errors answered instead of the call's work (0: none).
     std::uint32_t open_error = 0;
     std::uint32_t query_error = 0;
@@ -64,6 +69,7 @@ class FakeServices : public platform::Services {
   };
   // Moves a stopping service on by the fake clock.
   void Advance(Entry& entry);
+  platform::ServiceStatus StatusOf(const Entry& entry) const;
   Entry* EntryFor(platform::ServiceHandle handle);
 
   FakeSystem& clock_;

@@ -54,13 +54,32 @@ bool FakeShell::GetExitCode(platform::KernelHandle process, std::uint32_t* code)
     return false;
   }
   Program& program = programs_[it->second.program];
-  if (program.active_queries > 0) {
+  if (program.broadcasts > 0) {
+    *code = platform::shell::kStillActive;
+  } else if (program.active_queries > 0) {
     --program.active_queries;
     *code = platform::shell::kStillActive;
   } else {
     *code = program.exit_code;
   }
   return true;
+}
+
+std::uint32_t FakeShell::MsgWaitForProcess(platform::KernelHandle process,
+                                           std::uint32_t timeout_ms) {
+  pumping_waits.push_back(timeout_ms);
+  auto it = handles_.find(process);
+  if (it == handles_.end() || it->second.kind != Kind::kProcess) {
+    return platform::shell::kWaitFailed;
+  }
+  Program& program = programs_[it->second.program];
+  if (program.broadcasts > 0) {
+    --program.broadcasts;
+    ++messages_handled;
+    return platform::shell::kMessagesHandled;
+  }
+  program.active_queries = 0;
+  return platform::shell::kProcessEnded;
 }
 
 void FakeShell::CloseHandle(platform::KernelHandle handle) { handles_.erase(handle); }

@@ -44,10 +44,16 @@ class FakeShell : public platform::Shell {
     std::uint32_t active_queries = 0;
     // The shell succeeds without handing back a process.
     bool no_process = false;
+    // Messages it sends the stub's windows with SendMessage (a broadcast)
+    // before it can end: until each is handled by a pumping wait, it runs.
+    std::uint32_t broadcasts = 0;
   };
   void AddProgram(const Text& path, Program program);
   std::vector<Execution> process_executions;  // every ExecuteForProcess call
   bool fail_exit_code_query = false;
+  // The broadcasts MsgWaitForProcess handled, and its calls' timeouts.
+  std::uint32_t messages_handled = 0;
+  std::vector<std::uint32_t> pumping_waits;
 
   // The desktop: windows by class, the process that owns each, and whether it
   // still exists.
@@ -84,6 +90,10 @@ class FakeShell : public platform::Shell {
   bool ExecuteForProcess(const Text& verb, const Text& file, const Text& parameters, int show,
                          platform::KernelHandle* process) override;
   bool GetExitCode(platform::KernelHandle process, std::uint32_t* code) override;
+  // A process still running ends within the wait (its remaining exit-code
+  // queries are used up), once its broadcasts are handled, one a call.
+  std::uint32_t MsgWaitForProcess(platform::KernelHandle process,
+                                  std::uint32_t timeout_ms) override;
   void CloseHandle(platform::KernelHandle handle) override;
   platform::WindowId FindWindow(const Text& class_name) override;
   bool IsWindow(platform::WindowId window) override;

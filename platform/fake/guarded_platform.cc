@@ -751,6 +751,13 @@ class GuardedShell final : public platform::Shell, Guard {
     if (m_.Fails("Shell::GetExitCode")) return false;
     return inner_.GetExitCode(process, code);
   }
+  // A wait that fails (ERROR_INVALID_HANDLE) or ends early (WAIT_TIMEOUT).
+  std::uint32_t MsgWaitForProcess(KernelHandle process, std::uint32_t timeout_ms) override {
+    if (auto e = m_.Fail("Shell::MsgWaitForProcess",
+                         {platform::shell::kWaitFailed, platform::shell::kWaitTimeout}))
+      return *e;
+    return inner_.MsgWaitForProcess(process, timeout_ms);
+  }
   void CloseHandle(KernelHandle handle) override {
     m_.Gave(Held::kKernelHandle, handle, "Shell::CloseHandle");
     inner_.CloseHandle(handle);

@@ -29,7 +29,7 @@ std::uint32_t Win32Services::Control(ServiceHandle service, std::uint32_t contro
   SERVICE_STATUS raw = {};
   const BOOL ok = ::ControlService(Raw(service), control, &raw);
   const DWORD error = ok ? ERROR_SUCCESS : ::GetLastError();
-  *status = {raw.dwCurrentState, raw.dwWaitHint};
+  *status = {raw.dwCurrentState, raw.dwCheckPoint, raw.dwWaitHint};
   return error;
 }
 
@@ -40,7 +40,7 @@ std::uint32_t Win32Services::QueryStatus(ServiceHandle service, ServiceStatus* s
                               sizeof(raw), &needed)) {
     return ::GetLastError();
   }
-  *status = {raw.dwCurrentState, raw.dwWaitHint};
+  *status = {raw.dwCurrentState, raw.dwCheckPoint, raw.dwWaitHint};
   return ERROR_SUCCESS;
 }
 

@@ -78,6 +78,20 @@ bool Win32Shell::GetExitCode(KernelHandle process, std::uint32_t* code) {
   return true;
 }
 
+std::uint32_t Win32Shell::MsgWaitForProcess(KernelHandle process, std::uint32_t timeout_ms) {
+  HANDLE handle = Raw(process);
+  const DWORD result = ::MsgWaitForMultipleObjects(1, &handle, FALSE, timeout_ms, QS_ALLINPUT);
+  if (result != WAIT_OBJECT_0 + 1) return result;
+  // A WM_QUIT taken here is dropped: nothing runs a message loop of its own
+  // while a process is waited for.
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+  return result;
+}
+
 void Win32Shell::CloseHandle(KernelHandle handle) { ::CloseHandle(Raw(handle)); }
 
 WindowId Win32Shell::FindWindow(const Text& class_name) {

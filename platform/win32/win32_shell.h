@@ -15,6 +15,7 @@ class Win32Shell final : public Shell {
   bool ExecuteForProcess(const Text& verb, const Text& file, const Text& parameters, int show,
                          KernelHandle* process) override;
   bool GetExitCode(KernelHandle process, std::uint32_t* code) override;
+  std::uint32_t MsgWaitForProcess(KernelHandle process, std::uint32_t timeout_ms) override;
   void CloseHandle(KernelHandle handle) override;
   WindowId FindWindow(const Text& class_name) override;
   bool IsWindow(WindowId window) override;

@@ -12,6 +12,8 @@ namespace ombrix {
 namespace {
 
 using platform::RegRoot;
+using platform::shell::kInfinite;
+using platform::shell::kStillActive;
 
 constexpr char16_t kCode[] = u"{05DDC828-EB26-4CAE-9594-FED59C1C4FBC}";
 constexpr char16_t kUninstall[] = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
@@ -73,7 +75,7 @@ TEST_F(InstallHelperTest, InstallLocationFollowsTheNamedEntry) {
 }
 
 // The helper's exit code decides: 1 go on, 2 declined, anything else ask;
-// while it runs the stub polls every 10 ms.
+// the stub waits for its end in one pumping wait, without polling.
 TEST_F(InstallHelperTest, UninstallHelperAnswers) {
   struct Case {
     std::uint32_t exit_code;
@@ -94,8 +96,8 @@ TEST_F(InstallHelperTest, UninstallHelperAnswers) {
                                   u"InstallLocation", Text(kFolder) + u"\\");
     fresh.fake.shell.AddProgram(kHelper, {c.exit_code, c.active_queries, false});
     EXPECT_EQ(RunUninstallHelper(fresh.ctx), c.answer) << c.exit_code;
-    EXPECT_EQ(fresh.fake.system.sleeps, std::vector<std::uint32_t>(c.active_queries, 10))
-        << c.exit_code;
+    EXPECT_TRUE(fresh.fake.system.sleeps.empty()) << c.exit_code;
+    EXPECT_EQ(fresh.fake.shell.pumping_waits, std::vector<std::uint32_t>{kInfinite}) << c.exit_code;
     ASSERT_EQ(fresh.fake.shell.process_executions.size(), 1u);
     const auto& run = fresh.fake.shell.process_executions[0];
     EXPECT_EQ(run.verb, u"open");
@@ -133,7 +135,7 @@ TEST_F(InstallHelperTest, UnreadableExitCodeEndsTheWait) {
   AddHelper(1, 3);
   run_.fake.shell.fail_exit_code_query = true;
   EXPECT_EQ(RunUninstallHelper(run_.ctx), kUninstallAsk);
-  EXPECT_EQ(run_.fake.system.sleeps, std::vector<std::uint32_t>{10});
+  EXPECT_TRUE(run_.fake.system.sleeps.empty());
 
   test::FakeRun run;
   run.ctx.Installed = run_.ctx.Installed;
@@ -159,8 +161,45 @@ TEST_F(InstallHelperTest, CloseProductAppsFailsOnlyWhenTheHelperCannotStart) {
   AddHelper(2, 5);
   EXPECT_TRUE(CloseProductApps(run_.ctx));
   EXPECT_EQ(run_.fake.shell.process_executions.back().parameters, u"--close-obkapps");
-  EXPECT_EQ(run_.fake.system.sleeps.size(), 5u);
+  EXPECT_EQ(run_.fake.shell.pumping_waits.size(), 1u);
   EXPECT_EQ(run_.fake.shell.OpenHandleCount(), 0u);
+}
+
+// A helper that broadcasts with SendMessage ends only once the stub's thread
+// has handled its messages; the wait does, one wake-up each, and a wait that
+// fails on a live process falls back to polling its exit code.
+TEST_F(InstallHelperTest, HelperThatBroadcastsIsAnsweredWhileWaitedFor) {
+  struct Case {
+    const char* name;
+    std::uint32_t broadcasts;
+    std::uint32_t exit_code;
+    bool wait_fails;
+    UninstallAnswer answer;
+    std::size_t waits;  // let through to the process
+    std::vector<std::uint32_t> sleeps;
+  } cases[] = {
+      {"three broadcasts", 3, 1, false, kUninstallGoOn, 4, {}},
+      {"one broadcast, declined", 1, 2, false, kUninstallDeclined, 2, {}},
+      {"ends with 259", 0, kStillActive, false, kUninstallAsk, 1, {}},
+      {"wait fails: polled", 0, 2, true, kUninstallDeclined, 0, {10, 10, 10, 10}},
+  };
+  for (const auto& c : cases) {
+    test::FakeRun run;
+    run.ctx.Installed = run_.ctx.Installed;
+    run.fake.registry.SetString(RegRoot::LocalMachine, Text(kUninstall) + kCode, u"displayName",
+                                u"Ombrix Kelvane 2012");
+    run.fake.registry.SetString(RegRoot::LocalMachine, Text(kUninstall) + u"Ombrix Kelvane 2012",
+                                u"InstallLocation", kFolder);
+    fake::FakeShell::Program helper{c.exit_code, 4, false};
+    helper.broadcasts = c.broadcasts;
+    run.fake.shell.AddProgram(kHelper, helper);
+    if (c.wait_fails) run.fake.seam.FailEvery("Shell::MsgWaitForProcess");
+    EXPECT_EQ(RunUninstallHelper(run.ctx), c.answer) << c.name;
+    EXPECT_EQ(run.fake.shell.messages_handled, c.wait_fails ? 0u : c.broadcasts) << c.name;
+    EXPECT_EQ(run.fake.shell.pumping_waits.size(), c.waits) << c.name;
+    EXPECT_EQ(run.fake.system.sleeps, c.sleeps) << c.name;
+    EXPECT_EQ(run.fake.shell.OpenHandleCount(), 0u) << c.name;
+  }
 }
 
 }  // namespace

@@ -26,10 +26,21 @@ class ServiceControlTest : public testing::Test {
   test::FakeRun run_;
 };
 
-FakeServices::Service Stopping(std::uint32_t wait_hint, std::optional<std::uint32_t> takes) {
+// A service that takes `takes` ms to stop (nullopt: never), estimating
+// `wait_hint` and moving its checkpoint every `check_point_every` ms.
+FakeServices::Service Stopping(std::uint32_t wait_hint, std::optional<std::uint32_t> takes,
+                               std::optional<std::uint32_t> check_point_every = std::nullopt) {
   FakeServices::Service s;
   s.wait_hint = wait_hint;
   s.stop_takes_ms = takes;
+  s.check_point_every_ms = check_point_every;
+  return s;
+}
+
+FakeServices::Service AlreadyStopping(std::uint32_t wait_hint, std::uint32_t takes,
+                                      std::uint32_t check_point_every) {
+  FakeServices::Service s = Stopping(wait_hint, takes, check_point_every);
+  s.state = svc::kStopPending;
   return s;
 }
 
@@ -39,34 +50,48 @@ FakeServices::Service OpenedWith(std::uint32_t error) {
   return s;
 }
 
-// Every wait case: the result, how often and how long the stub slept, and
-// that the handles are closed again.
-TEST_F(ServiceControlTest, StopWaitsBoundedByTheHintAndThirtySeconds) {
+std::vector<std::uint32_t> Times(std::size_t count, std::uint32_t ms,
+                                 std::vector<std::uint32_t> then = {}) {
+  std::vector<std::uint32_t> sleeps(count, ms);
+  sleeps.insert(sleeps.end(), then.begin(), then.end());
+  return sleeps;
+}
+
+// Every wait case: the result, each sleep the stub took (a tenth of the
+// hint, 1 to 10 s), that the sleeps never pass 30 s in all, and that the
+// handles are closed again.
+TEST_F(ServiceControlTest, StopWaitsByTheHintAndCheckpointWithinThirtySeconds) {
   struct Case {
     const char* name;
     std::optional<FakeServices::Service> service;  // nullopt: not installed
     bool stopped;
-    std::size_t sleeps;
-    std::uint32_t sleep_ms;  // every sleep's length
+    std::vector<std::uint32_t> sleeps;
   } cases[] = {
-      {"stops at once", Stopping(0, 0), true, 0, 0},
-      {"hint 100 polls at 500", Stopping(100, 1200), true, 3, 500},
-      {"hint 2000 polls at 2000", Stopping(2000, 5000), true, 3, 2000},
-      {"hint 0 polls at 500", Stopping(0, 500), true, 1, 500},
-      // 60 polls reach exactly 30000 ms, which is not past the limit yet.
-      {"stuck, hint 100", Stopping(100, std::nullopt), false, 61, 500},
-      {"stuck, hint 2000", Stopping(2000, std::nullopt), false, 16, 2000},
-      // The hint has no cap: one sleep of its length past the mark.
-      {"stuck, hint 45000", Stopping(45000, std::nullopt), false, 1, 45000},
-      {"not installed", std::nullopt, true, 0, 0},
-      {"its name refused", OpenedWith(error::kInvalidName), true, 0, 0},
+      {"stops at once", Stopping(0, 0), true, {}},
+      {"hint 100 polls at 1 s", Stopping(100, 1200, 100), true, Times(2, 1000)},
+      {"hint 20000 polls at 2 s", Stopping(20000, 5000, 1000), true, Times(3, 2000)},
+      {"hint 0 gives no estimate: polls at 1 s", Stopping(0, 500), true, Times(1, 1000)},
+      {"hint 0, stuck: 30 s", Stopping(0, std::nullopt), false, Times(30, 1000)},
+      {"hint 200000 polls at 10 s, stuck", Stopping(200000, std::nullopt, 1000), false,
+       Times(3, 10000)},
+      // The last sleep is cut to what remains of the 30 s.
+      {"hint 45000, stuck", Stopping(45000, std::nullopt, 1000), false, Times(6, 4500, {3000})},
+      // A checkpoint that stands still past the 2 s hint: the service hangs.
+      {"checkpoint stands still", Stopping(2000, std::nullopt), false, Times(3, 1000)},
+      {"checkpoint stands still, stops later", Stopping(2000, 3500), false, Times(3, 1000)},
+      // Stop pending before the request: refused with 1061, and waited for.
+      {"already stopping", AlreadyStopping(2000, 3000, 500), true, Times(3, 1000)},
+      {"not installed", std::nullopt, true, {}},
+      {"its name refused", OpenedWith(error::kInvalidName), true, {}},
   };
   for (const auto& c : cases) {
     test::FakeRun run;
     if (c.service) run.fake.services.Install(Text(kProductServiceName), *c.service);
     EXPECT_EQ(StopProductService(run.ctx), c.stopped) << c.name;
-    ASSERT_EQ(run.fake.system.sleeps.size(), c.sleeps) << c.name;
-    for (std::uint32_t ms : run.fake.system.sleeps) EXPECT_EQ(ms, c.sleep_ms) << c.name;
+    EXPECT_EQ(run.fake.system.sleeps, c.sleeps) << c.name;
+    std::uint32_t slept = 0;
+    for (std::uint32_t ms : run.fake.system.sleeps) slept += ms;
+    EXPECT_LE(slept, 30000u) << c.name;
     EXPECT_EQ(run.fake.services.OpenHandleCount(), 0u) << c.name;
   }
 }
