@@ -6,6 +6,10 @@
 namespace ombrix {
 
 struct DialogObjects {
+  // The common control classes of every dialog, registered before the first.
+  bool ClassesRegistered = false;
+  // The face of the dialogs' own fonts, chosen once: null until then.
+  const char16_t* FontFace = nullptr;
   // The removal notice frame of the welcome dialog.
   platform::GdiObject NoticeBrush = 0;
   platform::GdiObject NoticePen = 0;

@@ -40,6 +40,8 @@ inline constexpr int kButtonClicked = 0;         // BN_CLICKED
 inline constexpr int kComboSelectionChange = 1;  // CBN_SELCHANGE
 inline constexpr int kComboCloseUp = 8;          // CBN_CLOSEUP
 inline constexpr std::uint32_t kIccUserExClasses = 0x200;  // ICC_USEREX_CLASSES
+inline constexpr std::uint32_t kIccProgressClass = 0x20;   // ICC_PROGRESS_CLASS
+inline constexpr std::uint8_t kDefaultCharset = 1;         // DEFAULT_CHARSET
 inline constexpr std::uint32_t kImageListColor24 = 0x18;   // ILC_COLOR24
 inline constexpr std::uint32_t kDrawWordBreak = 0x10;      // DT_WORDBREAK
 inline constexpr std::uint32_t kDrawNoPrefix = 0x800;      // DT_NOPREFIX
@@ -90,6 +92,10 @@ class DialogWindow {
   virtual Text GetText(WindowId window, std::uint32_t capacity) = 0;
   // SetParent: the window keeps its coordinates, now relative to `parent`.
   virtual void SetParent(WindowId window, WindowId parent) = 0;
+  // SetWindowPos without moving or sizing: `window` goes just above its
+  // sibling `next` in z-order, the order in which the tab key and
+  // accessibility proxies walk the controls.
+  virtual void PlaceBefore(WindowId window, WindowId next) = 0;
   // GetWindowRect mapped into the client coordinates of `relative_to`.
   virtual Rect WindowRectIn(WindowId window, WindowId relative_to) = 0;
   // WM_SETFONT with redraw.
@@ -159,8 +165,12 @@ class Dialogs {
 
   // InitCommonControlsEx with the class set.
   virtual void InitCommonControls(std::uint32_t classes) = 0;
-  // CreateFontIndirectW: the height and face, every other field zero.
-  virtual GdiObject CreateFont(std::int32_t height, const Text& face) = 0;
+  // CreateFontIndirectW: the height, character set and face, every other
+  // field zero.
+  virtual GdiObject CreateFont(std::int32_t height, std::uint8_t charset, const Text& face) = 0;
+  // EnumFontFamiliesExW of the screen for the face in any character set:
+  // whether a font of that face is installed.
+  virtual bool FontFaceInstalled(const Text& face) = 0;
   virtual GdiObject CreateSolidBrush(Color color) = 0;
   // CreatePen(PS_SOLID, width, color).
   virtual GdiObject CreatePen(int width, Color color) = 0;

@@ -7,10 +7,29 @@ std::int32_t FontHeightForPoints(int points, int dpi) {
   return -static_cast<std::int32_t>((scaled + 71) / 72);
 }
 
-platform::GdiObject CreateDialogFont(platform::Dialogs& dialogs, platform::DialogWindow& dialog,
-                                     platform::WindowId window, int points) {
+std::intptr_t RunStubDialog(platform::Dialogs& dialogs, DialogObjects& objects, int template_id,
+                            platform::DialogController& controller) {
+  if (!objects.ClassesRegistered) {
+    dialogs.InitCommonControls(platform::dlg::kIccUserExClasses | platform::dlg::kIccProgressClass);
+    objects.ClassesRegistered = true;
+  }
+  return dialogs.RunModal(template_id, controller);
+}
+
+platform::GdiObject CreateDialogFont(platform::Dialogs& dialogs, DialogObjects& objects,
+                                     platform::DialogWindow& dialog, platform::WindowId window,
+                                     int points) {
+  if (objects.FontFace == nullptr) {
+    objects.FontFace =
+        dialogs.FontFaceInstalled(kDialogFontFace) ? kDialogFontFace : kFallbackFontFace;
+  }
   return dialogs.CreateFont(FontHeightForPoints(points, dialog.ScreenDpiY(window)),
-                            kDialogFontFace);
+                            platform::dlg::kDefaultCharset, objects.FontFace);
+}
+
+void SetMadeFont(platform::DialogWindow& dialog, platform::WindowId window,
+                 platform::GdiObject font) {
+  if (font != 0) dialog.SetFont(window, font);
 }
 
 void BringDialogToFront(platform::Dialogs& dialogs, platform::DialogWindow& dialog) {

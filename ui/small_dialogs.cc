@@ -29,14 +29,14 @@ class UacRetryDialog final : public platform::DialogController {
     DialogObjects& gdi = ctx_.DialogGdi;
     const platform::WindowId heading = dialog.Control(IDC_UAC_HEADING);
     if (gdi.RetryHeadingFont == 0) {
-      gdi.RetryHeadingFont = CreateDialogFont(dialogs, dialog, heading, kHeadingPoints);
+      gdi.RetryHeadingFont = CreateDialogFont(dialogs, gdi, dialog, heading, kHeadingPoints);
     }
     if (gdi.RetryBodyFont == 0) {
-      gdi.RetryBodyFont = CreateDialogFont(dialogs, dialog, heading, kBodyPoints);
+      gdi.RetryBodyFont = CreateDialogFont(dialogs, gdi, dialog, heading, kBodyPoints);
     }
-    dialog.SetFont(heading, gdi.RetryHeadingFont);
+    SetMadeFont(dialog, heading, gdi.RetryHeadingFont);
     for (int id : {IDC_UAC_EXPLANATION, IDC_UAC_RETRY, IDC_UAC_CANCEL}) {
-      dialog.SetFont(dialog.Control(id), gdi.RetryBodyFont);
+      SetMadeFont(dialog, dialog.Control(id), gdi.RetryBodyFont);
     }
     const Text& tag = ctx_.Languages.DialogLanguage;
     auto text = [&tag](TextId id) { return Text(LocalizedText(id, tag)); };
@@ -113,13 +113,13 @@ int ShowUacRetryDialog(Context& ctx) {
   // created still leaves the language for the help page.
   UpdateDialogLanguage(ctx);
   UacRetryDialog dialog(ctx);
-  return static_cast<int>(ctx.os.dialogs.RunModal(IDD_UAC_RETRY, dialog));
+  return static_cast<int>(RunStubDialog(ctx.os.dialogs, ctx.DialogGdi, IDD_UAC_RETRY, dialog));
 }
 
 int ShowStartingDialog(Context& ctx) {
   UpdateDialogLanguage(ctx);
   StartingDialog dialog(ctx);
-  return static_cast<int>(ctx.os.dialogs.RunModal(IDD_STARTING, dialog));
+  return static_cast<int>(RunStubDialog(ctx.os.dialogs, ctx.DialogGdi, IDD_STARTING, dialog));
 }
 
 }  // namespace ombrix

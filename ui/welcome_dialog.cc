@@ -33,6 +33,9 @@ class WelcomeDialog final : public platform::DialogController {
 
   bool OnInit(DialogWindow& dialog) override {
     Layout(dialog);
+    // A screen reader names the list by the static just above it in
+    // z-order; the label is no tab stop, so the tab order stays.
+    dialog.PlaceBefore(dialog.Control(IDC_LANGUAGE_LABEL), dialog.Control(IDC_LANGUAGE_CHOICE));
     if (ctx_.Languages.DialogConfigureAction == kActionEarlierGeneration) SetUpNotice(dialog);
     FillLanguages(dialog);
     SetFonts(dialog);
@@ -130,7 +133,6 @@ class WelcomeDialog final : public platform::DialogController {
   }
 
   void FillLanguages(DialogWindow& dialog) {
-    dialogs_.InitCommonControls(platform::dlg::kIccUserExClasses);
     const platform::GdiObject flags = dialogs_.CreateImageList(
         kFlagWidth, kFlagHeight, platform::dlg::kImageListColor24, kFlagCapacity, 0);
     const WindowId combo = dialog.Control(IDC_LANGUAGE_CHOICE);
@@ -147,14 +149,16 @@ class WelcomeDialog final : public platform::DialogController {
 
   void SetFonts(DialogWindow& dialog) {
     const WindowId combo = dialog.Control(IDC_LANGUAGE_CHOICE);
-    const platform::GdiObject heading = CreateDialogFont(dialogs_, dialog, combo, kHeadingPoints);
-    const platform::GdiObject body = CreateDialogFont(dialogs_, dialog, combo, kBodyPoints);
+    DialogObjects& gdi = ctx_.DialogGdi;
+    const platform::GdiObject heading =
+        CreateDialogFont(dialogs_, gdi, dialog, combo, kHeadingPoints);
+    const platform::GdiObject body = CreateDialogFont(dialogs_, gdi, dialog, combo, kBodyPoints);
     for (int id : {IDC_WELCOME_HEADING, IDC_WELCOME_HEADING_UPPER}) {
-      dialog.SetFont(dialog.Control(id), heading);
+      SetMadeFont(dialog, dialog.Control(id), heading);
     }
     for (int id : {IDC_RECOMMENDATION, IDC_RECOMMENDATION_UPPER, IDC_LANGUAGE_CHOICE,
                    IDC_WELCOME_NEXT, IDC_CUSTOM_INSTALLATION, IDC_LANGUAGE_LABEL}) {
-      dialog.SetFont(dialog.Control(id), body);
+      SetMadeFont(dialog, dialog.Control(id), body);
     }
   }
 
@@ -168,7 +172,13 @@ class WelcomeDialog final : public platform::DialogController {
     dialog.SetText(dialog.Control(IDC_RECOMMENDATION_UPPER), text(TextId::Recommendation));
     dialog.SetText(dialog.Control(IDC_LANGUAGE_LABEL), text(TextId::LanguageLabel));
     dialog.SetText(dialog.Handle(), text(TextId::Title));
-    if (notice_text_ != 0) dialog.SetText(notice_text_, text(TextId::AutoRemovalNotice));
+    if (notice_text_ != 0) {
+      const Text notice = text(TextId::AutoRemovalNotice);
+      dialog.SetText(notice_text_, notice);
+      // The frame paints the holder's text; its own is what a screen
+      // reader reads, as an owner-drawn static shows none of it.
+      dialog.SetText(dialog.Control(IDC_NOTICE_FRAME), notice);
+    }
   }
 
   Context& ctx_;
@@ -182,7 +192,7 @@ class WelcomeDialog final : public platform::DialogController {
 int RunWelcomeDialog(Context& ctx) {
   FindLanguagePacks(ctx);
   WelcomeDialog dialog(ctx);
-  return static_cast<int>(ctx.os.dialogs.RunModal(IDD_WELCOME, dialog));
+  return static_cast<int>(RunStubDialog(ctx.os.dialogs, ctx.DialogGdi, IDD_WELCOME, dialog));
 }
 
 int ConfirmCancel(Context& ctx, const Text& tag, platform::WindowId dialog) {

@@ -1,5 +1,6 @@
 #include "platform/fake/fake_dialogs.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -74,6 +75,14 @@ class FakeDialogWindow : public platform::DialogWindow {
   void SetParent(WindowId window, WindowId parent) override {
     At(parent);
     At(window).parent = parent;
+  }
+  void PlaceBefore(WindowId window, WindowId next) override {
+    if (At(window).parent != At(next).parent) {
+      throw std::logic_error("z-order asked between windows of different parents");
+    }
+    auto& order = d_.z_order;
+    order.erase(std::find(order.begin(), order.end(), window));
+    order.insert(std::find(order.begin(), order.end(), next), window);
   }
   Rect WindowRectIn(WindowId window, WindowId relative_to) override {
     // Screen position of each window's client origin: the sum of the rects
@@ -185,6 +194,8 @@ class FakeDialogWindow : public platform::DialogWindow {
 
 std::intptr_t FakeDialogs::RunModal(int template_id, DialogController& controller) {
   runs.push_back(template_id);
+  classes_at_run.push_back(0);
+  for (std::uint32_t classes : common_controls) classes_at_run.back() |= classes;
   const auto controls = templates.find(template_id);
   if (controls == templates.end()) return -1;
   std::vector<UserAction> script;
@@ -205,6 +216,7 @@ std::intptr_t FakeDialogs::RunModal(int template_id, DialogController& controlle
   redraws = 0;
   dialog_handle_ = 0x1000 * static_cast<WindowId>(runs.size());
   windows[dialog_handle_] = FakeWindow{};
+  z_order.clear();
   window_threads[dialog_handle_] = dialog_thread;
   WindowId next = dialog_handle_;
   for (const TemplateControl& control : controls->second) {
@@ -214,6 +226,7 @@ std::intptr_t FakeDialogs::RunModal(int template_id, DialogController& controlle
     w.rect = control.rect;
     w.visible = control.visible;
     windows[++next] = w;
+    z_order.push_back(next);
   }
 
   FakeDialogWindow dialog(*this);
@@ -297,8 +310,16 @@ WindowId FakeDialogs::ControlHandle(int id) const {
 
 const FakeWindow& FakeDialogs::DialogWindowState() const { return windows.at(dialog_handle_); }
 
-GdiObject FakeDialogs::CreateFont(std::int32_t height, const Text& face) {
-  fonts[++next_object_] = {height, face};
+std::vector<int> FakeDialogs::ZOrderIds(WindowId parent) const {
+  std::vector<int> ids;
+  for (WindowId window : z_order) {
+    if (windows.at(window).parent == parent) ids.push_back(windows.at(window).id);
+  }
+  return ids;
+}
+
+GdiObject FakeDialogs::CreateFont(std::int32_t height, std::uint8_t charset, const Text& face) {
+  fonts[++next_object_] = {height, charset, face};
   return next_object_;
 }
 

@@ -94,6 +94,7 @@ class FakeDialogs : public platform::Dialogs {
   };
   struct Font {
     std::int32_t height;
+    std::uint8_t charset;
     Text face;
   };
   struct ImageList {
@@ -117,6 +118,8 @@ class FakeDialogs : public platform::Dialogs {
   std::function<std::vector<UserAction>(int template_id)> script_for;
   std::set<int> missing_bitmaps;
   int dpi = 96;
+  // The font faces the system has, as EnumFontFamiliesExW finds them.
+  std::set<Text> installed_faces{u"Segoe UI", u"MS Shell Dlg 2", u"Tahoma"};
 
   // Foreground: the window in front and the threads of windows.
   platform::WindowId foreground = 0;
@@ -136,6 +139,11 @@ class FakeDialogs : public platform::Dialogs {
   std::map<int, platform::StaticColors> static_colors;  // answers by control id
   int redraws = 0;
   std::vector<std::uint32_t> common_controls;
+  // For each run, the classes registered before its dialog was created.
+  std::vector<std::uint32_t> classes_at_run;
+  // The last run's windows from top to bottom in z-order: the dialog's
+  // controls start in template order.
+  std::vector<platform::WindowId> z_order;
 
   // Objects made, by their GdiObject number.
   std::map<platform::GdiObject, Font> fonts;
@@ -148,11 +156,15 @@ class FakeDialogs : public platform::Dialogs {
   const FakeWindow& ControlWindow(int id) const;
   platform::WindowId ControlHandle(int id) const;
   const FakeWindow& DialogWindowState() const;
+  // The ids of the controls directly under `parent`, top first.
+  std::vector<int> ZOrderIds(platform::WindowId parent) const;
   platform::WindowId DialogHandle() const { return dialog_handle_; }
 
   std::intptr_t RunModal(int template_id, platform::DialogController& controller) override;
   void InitCommonControls(std::uint32_t classes) override { common_controls.push_back(classes); }
-  platform::GdiObject CreateFont(std::int32_t height, const Text& face) override;
+  platform::GdiObject CreateFont(std::int32_t height, std::uint8_t charset,
+                                 const Text& face) override;
+  bool FontFaceInstalled(const Text& face) override { return installed_faces.count(face) != 0; }
   platform::GdiObject CreateSolidBrush(platform::Color color) override;
   platform::GdiObject CreatePen(int width, platform::Color color) override;
   platform::GdiObject CreateImageList(int width, int height, std::uint32_t flags, int initial,

@@ -1016,8 +1016,13 @@ class GuardedDialogs final : public platform::Dialogs, Guard {
     m_.Count("Dialogs::InitCommonControls");
     inner_.InitCommonControls(classes);
   }
-  GdiObject CreateFont(std::int32_t height, const Text& face) override {
-    return Kept("Dialogs::CreateFont", [&] { return inner_.CreateFont(height, face); });
+  GdiObject CreateFont(std::int32_t height, std::uint8_t charset, const Text& face) override {
+    return Kept("Dialogs::CreateFont", [&] { return inner_.CreateFont(height, charset, face); });
+  }
+  bool FontFaceInstalled(const Text& face) override {
+    // A screen without a device context enumerates nothing.
+    if (m_.Fails("Dialogs::FontFaceInstalled")) return false;
+    return inner_.FontFaceInstalled(face);
   }
   GdiObject CreateSolidBrush(platform::Color color) override {
     return Kept("Dialogs::CreateSolidBrush", [&] { return inner_.CreateSolidBrush(color); });

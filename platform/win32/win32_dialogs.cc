@@ -28,6 +28,13 @@ Handle AsHandle(GdiObject object) {
 RECT AsRect(const Rect& rect) { return RECT{rect.left, rect.top, rect.right, rect.bottom}; }
 Rect FromRect(const RECT& rect) { return Rect{rect.left, rect.top, rect.right, rect.bottom}; }
 
+// The first font of the face is enough: the enumeration stops there.
+int CALLBACK FoundFace(const LOGFONTW* /*font*/, const TEXTMETRICW* /*metrics*/, DWORD /*type*/,
+                       LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
 class Win32DrawSurface final : public DrawSurface {
  public:
   explicit Win32DrawSurface(const DRAWITEMSTRUCT& item) : item_(item) {}
@@ -83,6 +90,14 @@ class ModalRun final : public DialogWindow {
   }
   void SetParent(WindowId window, WindowId parent) override {
     ::SetParent(AsWindow(window), AsWindow(parent));
+  }
+  void PlaceBefore(WindowId window, WindowId next) override {
+    // SetWindowPos puts a window behind the one it is given: behind the
+    // window now above `next`, or on top where `next` leads.
+    HWND above = ::GetWindow(AsWindow(next), GW_HWNDPREV);
+    if (above == AsWindow(window)) return;
+    ::SetWindowPos(AsWindow(window), above != nullptr ? above : HWND_TOP, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
   }
   Rect WindowRectIn(WindowId window, WindowId relative_to) override {
     RECT rect{};
@@ -203,12 +218,24 @@ void Win32Dialogs::InitCommonControls(std::uint32_t classes) {
   comctl32->InitCommonControlsEx(&init);
 }
 
-GdiObject Win32Dialogs::CreateFont(std::int32_t height, const Text& face) {
+GdiObject Win32Dialogs::CreateFont(std::int32_t height, std::uint8_t charset, const Text& face) {
   LOGFONTW font{};
   font.lfHeight = height;
+  font.lfCharSet = charset;
   std::wcsncpy(font.lfFaceName, Wide(face), LF_FACESIZE - 1);
   gdi_objects_.emplace_back(::CreateFontIndirectW(&font));
   return AsObject(gdi_objects_.back().get());
+}
+
+bool Win32Dialogs::FontFaceInstalled(const Text& face) {
+  const ScopedWindowDc screen(nullptr);
+  if (screen.get() == nullptr) return false;
+  LOGFONTW font{};
+  font.lfCharSet = DEFAULT_CHARSET;
+  std::wcsncpy(font.lfFaceName, Wide(face), LF_FACESIZE - 1);
+  bool found = false;
+  ::EnumFontFamiliesExW(screen.get(), &font, &FoundFace, reinterpret_cast<LPARAM>(&found), 0);
+  return found;
 }
 
 GdiObject Win32Dialogs::CreateSolidBrush(Color color) {

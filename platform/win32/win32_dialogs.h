@@ -13,7 +13,8 @@ class Win32Dialogs final : public Dialogs {
  public:
   std::intptr_t RunModal(int template_id, DialogController& controller) override;
   void InitCommonControls(std::uint32_t classes) override;
-  GdiObject CreateFont(std::int32_t height, const Text& face) override;
+  GdiObject CreateFont(std::int32_t height, std::uint8_t charset, const Text& face) override;
+  bool FontFaceInstalled(const Text& face) override;
   GdiObject CreateSolidBrush(Color color) override;
   GdiObject CreatePen(int width, Color color) override;
   GdiObject CreateImageList(int width, int height, std::uint32_t flags, int initial,

@@ -105,7 +105,7 @@ TEST(SeamMonitorTest, LedgerNamesWhatIsHeld) {
   key.Reset();
   EXPECT_TRUE(fake.seam.Report().empty());
   // Fonts and other drawing objects stay with the platform: counted, not owed.
-  EXPECT_NE(os.dialogs.CreateFont(-12, u"Tahoma"), 0u);
+  EXPECT_NE(os.dialogs.CreateFont(-12, platform::dlg::kDefaultCharset, u"Tahoma"), 0u);
   EXPECT_EQ(fake.seam.KeptByPlatform(), 1u);
   EXPECT_TRUE(fake.seam.Report().empty());
 }

@@ -91,7 +91,33 @@ TEST_F(WelcomeDialogTest, DropDownHoldsNativeNamesAndFlags) {
   EXPECT_EQ(list.initial, 15);
   EXPECT_EQ(list.grow, 0);
   EXPECT_EQ(list.bitmaps, (std::vector<int>{IDB_FLAG_DE_DE, IDB_FLAG_EN_US, IDB_FLAG_JA_JP}));
-  EXPECT_EQ(d.common_controls, std::vector<std::uint32_t>{platform::dlg::kIccUserExClasses});
+}
+
+// What a screen reader reads: the list's label sits just above the list in
+// z-order, everything else keeps the template's order (and with it the tab
+// order), and the notice frame carries the notice as its own text in the
+// language shown. Without the notice the frame has no text.
+TEST_F(WelcomeDialogTest, NamesForAScreenReader) {
+  run.ctx.Languages.DialogConfigureAction = kActionEarlierGeneration;
+  const std::vector<int> order = {
+      IDC_BACKGROUND,           IDC_WELCOME_NEXT,    IDC_LANGUAGE_LABEL, IDC_LANGUAGE_CHOICE,
+      IDC_CUSTOM_INSTALLATION,  IDC_WELCOME_HEADING, IDC_RECOMMENDATION, IDC_WELCOME_HEADING_UPPER,
+      IDC_RECOMMENDATION_UPPER, IDC_NOTICE_FRAME};
+  auto expect_notice = [this](const char16_t* tag) {
+    EXPECT_EQ(TextOf(IDC_NOTICE_FRAME), Localized(TextId::AutoRemovalNotice, tag));
+    EXPECT_EQ(TextOf(IDC_NOTICE_TEXT), TextOf(IDC_NOTICE_FRAME));
+  };
+  Run({Inspect([&] {
+         EXPECT_EQ(dialogs.ZOrderIds(dialogs.DialogHandle()), order);
+         expect_notice(u"en-US");
+       }),
+       Select(IDC_LANGUAGE_CHOICE, 0), Inspect([&] { expect_notice(u"de-DE"); }),
+       Click(IDC_WELCOME_NEXT)});
+
+  DialogRun plain({kThreePacks[0], kThreePacks[1]});
+  plain.Script({Click(IDC_WELCOME_NEXT)});
+  RunWelcomeDialog(plain.ctx);
+  EXPECT_TRUE(plain.fake.dialogs.ControlWindow(IDC_NOTICE_FRAME).text.empty());
 }
 
 // Heading and body fonts are "Segoe UI" sized for the drop-down's dpi; the
