@@ -5,6 +5,7 @@ dialog_probe, a test program with the stub's resources, because under Wine the
 stub itself is always elevated and never needs the elevation dialogs."""
 
 import os
+import time
 import unittest
 
 import uidriver
@@ -183,6 +184,84 @@ class WelcomePageTest(DialogTest):
             harness.build_dir(), "screenshots", "welcome-single-es-ES.png"))
         self.driver.click(window, NEXT)
         self.assertEqual(self.finish()["result"], "0")
+
+
+# The welcome page's upgrade layout as a screen reader reads it, by language:
+# each control's name from its own text ("own") or from the static just
+# above it in z-order ("label"). The pictures are not in it: they show no
+# text and a screen reader passes them as graphics.
+READER_NAMES = {
+    "en-US": [
+        (NEXT, "own", "Next >"),
+        (COMBO, "label", "Language:"),
+        (CUSTOM, "own", "Custom installation"),
+        (HEADING, "own", "Welcome to the installation of Ombrix Kelvane 2012"),
+        (RECOMMENDATION, "own", "Before installation, we recommend that you save all files and "
+                                "close all programs."),
+        (LABEL, "own", "Language:"),
+        (NOTICE_FRAME, "own", "Your currently installed version of Ombrix Kelvane will be "
+                              "automatically removed."),
+    ],
+    "de-DE": [
+        (NEXT, "own", "Weiter >"),
+        (COMBO, "label", "Sprache:"),
+        (CUSTOM, "own", "Benutzerdefinierte Installation"),
+        (HEADING, "own", "Willkommen bei der Installation von Ombrix Kelvane 2012"),
+        (RECOMMENDATION, "own", "Wir empfehlen Ihnen, vor der Installation alle Dateien zu "
+                                "speichern und alle Programme zu schließen."),
+        (LABEL, "own", "Sprache:"),
+        (NOTICE_FRAME, "own", "Ihre derzeit installierte Version von Ombrix Kelvane wird "
+                              "automatisch entfernt."),
+    ],
+}
+# The tab key's round from the first focus, which is on Next.
+TAB_ROUND = [NEXT, COMBO, CUSTOM, NEXT]
+
+
+class ScreenReaderTest(DialogTest):
+    """The welcome page as a screen reader and a keyboard-only user meet it.
+
+    Names from a control's own text are asked of oleacc
+    (AccessibleObjectFromWindow, get_accName), which Wine answers as
+    Windows' proxies do. Names from a label are not: Wine's oleacc gives a
+    ComboBoxEx no name at all, where Windows' proxy takes the text of the
+    static just above it in z-order; so the test reads the z-order, and that
+    static's own name through oleacc."""
+
+    def spoken(self, view, control_id, source):
+        if source == "own":
+            return view.control(control_id).name
+        label = view.before(control_id)
+        self.assertEqual(label.window_class, "Static", control_id)
+        return label.name
+
+    def test_welcome_page_for_a_screen_reader_and_the_keyboard(self):
+        window = self.welcome(action=3, major=10)
+        view = self.driver.reader(window)
+        self.assertEqual(view.focus, NEXT)
+        german = [language[0] for language in LANGUAGES].index("de-DE")
+        for tag in ("en-US", "de-DE"):
+            if tag == "de-DE":
+                self.driver.select(window, COMBO, german)
+                self.driver.settle(window, lambda w: w.text(LABEL) == "Sprache:")
+                view = self.driver.reader(window)
+            for control_id, source, name in READER_NAMES[tag]:
+                self.assertEqual(self.spoken(view, control_id, source), name,
+                                 "%s: %d" % (tag, control_id))
+        self.assertEqual(view.before(COMBO).id, LABEL)
+
+        tab_stops = [c.id for c in view.controls if c.visible and c.tabstop]
+        self.assertEqual(tab_stops, [NEXT, COMBO, CUSTOM])
+        reached = [view.focus]
+        for _ in TAB_ROUND[1:]:
+            self.driver.key(window, "tab")
+            deadline = time.time() + harness.scaled(10)
+            while self.driver.reader(window).focus == reached[-1] and time.time() < deadline:
+                time.sleep(0.1)
+            reached.append(self.driver.reader(window).focus)
+        self.assertEqual(reached, TAB_ROUND)
+        self.driver.click(window, NEXT)
+        self.assertEqual(self.finish()["result"], str(german))
 
 
 class SmallDialogTest(DialogTest):

@@ -150,6 +150,57 @@ class Window:
         return self.controls[control_id].visible
 
 
+class ReaderControl:
+    """A control as a screen reader and the tab key meet it."""
+
+    def __init__(self, control_id, window_class, visible, tabstop, name):
+        self.id = control_id
+        self.window_class = window_class
+        self.visible = visible
+        self.tabstop = tabstop
+        self.name = name    # oleacc's name, None where it gave none
+        self.value = None   # a drop-down's value, None where oleacc gave none
+
+    def __repr__(self):
+        return "ReaderControl(%d, %s, visible=%s, tabstop=%s, name=%r, value=%r)" % (
+            self.id, self.window_class, self.visible, self.tabstop, self.name, self.value)
+
+
+class ReaderView:
+    """A dialog's direct children in z-order, top first, and the focus."""
+
+    def __init__(self, lines):
+        self.focus = None
+        self.controls = []
+        for line in lines:
+            word, _, rest = line.partition(" ")
+            if word == "focus":
+                self.focus = int(rest)
+            elif word == "z":
+                m = re.match(r"(-?\d+) (\S+) visible=(\d) tabstop=(\d) named=(\d) name=(.*)$",
+                             rest)
+                self.controls.append(ReaderControl(
+                    int(m.group(1)), m.group(2), m.group(3) == "1", m.group(4) == "1",
+                    _unescape(m.group(6)) if m.group(5) == "1" else None))
+            elif word == "value":
+                m = re.match(r"(-?\d+) named=(\d) value=(.*)$", rest)
+                if m.group(2) == "1":
+                    self.control(int(m.group(1))).value = _unescape(m.group(3))
+
+    def control(self, control_id):
+        return next(c for c in self.controls if c.id == control_id)
+
+    def before(self, control_id):
+        """The visible control just above this one in z-order, or None."""
+        above = None
+        for control in self.controls:
+            if control.id == control_id:
+                return above
+            if control.visible:
+                above = control
+        raise KeyError(control_id)
+
+
 class Driver:
     def __init__(self, prefix):
         self._prefix = prefix
@@ -206,6 +257,12 @@ class Driver:
         if code != 0:
             raise AssertionError("window %s is gone" % window)
         return Window(lines)
+
+    def reader(self, window):
+        code, lines = self._run("reader", window)
+        if code != 0:
+            raise AssertionError("window %s is gone" % window)
+        return ReaderView(lines)
 
     def gone(self, window, timeout=0):
         """True once the window has closed, within `timeout` seconds."""

@@ -14,7 +14,10 @@
 //   uidriver select <window> <id> <index>   CB_SETCURSEL, then CBN_SELCHANGE
 //   uidriver tick <window> <id>             BM_CLICK
 //   uidriver click <window> <id>            WM_COMMAND from the button
-//   uidriver key <window> escape|enter      key down and up at the focus
+//   uidriver key <window> escape|enter|tab  key down and up at the focus
+//   uidriver reader <window>
+//       the controls as a screen reader and the tab key meet them
+//       (screen_reader.h)
 //   uidriver close <window>                 WM_CLOSE
 //   uidriver answer <timeout ms> <caption> yes|no|ok|cancel|retry
 //       message <text> of the message box, then presses the button
@@ -29,6 +32,7 @@
 
 #include "output.h"
 #include "remote_combo.h"
+#include "screen_reader.h"
 
 namespace uidriver {
 namespace {
@@ -166,7 +170,15 @@ int Tick(HWND window, int id) {
 }
 
 int Key(HWND window, const wchar_t* key) {
-  const WPARAM virtual_key = std::wcscmp(key, L"enter") == 0 ? VK_RETURN : VK_ESCAPE;
+  const struct {
+    const wchar_t* name;
+    WPARAM code;
+  } keys[] = {{L"enter", VK_RETURN}, {L"escape", VK_ESCAPE}, {L"tab", VK_TAB}};
+  WPARAM virtual_key = 0;
+  for (const auto& k : keys) {
+    if (std::wcscmp(k.name, key) == 0) virtual_key = k.code;
+  }
+  if (virtual_key == 0) return 2;
   GUITHREADINFO info{};
   info.cbSize = sizeof(info);
   HWND target = window;
@@ -215,6 +227,7 @@ int RunOn(HWND window, const std::wstring& command, int argc, wchar_t** args) {
   if (command == L"gone" && argc >= 1)
     return Gone(window, static_cast<DWORD>(ParseNumber(args[0])));
   if (command == L"dump") return Dump(window);
+  if (command == L"reader") return PrintReaderView(window);
   if (command == L"close") return ::PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
   if (command == L"key" && argc >= 1) return Key(window, args[0]);
   if (command == L"click" && argc >= 1) return Click(window, ParseNumber(args[0]));
