@@ -22,6 +22,7 @@ inline constexpr std::uint32_t kDiskFull = 112;                // ERROR_DISK_FUL
 inline constexpr std::uint32_t kInvalidName = 123;             // ERROR_INVALID_NAME
 inline constexpr std::uint32_t kDirNotEmpty = 145;             // ERROR_DIR_NOT_EMPTY
 inline constexpr std::uint32_t kAlreadyExists = 183;           // ERROR_ALREADY_EXISTS
+inline constexpr std::uint32_t kNoData = 232;                  // ERROR_NO_DATA
 inline constexpr std::uint32_t kMoreData = 234;                // ERROR_MORE_DATA
 inline constexpr std::uint32_t kNoMoreItems = 259;             // ERROR_NO_MORE_ITEMS
 inline constexpr std::uint32_t kDirectory = 267;               // ERROR_DIRECTORY

@@ -1,4 +1,4 @@
-// Message boxes, common controls and synthesized input. Dialogs have their own interface.
+// Message boxes, common controls and a synthesized mouse move. Dialogs have their own interface.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +25,6 @@ inline constexpr int kIdYes = 6;
 inline constexpr int kIdNo = 7;
 }  // namespace mb
 
-inline constexpr std::uint16_t kVirtualKeyReturn = 0x0D;
-
 class Ui {
  public:
   virtual ~Ui() = default;
@@ -35,8 +33,6 @@ class Ui {
                          std::uint32_t flags) = 0;
   // InitCommonControlsEx with ICC_STANDARD_CLASSES.
   virtual void InitCommonControls() = 0;
-  // SendInput of one keyboard event (no scan code; KEYEVENTF_KEYUP when key_up).
-  virtual void SendKey(std::uint16_t virtual_key, bool key_up) = 0;
   // SendInput of one relative mouse move by 0, 0.
   virtual void SendMouseMove() = 0;
 };

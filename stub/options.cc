@@ -44,9 +44,10 @@ const Text& RequiredValueAfter(const Context& ctx, const std::vector<Text>& args
 }
 
 void UnknownOption(const Context& ctx, const Text& option) {
-  if (!AttachParentConsole(ctx)) return;
-  WriteConsole(ctx, FormatText(u"\nParameter \"%s\" is not supported!\n", {option}));
-  ReleaseParentConsole(ctx);
+  const ParentConsole console = AttachParentConsole(ctx);
+  if (!console.available()) return;
+  WriteConsole(ctx, console, FormatText(u"\nParameter \"%s\" is not supported!\n", {option}));
+  ReleaseParentConsole(ctx, console);
   ctx.os.process.Exit(exit_code::kDone);
 }
 

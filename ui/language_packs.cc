@@ -128,10 +128,10 @@ std::vector<Text> SelectRequestedLanguagePacks(Context& ctx, const std::vector<T
   };
   for (const Text& entry : requested) {
     if (entry == kAllLanguages || position_of(entry) != -1) continue;
-    if (AttachParentConsole(ctx)) {
-      WriteConsole(ctx, FormatText(u"\nSpecified Language \"%s\" is not supported!\n", {entry}));
-    }
-    ReleaseParentConsole(ctx);
+    const ParentConsole console = AttachParentConsole(ctx);
+    WriteConsole(ctx, console,
+                 FormatText(u"\nSpecified Language \"%s\" is not supported!\n", {entry}));
+    ReleaseParentConsole(ctx, console);
     ctx.os.process.Exit(exit_code::kDone);
   }
 
@@ -164,12 +164,13 @@ void RemoveLanguagePacks(const Context& ctx, int ui_level) {
 
 void ListSupportedLanguages(Context& ctx) {
   RequirePacks(ctx);
-  if (!AttachParentConsole(ctx)) return;
-  WriteConsole(ctx, u"\nSupported languages:\n");
+  const ParentConsole console = AttachParentConsole(ctx);
+  if (!console.available()) return;
+  WriteConsole(ctx, console, u"\nSupported languages:\n");
   for (std::size_t i = 0; i < ctx.Languages.AvailableLanguages.size(); ++i) {
-    WriteConsole(ctx, FormatText(u"- %s\n", {AvailableLanguageTag(ctx, i)}));
+    WriteConsole(ctx, console, FormatText(u"- %s\n", {AvailableLanguageTag(ctx, i)}));
   }
-  ReleaseParentConsole(ctx);
+  ReleaseParentConsole(ctx, console);
   ctx.os.process.Exit(exit_code::kDone);
 }
 

@@ -54,13 +54,9 @@ class FakeUi : public platform::Ui {
   // Runs while each box is up, before it answers (e.g. a Help press).
   std::function<void(const Box&)> while_shown;
   int common_controls_initialised = 0;
-  std::vector<std::pair<std::uint16_t, bool>> keys_sent;  // (virtual key, key up)
   int mouse_moves_sent = 0;
 
   void InitCommonControls() override { ++common_controls_initialised; }
-  void SendKey(std::uint16_t virtual_key, bool key_up) override {
-    keys_sent.emplace_back(virtual_key, key_up);
-  }
   void SendMouseMove() override { ++mouse_moves_sent; }
 
   int MessageBox(platform::WindowId owner, const Text& text, const Text& caption,
@@ -76,22 +72,58 @@ class FakeUi : public platform::Ui {
   }
 };
 
+// A windowed program's console as Windows gives it: none of its own, the
+// parent's once attached (or one it had already), and a standard output
+// handle only where the parent handed one over.
 class FakeConsole : public platform::Console {
  public:
-  // ERROR_INVALID_HANDLE: started without a console, the usual double click.
+  struct Key {
+    std::uint16_t virtual_key;
+    char16_t character;
+    bool operator==(const Key& other) const {
+      return virtual_key == other.virtual_key && character == other.character;
+    }
+  };
+
+  // ERROR_INVALID_HANDLE: started without a console, the usual double click;
+  // ERROR_ACCESS_DENIED: the process has one already (Wine's terminal).
   std::uint32_t attach_error = platform::error::kInvalidHandle;
-  bool reopen_works = true;
-  bool attached = false;
+  // What the parent handed over as standard output: nothing, as for a
+  // windowed program started without redirection.
+  std::uint32_t standard_output_type = platform::file_type::kUnknown;
+  bool standard_output_is_console = false;
+  bool has_console = false;  // the parent's once attached, or its own
   int detached = 0;
-  Text written;
+  Text written;                 // what reached the console's screen
+  Bytes standard_output;        // what reached the standard output handle
+  std::vector<Key> input_keys;  // pressed into the console's input buffer
 
   std::uint32_t AttachParent() override {
-    attached = attach_error == 0 || attach_error == platform::error::kAccessDenied;
+    if (attach_error == 0 || attach_error == platform::error::kAccessDenied) has_console = true;
     return attach_error;
   }
-  bool ReopenStandardOutput() override { return reopen_works; }
-  void Write(const Text& text) override { written += text; }
-  void Detach() override { ++detached; }
+  std::uint32_t StandardOutputType() override { return standard_output_type; }
+  bool StandardOutputIsConsole() override { return has_console && standard_output_is_console; }
+  std::uint32_t WriteStandardOutput(const Bytes& bytes) override {
+    if (standard_output_type == platform::file_type::kUnknown)
+      return platform::error::kInvalidHandle;
+    standard_output.insert(standard_output.end(), bytes.begin(), bytes.end());
+    return 0;
+  }
+  std::uint32_t WriteConsoleText(const Text& text) override {
+    if (!has_console) return platform::error::kInvalidHandle;
+    written += text;
+    return 0;
+  }
+  std::uint32_t WriteConsoleKey(std::uint16_t virtual_key, char16_t character) override {
+    if (!has_console) return platform::error::kInvalidHandle;
+    input_keys.push_back({virtual_key, character});
+    return 0;
+  }
+  void Detach() override {
+    has_console = false;
+    ++detached;
+  }
 };
 
 // An administrator whose token is fully elevated, unless a test says otherwise.

@@ -570,10 +570,6 @@ class GuardedUi final : public platform::Ui, Guard {
     m_.Count("Ui::InitCommonControls");
     inner_.InitCommonControls();
   }
-  void SendKey(std::uint16_t virtual_key, bool key_up) override {
-    m_.Count("Ui::SendKey");
-    inner_.SendKey(virtual_key, key_up);
-  }
   void SendMouseMove() override {
     m_.Count("Ui::SendMouseMove");
     inner_.SendMouseMove();
@@ -592,13 +588,33 @@ class GuardedConsole final : public platform::Console, Guard {
       return *e;
     return inner_.AttachParent();
   }
-  bool ReopenStandardOutput() override {
-    if (m_.Fails("Console::ReopenStandardOutput")) return false;
-    return inner_.ReopenStandardOutput();
+  // GetFileType answers FILE_TYPE_UNKNOWN when it fails, GetConsoleMode false.
+  std::uint32_t StandardOutputType() override {
+    if (m_.Fails("Console::StandardOutputType")) return platform::file_type::kUnknown;
+    return inner_.StandardOutputType();
   }
-  void Write(const Text& text) override {
-    m_.Count("Console::Write");
-    inner_.Write(text);
+  bool StandardOutputIsConsole() override {
+    if (m_.Fails("Console::StandardOutputIsConsole")) return false;
+    return inner_.StandardOutputIsConsole();
+  }
+  // A pipe whose reader has gone (ERROR_NO_DATA), a full disk, a closed handle.
+  std::uint32_t WriteStandardOutput(const Bytes& bytes) override {
+    if (auto e = m_.Fail("Console::WriteStandardOutput",
+                         {error::kNoData, error::kDiskFull, error::kInvalidHandle}))
+      return *e;
+    return inner_.WriteStandardOutput(bytes);
+  }
+  // The console gone (its window closed) or its buffer refused.
+  std::uint32_t WriteConsoleText(const Text& text) override {
+    if (auto e =
+            m_.Fail("Console::WriteConsoleText", {error::kInvalidHandle, error::kNotEnoughMemory}))
+      return *e;
+    return inner_.WriteConsoleText(text);
+  }
+  std::uint32_t WriteConsoleKey(std::uint16_t virtual_key, char16_t character) override {
+    if (auto e = m_.Fail("Console::WriteConsoleKey", {error::kInvalidHandle, error::kAccessDenied}))
+      return *e;
+    return inner_.WriteConsoleKey(virtual_key, character);
   }
   void Detach() override {
     m_.Count("Console::Detach");

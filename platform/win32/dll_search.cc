@@ -23,8 +23,18 @@ constexpr const wchar_t* kLoadedByNameOnOurBehalf[] = {
     // comctl32 (6 through the manifest) draws themed controls:
     L"uxtheme.dll",
     L"dwmapi.dll",  // Vista and 7: the desktop compositor
+    L"winmm.dll",   // sounds of controls and message boxes (delay-loaded)
+    // An accessibility client (a screen reader, the on-screen keyboard)
+    // asking the stub's windows for their objects, which comctl32 6 and
+    // user32 hand over through oleacc, loaded then:
+    L"oleaccrc.dll",  // oleacc's texts of roles and states (not in Wine)
+    L"oleacc.dll",
     // Windows Installer while it installs or removes a package:
-    L"cabinet.dll",   // the packages' cabinets
+    L"cabinet.dll",  // the packages' cabinets
+    // CryptoAPI, checking the signatures of packages and files for them:
+    L"msisip.dll",    // crypt32: a package's signature, by the name registered for .msi files
+    L"cryptnet.dll",  // crypt32: revocation lists and certificates fetched for a chain
+    L"rsaenh.dll",    // advapi32: the hashes' provider, by its registered name on XP and 2003
     L"wintrust.dll",  // signatures of packages and files
     L"crypt32.dll",   // their certificates
     L"sfc.dll",       // XP's protected system files

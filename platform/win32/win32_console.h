@@ -1,4 +1,4 @@
-// The parent's console through kernel32 and the C runtime.
+// The parent's console and the standard output handle through kernel32.
 #pragma once
 
 #include "platform/console.h"
@@ -8,8 +8,11 @@ namespace ombrix::platform::win32 {
 class Win32Console final : public Console {
  public:
   std::uint32_t AttachParent() override;
-  bool ReopenStandardOutput() override;
-  void Write(const Text& text) override;
+  std::uint32_t StandardOutputType() override;
+  bool StandardOutputIsConsole() override;
+  std::uint32_t WriteStandardOutput(const Bytes& bytes) override;
+  std::uint32_t WriteConsoleText(const Text& text) override;
+  std::uint32_t WriteConsoleKey(std::uint16_t virtual_key, char16_t character) override;
   void Detach() override;
 };
 

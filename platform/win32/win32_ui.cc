@@ -21,14 +21,6 @@ void Win32Ui::InitCommonControls() {
   comctl32->InitCommonControlsEx(&controls);
 }
 
-void Win32Ui::SendKey(std::uint16_t virtual_key, bool key_up) {
-  INPUT input = {};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = virtual_key;
-  input.ki.dwFlags = key_up ? KEYEVENTF_KEYUP : 0;
-  ::SendInput(1, &input, sizeof(input));
-}
-
 void Win32Ui::SendMouseMove() {
   INPUT input = {};
   input.type = INPUT_MOUSE;

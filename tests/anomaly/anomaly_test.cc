@@ -401,6 +401,30 @@ const Scenario kScenarios[] = {
      [](Machine& m) { m.fake.console.attach_error = 0; },
      [](const Machine& m) { return m.fake.installer.installs.empty(); },
      [](const Machine& m) { return !m.fake.console.written.empty(); }},
+    {"the supported languages redirected to a file from a console",
+     {u"/supportedlang"},
+     [](Machine& m) {
+       m.fake.console.attach_error = 0;
+       m.fake.console.standard_output_type = platform::file_type::kDisk;
+     },
+     // Nothing reaches the screen, so nothing is typed into its input.
+     [](const Machine& m) {
+       return m.fake.installer.installs.empty() && m.fake.console.written.empty() &&
+              m.fake.console.input_keys.empty();
+     },
+     [](const Machine& m) { return !m.fake.console.standard_output.empty(); }},
+    {"an unsupported language answered on the console",
+     {u"/silent", u"/language", u"xx-XX"},
+     [](Machine& m) { m.fake.console.attach_error = 0; },
+     // At most one Enter, and only into the console the stub attached to
+     // (the fake takes a key only while attached).
+     [](const Machine& m) {
+       return m.fake.installer.installs.empty() && m.fake.console.input_keys.size() <= 1;
+     },
+     [](const Machine& m) {
+       return m.fake.console.input_keys.size() == 1 &&
+              m.fake.console.written.find(u"\"xx-XX\" is not supported!") != Text::npos;
+     }},
     {"the OS requirements message",
      {u"/silent"},
      [](Machine& m) {

@@ -43,6 +43,16 @@ Text FoldedAtoZ(Text text) {
 
 bool IsOption(const Text& arg) { return !arg.empty() && arg[0] == u'/'; }
 
+// A text as the console shows it: each line feed goes out as CR LF.
+Text OnConsole(const Text& text) {
+  Text shown;
+  for (char16_t c : text) {
+    if (c == u'\n') shown += u'\r';
+    shown += c;
+  }
+  return shown;
+}
+
 bool IsUnknownOption(const Text& folded) {
   return IsOption(folded) && std::find(std::begin(kKnownOptions), std::end(kKnownOptions),
                                        folded) == std::end(kKnownOptions);
@@ -186,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.find(u"Supported languages:") != Text::npos && Given(folded, u"/supportedlang");
     const bool refused = std::any_of(folded.begin() + 1, folded.end(), [&](const Text& arg) {
       return IsUnknownOption(arg) &&
-             out.find(u"Parameter \"" + arg + u"\" is not supported!") != Text::npos;
+             out.find(u"Parameter \"" + OnConsole(arg) + u"\" is not supported!") != Text::npos;
     });
     if (!listed && !refused) __builtin_trap();
     return 0;

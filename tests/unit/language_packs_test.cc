@@ -151,16 +151,19 @@ TEST_F(LanguagePacksTest, UnsupportedLanguageEndsTheRun) {
     fake.console.written.clear();
     EXPECT_EQ(ExitOf([&] { SelectRequestedLanguagePacks(ctx, requested); }), exit_code::kDone);
     EXPECT_EQ(fake.console.written,
-              u"\n\nSpecified Language \"" + requested.back() + u"\" is not supported!\n");
+              u"\r\n\r\nSpecified Language \"" + requested.back() + u"\" is not supported!\r\n");
   }
   EXPECT_TRUE(fake.files.FilesIn(fake.files.temp_path).empty());
-  EXPECT_EQ(fake.ui.keys_sent.size(), 6u);
+  EXPECT_EQ(fake.console.input_keys.size(), 3u);
+  EXPECT_EQ(fake.console.detached, 3);
 
+  // Without a console nothing is written, left or typed.
   fake.console.attach_error = platform::error::kInvalidHandle;
   fake.console.written.clear();
   EXPECT_EQ(ExitOf([&] { SelectRequestedLanguagePacks(ctx, {u"fr-FR"}); }), exit_code::kDone);
   EXPECT_EQ(fake.console.written, u"");
-  EXPECT_EQ(fake.console.detached, 4);
+  EXPECT_EQ(fake.console.input_keys.size(), 3u);
+  EXPECT_EQ(fake.console.detached, 3);
 }
 
 // No carried pack is fatal for every caller, console or not.
@@ -195,8 +198,10 @@ TEST_F(LanguagePacksTest, ListSupportedLanguages) {
   EXPECT_EQ(fake.console.written, u"");
   fake.console.attach_error = platform::error::kAccessDenied;
   EXPECT_EQ(ExitOf([&] { ListSupportedLanguages(ctx); }), exit_code::kDone);
-  EXPECT_EQ(fake.console.written, u"\n\nSupported languages:\n- de-DE\n- es-ES\n");
-  EXPECT_EQ(fake.ui.keys_sent.size(), 2u);
+  EXPECT_EQ(fake.console.written, u"\r\n\r\nSupported languages:\r\n- de-DE\r\n- es-ES\r\n");
+  // A console the stub had already is not its to leave or type into.
+  EXPECT_TRUE(fake.console.input_keys.empty());
+  EXPECT_EQ(fake.console.detached, 0);
 }
 
 // Installed packs are removed at the given level, which is restored afterwards.

@@ -110,17 +110,27 @@ TEST(OptionsTest, UnknownOption) {
   FakeRun console({u"/FOO@[", u"/silent"});
   console.fake.console.attach_error = 0;
   EXPECT_EQ(console.ExitOf([&] { ParseOptions(console.ctx); }), exit_code::kDone);
-  EXPECT_EQ(console.fake.console.written, u"\n\nParameter \"/foo@[\" is not supported!\n");
+  EXPECT_EQ(console.fake.console.written, u"\r\n\r\nParameter \"/foo@[\" is not supported!\r\n");
   EXPECT_EQ(console.fake.console.detached, 1);
-  ASSERT_EQ(console.fake.ui.keys_sent.size(), 2u);
-  EXPECT_EQ(console.fake.ui.keys_sent[0], std::make_pair(std::uint16_t{0x0D}, false));
-  EXPECT_EQ(console.fake.ui.keys_sent[1], std::make_pair(std::uint16_t{0x0D}, true));
+  EXPECT_EQ(console.fake.console.input_keys.size(), 1u);
   EXPECT_TRUE(console.ctx.Options.Silent.empty());
 
   FakeRun wine_terminal({u"/silent:1"});
   wine_terminal.fake.console.attach_error = platform::error::kAccessDenied;  // already attached
   EXPECT_EQ(wine_terminal.ExitOf([&] { ParseOptions(wine_terminal.ctx); }), exit_code::kDone);
-  EXPECT_EQ(wine_terminal.fake.console.written, u"\n\nParameter \"/silent:1\" is not supported!\n");
+  EXPECT_EQ(wine_terminal.fake.console.written,
+            u"\r\n\r\nParameter \"/silent:1\" is not supported!\r\n");
+
+  // Redirected, the reply follows the redirection, and keeps what is beyond
+  // Latin-1 (the folding leaves it as it is).
+  FakeRun to_file({u"/F\u00d6\u0151"});
+  to_file.fake.console.attach_error = 0;
+  to_file.fake.console.standard_output_type = platform::file_type::kDisk;
+  EXPECT_EQ(to_file.ExitOf([&] { ParseOptions(to_file.ctx); }), exit_code::kDone);
+  EXPECT_EQ(std::string(to_file.fake.console.standard_output.begin(),
+                        to_file.fake.console.standard_output.end()),
+            u8"\r\n\r\nParameter \"/f\u00d6\u0151\" is not supported!\r\n");
+  EXPECT_TRUE(to_file.fake.console.written.empty());
 
   FakeRun no_console({u"/foo", u"/silent"});
   EXPECT_EQ(no_console.ExitOf([&] { ParseOptions(no_console.ctx); }), std::nullopt);

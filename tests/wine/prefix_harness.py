@@ -295,6 +295,21 @@ class Prefix:
             return Result(proc.returncode, text)
         return self.run_windows(self.windows_path(exe), *args, timeout=timeout, debug=debug)
 
+    def run_without_console(self, exe, *args, timeout=180):
+        """Runs a windowed program straight from Linux, with no terminal and
+        no console program between, as a desktop launcher starts it: it has
+        no console to attach to. The output goes to a file, which a server
+        this wine starts cannot hold open; only the low 8 bits of the exit
+        code reach us."""
+        self.wait_server()
+        with tempfile.TemporaryFile(dir=self.path) as out:
+            proc = finished(self.command(["wine", exe] + list(args)), env=self.env(),
+                            stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                            timeout=scaled(timeout))
+            out.seek(0)
+            text = out.read().decode("utf-8", "replace").replace("\r", "")
+        return Result(proc.returncode, text)
+
     def run_windows(self, program, *args, timeout=180, debug=None):
         """Runs a Windows program by Windows name or path (regedit,
         C:\\windows\\system32\\msiexec.exe, ...) through the runner, and returns its

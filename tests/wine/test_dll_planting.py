@@ -12,13 +12,16 @@ import unittest
 import prefix_harness as harness
 
 # The DLLs the stub loads at run time, some that msi.dll, comctl32 6 and the
-# shell load in turn, and some that they load by name while they work.
+# shell load in turn, and some that they load by name while they work (oleacc
+# for an accessibility client, CryptoAPI's for the signatures).
+# Not oleaccrc.dll: Wine has none, so there is no system copy to load first.
 # Not version.dll: Wine's own user32 imports it (Windows' does not), so Wine's
 # loader takes a planted copy for any program importing user32 before that
 # program's first instruction.
 PLANTED = ("msi.dll", "comctl32.dll", "uxtheme.dll", "wtsapi32.dll", "cabinet.dll",
            "wintrust.dll", "crypt32.dll", "mspatcha.dll", "odbc32.dll", "odbccp32.dll", "sxs.dll",
-           "sfc.dll", "srclient.dll", "userenv.dll", "dwmapi.dll", "apphelp.dll", "propsys.dll")
+           "sfc.dll", "srclient.dll", "userenv.dll", "dwmapi.dll", "apphelp.dll", "propsys.dll",
+           "winmm.dll", "oleacc.dll", "msisip.dll", "cryptnet.dll", "rsaenh.dll")
 TAG = "AFFILIATEID=1234&AFFILIATEIDFLAGS=77"
 COMMON_CONTROLS_6 = (r"^c:\\windows\\winsxs\\"
                      r"x86_microsoft\.windows\.common-controls_6595b64144ccf1df_6\.")

@@ -1,10 +1,14 @@
 """Start-up of the real stub: single instance and console requests."""
 
+import os
 import re
 import time
 import unittest
 
+
 import prefix_harness as harness
+import uidriver
+from test_prepare_stub import tagged_stub
 
 
 class StartupTest(unittest.TestCase):
@@ -38,14 +42,45 @@ class StartupTest(unittest.TestCase):
         self.assertEqual(result.code, 0, result.output)
         self.assertIn('\nParameter "/foo" is not supported!\n', result.output)
 
+    def test_unknown_option_answered_into_a_pipe_whole(self):
+        """A console program whose output is piped (the runner) starts the
+        stub: the answer follows the pipe, as UTF-8, past Latin-1."""
+        p = harness.Prefix(self)
+        result = p.run(harness.stub(), "/FO\u00d6\u0151\u4e2d")
+        self.assertEqual(result.code, 0, result.output)
+        self.assertIn('\nParameter "/fo\u00d6\u0151\u4e2d" is not supported!\n', result.output)
+
     def test_unknown_option_without_a_console_is_ignored(self):
         p = harness.Prefix(self)
-        result = p.run(harness.stub(), "/foo", "/silent")
+        result = p.run_without_console(harness.stub(), "/foo", "/silent")
         self.assertEqual(result.code, 0, result.output)
         self.assertNotIn("not supported", result.output)
         # The run went on and installed the product.
         self.assertEqual(p.reg_get(r"HKLM\Software\OmbrixTest\BasePackage", "LANGSTRING"),
                          "silent")
+
+    def test_unsupported_language_without_a_console_types_nothing(self):
+        """Started with no console, an unsupported /language ends without a key
+        pressed anywhere: the focused Notepad gets only what the user types.
+        The user's keys before and after fence the run in, as the keyboard
+        delivers them in order."""
+        _, p, driver = uidriver.fresh_screen(self)
+        stub = tagged_stub(p)
+        uidriver.start(p, os.path.join(p.drive_c, "windows", "system32", "notepad.exe"))
+        window = driver.wait_window(window_class="Notepad")
+
+        def typed(dump):
+            return next(c.text for c in dump.controls.values() if c.window_class.lower() == "edit")
+
+        driver.type(window, "a")
+        seen = driver.settle(window, lambda dump: typed(dump) == "a")
+        self.assertEqual(typed(seen), "a", "the user's keys reach Notepad")
+        result = p.run_without_console(stub, "/silent", "/language", "xx-XX")
+        self.assertEqual(result.code, 0, result.output)
+        driver.type(window, "b")
+        seen = driver.settle(window, lambda dump: typed(dump).endswith("b"))
+        self.assertEqual(typed(seen), "ab")
+        self.assertIsNone(p.reg_values(r"HKLM\Software\OmbrixTest\BasePackage"))
 
 
 if __name__ == "__main__":

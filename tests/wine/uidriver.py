@@ -281,6 +281,10 @@ class Driver:
     def key(self, window, key):
         self._check(self._run("key", window, key), "key")
 
+    def type(self, window, text):
+        """Types `text` into the window, brought to the front, as the keyboard would."""
+        self._check(self._run("type", window, text), "type")
+
     def close(self, window):
         self._check(self._run("close", window), "close")
 

@@ -18,6 +18,9 @@
 //   uidriver reader <window>
 //       the controls as a screen reader and the tab key meet them
 //       (screen_reader.h)
+//   uidriver type <window> <text>           brings the window to the front and
+//       types the text there through SendInput, as the keyboard would (exit 3:
+//       the window did not come to the front)
 //   uidriver close <window>                 WM_CLOSE
 //   uidriver answer <timeout ms> <caption> yes|no|ok|cancel|retry
 //       message <text> of the message box, then presses the button
@@ -191,6 +194,23 @@ int Key(HWND window, const wchar_t* key) {
   return 0;
 }
 
+int Type(HWND window, const wchar_t* text) {
+  ::SetForegroundWindow(window);
+  if (::GetForegroundWindow() != window) return 3;
+  std::vector<INPUT> keys;
+  for (const wchar_t* c = text; *c != L'\0'; ++c) {
+    for (const DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+      INPUT key{};
+      key.type = INPUT_KEYBOARD;
+      key.ki.wScan = *c;
+      key.ki.dwFlags = KEYEVENTF_UNICODE | up;
+      keys.push_back(key);
+    }
+  }
+  const UINT count = static_cast<UINT>(keys.size());
+  return ::SendInput(count, keys.data(), sizeof(INPUT)) == count ? 0 : 1;
+}
+
 int Gone(HWND window, DWORD timeout_ms) {
   const DWORD start = ::GetTickCount();
   while (::IsWindow(window) && ::IsWindowVisible(window)) {
@@ -230,6 +250,7 @@ int RunOn(HWND window, const std::wstring& command, int argc, wchar_t** args) {
   if (command == L"reader") return PrintReaderView(window);
   if (command == L"close") return ::PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
   if (command == L"key" && argc >= 1) return Key(window, args[0]);
+  if (command == L"type" && argc >= 1) return Type(window, args[0]);
   if (command == L"click" && argc >= 1) return Click(window, ParseNumber(args[0]));
   if (command == L"tick" && argc >= 1) return Tick(window, ParseNumber(args[0]));
   if (command == L"select" && argc >= 2)
