@@ -1,7 +1,5 @@
 #include "install/installed_version.h"
 
-#include <functional>
-
 #include "core/exit_codes.h"
 #include "core/failure.h"
 #include "install/registry_string.h"
@@ -9,6 +7,7 @@
 #include "platform/error_codes.h"
 #include "platform/fake/fake_util.h"
 #include "tests/unit/install_fixture.h"
+#include "tests/unit/rewritten_registry.h"
 
 namespace ombrix {
 namespace {
@@ -252,51 +251,6 @@ TEST_F(InstallTest, ReadRegistryStringStaysInsideTheData) {
   EXPECT_EQ(fake.registry.OpenKeyCount(), 0u);
 }
 
-// The registry as it answers while another program rewrites a value:
-// `rewrite` runs after each size query, before the read that follows it.
-class RewrittenBetweenQueries : public platform::Registry {
- public:
-  RewrittenBetweenQueries(platform::Registry& registry, std::function<void()> rewrite)
-      : registry_(registry), rewrite_(std::move(rewrite)) {}
-  std::uint32_t OpenKey(RegRoot root, const Text& path, std::uint32_t access,
-                        platform::RegHandle* key) override {
-    return registry_.OpenKey(root, path, access, key);
-  }
-  std::uint32_t CreateKey(RegRoot root, const Text& path, std::uint32_t access,
-                          platform::RegHandle* key) override {
-    return registry_.CreateKey(root, path, access, key);
-  }
-  std::uint32_t OpenSubKey(platform::RegHandle parent, const Text& path, std::uint32_t access,
-                           platform::RegHandle* key) override {
-    return registry_.OpenSubKey(parent, path, access, key);
-  }
-  std::uint32_t QueryValue(platform::RegHandle key, const Text& name, std::uint32_t* type,
-                           std::uint8_t* data, std::uint32_t* size) override {
-    const std::uint32_t result = registry_.QueryValue(key, name, type, data, size);
-    if (data == nullptr) rewrite_();
-    return result;
-  }
-  std::uint32_t SetValue(platform::RegHandle key, const Text& name, std::uint32_t type,
-                         const std::uint8_t* data, std::uint32_t size) override {
-    return registry_.SetValue(key, name, type, data, size);
-  }
-  std::uint32_t DeleteValue(platform::RegHandle key, const Text& name) override {
-    return registry_.DeleteValue(key, name);
-  }
-  std::uint32_t DeleteKey(platform::RegHandle key, const Text& subkey) override {
-    return registry_.DeleteKey(key, subkey);
-  }
-  std::uint32_t EnumKey(platform::RegHandle key, std::uint32_t index, std::uint32_t capacity,
-                        Text* name) override {
-    return registry_.EnumKey(key, index, capacity, name);
-  }
-  void CloseKey(platform::RegHandle key) override { registry_.CloseKey(key); }
-
- private:
-  platform::Registry& registry_;
-  std::function<void()> rewrite_;
-};
-
 // A text rewritten between the size query and the read is taken as the
 // read finds it: shorter, still a text; of another type or longer, no text.
 TEST_F(InstallTest, ReadRegistryStringTakesTheValueAsReadNotAsSized) {
@@ -312,14 +266,10 @@ TEST_F(InstallTest, ReadRegistryStringTakesTheValueAsReadNotAsSized) {
   };
   for (const auto& c : cases) {
     fake.registry.SetString(RegRoot::LocalMachine, u"Software\\Test", u"V", u"abc");
-    RewrittenBetweenQueries registry(ctx.os.registry, [&] {
+    test::RewrittenBetweenQueries registry(ctx.os.registry, [&] {
       fake.registry.SetValue(RegRoot::LocalMachine, u"Software\\Test", u"V", c.type, c.data);
     });
-    platform::Platform& os = ctx.os;
-    platform::Platform racing{registry,    os.files,  os.resources, os.installer, os.system,
-                              os.process,  os.ui,     os.console,   os.security,  os.library,
-                              os.services, os.shell,  os.com,       os.scheduler, os.sessions,
-                              os.windows,  os.dialogs};
+    platform::Platform racing = test::WithRegistry(ctx.os, registry);
     Context racing_ctx(racing);
     Text value = u"unchanged";
     EXPECT_EQ(ReadRegistryString(racing_ctx, u"Software\\Test", u"V", &value), c.text.has_value())
