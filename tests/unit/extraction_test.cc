@@ -363,7 +363,8 @@ struct PackageCacheTest : testing::Test {
 // The machine-wide folder first, hidden and system, found again as it was
 // on a second call. The user's roaming folder without administrator rights;
 // with them, which the user may point anywhere, the run's own temporary
-// folder in its place.
+// folder in its place. Asking for the user's folder first leaves the
+// machine-wide one as it is.
 TEST_F(PackageCacheTest, FolderChoiceAndAttributes) {
   constexpr std::uint32_t kHiddenSystem = 0x2 | 0x4 | 0x10;
   HeldFolder folder;
@@ -383,6 +384,8 @@ TEST_F(PackageCacheTest, FolderChoiceAndAttributes) {
   EXPECT_EQ(PackageCacheFolder(unelevated.ctx, true, &folder), 0);
   EXPECT_EQ(folder.Path, kUserCache);
   EXPECT_EQ(unelevated.fake.files.DirectoryAttributes(kUserCache), kHiddenSystem);
+  EXPECT_EQ(PackageCacheFolder(unelevated.ctx, false, &folder), 0);
+  EXPECT_EQ(folder.Path, kCommonCache);
 }
 
 // An elevated run uses a machine folder found in place only when no one but

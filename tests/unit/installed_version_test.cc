@@ -7,6 +7,7 @@
 #include "platform/error_codes.h"
 #include "platform/fake/fake_util.h"
 #include "tests/unit/install_fixture.h"
+#include "tests/unit/rewritten_registry.h"
 
 namespace ombrix {
 namespace {
@@ -247,6 +248,34 @@ TEST_F(InstallTest, ReadRegistryStringStaysInsideTheData) {
   }
   Text value;
   EXPECT_FALSE(ReadRegistryString(ctx, u"Software\\Missing", u"V", &value));
+  EXPECT_EQ(fake.registry.OpenKeyCount(), 0u);
+}
+
+// A text rewritten between the size query and the read is taken as the
+// read finds it: shorter, still a text; of another type or longer, no text.
+TEST_F(InstallTest, ReadRegistryStringTakesTheValueAsReadNotAsSized) {
+  struct Case {
+    std::uint32_t type;
+    Bytes data;
+    std::optional<Text> text;
+  } cases[] = {
+      {platform::reg::kSz, {'x', 0}, Text(u"x")},
+      {platform::reg::kExpandSz, {'%', 0, 'X', 0, '%', 0, 0, 0}, std::nullopt},
+      {platform::reg::kBinary, {'a', 0, 'b', 0, 'c', 0, 0, 0}, std::nullopt},
+      {platform::reg::kSz, {'a', 0, 'b', 0, 'c', 0, 'd', 0, 'e', 0, 0, 0}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    fake.registry.SetString(RegRoot::LocalMachine, u"Software\\Test", u"V", u"abc");
+    test::RewrittenBetweenQueries registry(ctx.os.registry, [&] {
+      fake.registry.SetValue(RegRoot::LocalMachine, u"Software\\Test", u"V", c.type, c.data);
+    });
+    platform::Platform racing = test::WithRegistry(ctx.os, registry);
+    Context racing_ctx(racing);
+    Text value = u"unchanged";
+    EXPECT_EQ(ReadRegistryString(racing_ctx, u"Software\\Test", u"V", &value), c.text.has_value())
+        << c.type;
+    EXPECT_EQ(value, c.text.value_or(u"unchanged")) << c.type;
+  }
   EXPECT_EQ(fake.registry.OpenKeyCount(), 0u);
 }
 

@@ -186,8 +186,12 @@ TEST_F(InstallerRunTest, PacksThenBaseWithLogs) {
   ctx.Options.LanguagePackProperties = u"X=1 ";
   ctx.Options.LanguagePackLog = u"lp.log";
   ctx.Options.BasePackageLog = u"lp.log";
+  // The base package finds this run's session marked as it installs.
+  std::vector<bool> marked;
+  fake.installer.before_install = [&](const Text&) { marked.push_back(CurSidSet()); };
   EXPECT_EQ(Install(), std::nullopt);
   EXPECT_EQ(Installed(), (std::vector<Bytes>{kGerman, kSpanish, kBase}));
+  EXPECT_EQ(marked, (std::vector<bool>{false, false, true}));
   EXPECT_EQ(fake.installer.installs[0].properties, u"X=1  ALLUSERS=1");
   EXPECT_EQ(fake.installer.installs[1].properties, u"X=1  ALLUSERS=1");
   ASSERT_EQ(fake.installer.logs.size(), 2u);

@@ -2,6 +2,7 @@
 
 #include "platform/fake/fake_util.h"
 #include "tests/unit/install_fixture.h"
+#include "tests/unit/rewritten_registry.h"
 
 namespace ombrix {
 namespace {
@@ -143,6 +144,30 @@ TEST_F(PackageFilePendingRenameTest, AnswersFalse) {
   Pending(platform::reg::kMultiSz, Utf16({u"\\??\\C:\\a\\Kelvane.exe", u""}));
   fake.installer.fail_open_database = true;
   EXPECT_FALSE(Check()) << "unreadable package";
+}
+
+// A value rewritten between its size query and its read is taken as the
+// read finds it: a list still, or of another type, nothing.
+TEST_F(PackageFilePendingRenameTest, ValueRewrittenBetweenItsQueries) {
+  struct Case {
+    const char* what;
+    std::uint32_t type;
+    bool found;
+  } cases[] = {
+      {"a list", platform::reg::kMultiSz, true},
+      {"a text", platform::reg::kSz, false},
+      {"binary", platform::reg::kBinary, false},
+  };
+  for (const auto& c : cases) {
+    Pending(platform::reg::kMultiSz, Utf16({u"\\??\\C:\\a\\another-file.dll", u"", u""}));
+    test::RewrittenBetweenQueries registry(ctx.os.registry, [&] {
+      Pending(c.type, Utf16({u"\\??\\C:\\a\\Kelvane.exe", u"", u""}));
+    });
+    platform::Platform racing = test::WithRegistry(ctx.os, registry);
+    Context racing_ctx(racing);
+    EXPECT_EQ(PackageFilePendingRename(racing_ctx, kPackagePath), c.found) << c.what;
+  }
+  EXPECT_EQ(fake.registry.OpenKeyCount(), 0u);
 }
 
 // A terminator-less value still counts its last entry, down to a value of

@@ -450,6 +450,7 @@ cp signed.exe ./--odd.exe
 out=$("$tool" read a.exe b.exe 2>/dev/null) || fail "read of two files"
 [ "$out" = "a.exe: $tag_a"$'\n'"b.exe: $tag_b" ] || fail "read of two files printed '$out'"
 "$tool" read a.exe signed.exe b.exe >/dev/null 2>&1; [ $? -eq 7 ] || fail "read of three: not the untagged file's 7"
+"$tool" read a.exe notpe.exe signed.exe >/dev/null 2>&1; [ $? -eq 3 ] || fail "read of three: not the first failing file's 3"
 rm -rf stdin-copies && mkdir stdin-copies
 printf 's.exe\t%s\n' "$tag_a" | "$tool" write --batch - --out-dir stdin-copies signed.exe >/dev/null ||
   fail "list from standard input"
