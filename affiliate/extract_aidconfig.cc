@@ -25,6 +25,11 @@ bool ReadOwnTag(const Context& ctx, Text* property_text) {
   }
   TagExtractor extractor(ctx.os.files);
   if (!extractor.MapFile(path)) {
+    // Started by a path this session does not see: the first process read it.
+    if (const auto& handed = ctx.Relaunch.HandedOn.Tag) {
+      *property_text = PropertyTextFromTag(handed->data(), handed->size());
+      return true;
+    }
     ShowNoAidConfigWarning(ctx, u"extract_aidconfig1", path);
     return false;
   }
@@ -43,6 +48,20 @@ bool ReadOwnTag(const Context& ctx, Text* property_text) {
 }
 
 }  // namespace
+
+std::optional<std::vector<std::uint8_t>> ReadTagText(const Context& ctx, const Text& path,
+                                                     std::size_t most_bytes) {
+  TagExtractor extractor(ctx.os.files);
+  std::int32_t size = 0;
+  if (!extractor.MapFile(path) || !extractor.ReadTag(&size, nullptr) || size < 1 ||
+      static_cast<std::size_t>(size) - 1 > most_bytes) {
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> tag(static_cast<std::size_t>(size));
+  if (!extractor.ReadTag(&size, tag.data())) return std::nullopt;
+  tag.pop_back();
+  return tag;
+}
 
 void ShowNoAidConfigWarning(const Context& ctx, const Text& caption, const Text& file_name) {
   const std::uint32_t last_error = ctx.os.process.LastError();

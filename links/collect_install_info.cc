@@ -10,6 +10,7 @@
 #include "core/text_edits.h"
 #include "links/encodings.h"
 #include "links/machine_id_library.h"
+#include "links/product_file.h"
 #include "links/system_facts.h"
 #include "ombrix/build_settings.h"
 #include "platform/error_codes.h"
@@ -188,14 +189,6 @@ void CollectInstallationId(Collection& c) {
   if (found) c.info.Value(LinkParam::ObIgHash) = EncodeBase64(GuidBytes(guid));
 }
 
-// The folder of a module path as _wsplitpath_s gives drive and directory.
-Text FolderOf(const Text& path) {
-  const std::size_t slash = path.find_last_of(u"\\/");
-  if (slash != Text::npos) return path.substr(0, slash + 1);
-  if (path.size() >= 2 && path[1] == u':') return path.substr(0, 2);
-  return Text();
-}
-
 void CollectProductWord(Collection& c) {
   InstallInfo& info = c.info;
   if (!info.ProductWord.empty()) {
@@ -203,16 +196,9 @@ void CollectProductWord(Collection& c) {
     info.Value(LinkParam::ObProduct) = EscapeValue(info.ProductWord);
     return;
   }
-  platform::FileSystem& files = c.ctx.os.files;
-  const Text file = FolderOf(files.ModuleFileName(kMaxPath)) + u"OBProduct.dat";
-  Text value;
-  if (files.GetPrivateProfileString(u"VersionInfo", u"OBAppId", u"", kMaxPath, file, &value) > 0) {
-    info.Value(LinkParam::ObProduct) = LowerEscaped(value);
-  }
-  if (files.GetPrivateProfileString(u"VersionInfo", u"OBAppMode", u"", kMaxPath, file, &value) >
-      0) {
-    info.Value(LinkParam::ObAppId) = EscapeValue(value);
-  }
+  const ProductFileValues values = ReadProductFile(c.ctx);
+  if (!values.AppId.empty()) info.Value(LinkParam::ObProduct) = LowerEscaped(values.AppId);
+  if (!values.AppMode.empty()) info.Value(LinkParam::ObAppId) = EscapeValue(values.AppMode);
 }
 
 // A session identifier of the running product generation, else one left in

@@ -43,9 +43,10 @@ void RecordSession(const Context& ctx) {
   Text download;
   const Text module = ctx.os.files.ModuleFileName(platform::file::kMaxPath);
   if (!module.empty()) {
-    if (const auto written = ctx.os.files.LastWriteTime(module)) {
-      download = SessionTimeText(*written);
-    }
+    auto written = ctx.os.files.LastWriteTime(module);
+    // Started by a path this session does not see: the first process read it.
+    if (!written) written = ctx.Relaunch.HandedOn.Written;
+    if (written) download = SessionTimeText(*written);
   }
   const Text install = SessionTimeText(ctx.os.system.GetSystemTime());
 

@@ -22,6 +22,11 @@ inline constexpr std::uint32_t kAttributeSystem = 0x4;
 inline constexpr std::uint32_t kAttributeDirectory = 0x10;
 inline constexpr std::uint32_t kAttributeNormal = 0x80;
 inline constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFF;
+// GetDriveTypeW's answers the stub tells apart.
+inline constexpr std::uint32_t kDriveUnknown = 0;
+inline constexpr std::uint32_t kDriveNoRootDir = 1;
+inline constexpr std::uint32_t kDriveFixed = 3;
+inline constexpr std::uint32_t kDriveRemote = 4;
 inline constexpr int kCsidlAppData = 0x1A;
 inline constexpr int kCsidlCommonAppData = 0x23;
 // MAX_PATH - 14: the longest folder GetTempFileNameW accepts, so that the
@@ -126,6 +131,20 @@ class FileSystem {
   virtual bool DeleteFile(const Text& path) = 0;
   // GetFileAttributesExW's last-write time as UTC calendar time.
   virtual std::optional<SystemTime> LastWriteTime(const Text& path) = 0;
+
+  // Drive letters. A letter the user's logon session defined (a network
+  // drive, a SUBST letter) is that session's own: a process of an elevated
+  // token, or of another account, runs in another one and does not see it.
+  // QueryDosDeviceW of the device "X:": the first target, "\??\C:\dir"
+  // for a SUBST letter, "\Device\..." otherwise. 0 or the Win32 error.
+  virtual std::uint32_t QueryDosDevice(const Text& device, Text* target) = 0;
+  // GetDriveTypeW of the root "X:\": one of the file::kDrive values, or another.
+  virtual std::uint32_t DriveType(const Text& root) = 0;
+  // WNetGetUniversalNameW (mpr.dll, UNIVERSAL_NAME_INFO_LEVEL): the UNC form
+  // of a path on a network drive. 0 or the Win32 error (ERROR_NOT_CONNECTED
+  // for a path on no network drive, ERROR_NOT_SUPPORTED where the network
+  // provider has no UNC names).
+  virtual std::uint32_t UniversalName(const Text& path, Text* unc) = 0;
 
   // GetPrivateProfileStringW into `capacity` characters: its result (the length copied).
   virtual std::uint32_t GetPrivateProfileString(const Text& section, const Text& key,

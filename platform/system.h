@@ -91,8 +91,9 @@ class System {
   virtual std::optional<Guid> CreateGuid() = 0;
   // FormatMessageW from the system for that number; nullopt on failure.
   virtual std::optional<Text> SystemMessage(std::uint32_t number) = 0;
-  // The running executable's fixed file version (dwFileVersionMS, LS);
-  // nullopt when it has no readable version resource.
+  // The running executable's fixed file version (dwFileVersionMS, LS), read
+  // from the loaded image's version resource (VerQueryValueW), so that no
+  // path of the file is opened; nullopt when it has none.
   virtual std::optional<std::pair<std::uint32_t, std::uint32_t>> ModuleFileVersion() = 0;
 };
 

@@ -5,8 +5,10 @@
 #include "links/pages.h"
 #include "platform/error_codes.h"
 #include "platform/files.h"
+#include "stub/handed_on.h"
 #include "stub/relaunch_marker.h"
 #include "stub/relaunch_parameters.h"
+#include "stub/relaunch_path.h"
 #include "stub/rights.h"
 #include "ui/message_boxes.h"
 #include "ui/small_dialogs.h"
@@ -30,8 +32,12 @@ constexpr char16_t kReasonElevationDeclined[] = u"uac";
 }
 
 [[noreturn]] void RelaunchElevated(Context& ctx) {
-  const Text parameters = RelaunchMarker(ctx) + u" " + RelaunchParameters(ctx.Arguments);
-  const Text program = ctx.os.files.ModuleFileName(platform::file::kMaxPath);
+  const Text module = ctx.os.files.ModuleFileName(platform::file::kMaxPath);
+  const RelaunchPath path = ElevatedSessionPath(ctx, module);
+  // Where the copy may not open its own file, it gets what it reads there.
+  const HandedOnFacts facts = path.Seen ? HandedOnFacts() : ReadHandedOnFacts(ctx, module);
+  const Text parameters = RelaunchMarker(facts) + u" " + RelaunchParameters(ctx.Arguments);
+  const Text& program = path.Program;
   // The last input event then belongs to this process, which lets the
   // elevation prompt come to the front instead of waiting in the taskbar.
   ctx.os.ui.SendMouseMove();

@@ -40,6 +40,7 @@ bool UacEnabled(const Context& ctx) {
   return value != 0;
 }
 
+// Where the linked token cannot be read, the prompt may still help.
 bool LinkedTokenEnablesAdministrators(const Context& ctx) {
   std::uint32_t attributes = 0;
   if (ctx.os.security.LinkedTokenAdministrators(&attributes) != 0) return true;

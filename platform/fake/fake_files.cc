@@ -103,8 +103,67 @@ Text FakeFileSystem::NameKey(const Text& path) const {
   return key;
 }
 
+const FakeFileSystem::DriveLetter* FakeFileSystem::SessionLetterOf(const Text& path) const {
+  if (path.size() < 2 || path[1] != u':') return nullptr;
+  auto it = drive_letters_.find(Folded(path.substr(0, 2)));
+  return it == drive_letters_.end() ? nullptr : &it->second;
+}
+
+Text FakeFileSystem::OffSessionLetters(Text literal) const {
+  // A SUBST letter may lead onto another session letter.
+  for (int hop = 0; hop < 8; ++hop) {
+    const DriveLetter* letter = SessionLetterOf(literal);
+    if (letter == nullptr) return literal;
+    if (elevated_session) return u"<unseen>\\" + literal;
+    Text base = letter->leads_to;
+    while (!base.empty() && base.back() == u'\\') base.pop_back();
+    literal = Literal(base + literal.substr(2));
+  }
+  return literal;
+}
+
+void FakeFileSystem::AddNetworkDrive(const Text& letter, const Text& share, bool has_unc) {
+  DriveLetter drive;
+  drive.device = u"\\Device\\LanmanRedirector\\;" + letter + u"0000000000012345" + share.substr(1);
+  if (has_unc) drive.share = share;
+  drive.leads_to = share;
+  drive_letters_[Folded(letter)] = drive;
+}
+
+void FakeFileSystem::AddSubst(const Text& letter, const Text& target) {
+  DriveLetter drive;
+  const bool share = target.rfind(u"\\\\", 0) == 0;
+  drive.device = share ? u"\\??\\UNC\\" + target.substr(2) : u"\\??\\" + target;
+  drive.type = platform::file::kDriveFixed;
+  drive.leads_to = target;
+  drive_letters_[Folded(letter)] = drive;
+}
+
+std::uint32_t FakeFileSystem::QueryDosDevice(const Text& device, Text* target) {
+  const DriveLetter* letter = SessionLetterOf(device);
+  if (letter != nullptr && elevated_session) return platform::error::kFileNotFound;
+  *target = letter != nullptr ? letter->device : u"\\Device\\HarddiskVolume2";
+  return 0;
+}
+
+std::uint32_t FakeFileSystem::DriveType(const Text& root) {
+  const DriveLetter* letter = SessionLetterOf(root);
+  if (letter == nullptr) return platform::file::kDriveFixed;
+  return elevated_session ? platform::file::kDriveNoRootDir : letter->type;
+}
+
+std::uint32_t FakeFileSystem::UniversalName(const Text& path, Text* unc) {
+  const DriveLetter* letter = SessionLetterOf(path);
+  if (letter == nullptr || elevated_session || letter->type != platform::file::kDriveRemote) {
+    return platform::error::kNotConnected;
+  }
+  if (letter->share.empty()) return platform::error::kNotSupported;
+  *unc = letter->share + path.substr(2);
+  return 0;
+}
+
 Text FakeFileSystem::EntryKey(const Text& path) const {
-  const Text literal = Literal(path);
+  const Text literal = OffSessionLetters(Literal(path));
   const auto slash = literal.rfind(u'\\');
   if (junctions_.empty() || slash == Text::npos || slash + 1 == literal.size()) return literal;
   return Key(literal.substr(0, slash)) + literal.substr(slash);

@@ -136,6 +136,25 @@ class FakeFileSystem : public platform::FileSystem {
   // Creating a held folder here fails with ERROR_ACCESS_DENIED.
   std::set<Text> denied_private_directories;
 
+  // Drive letters of the user's logon session beside the local ones: a
+  // network drive (with the UNC root of its share, or none where its
+  // provider has no UNC names) or a SUBST letter. Names on them lead where
+  // they lead in the user's session; once `elevated_session` is set (the
+  // process runs with an elevated token) they are not seen at all, as
+  // Windows keeps such letters to the logon session that defined them.
+  // Every other letter is a local fixed drive that every session sees.
+  struct DriveLetter {
+    Text device;  // QueryDosDevice's first target
+    std::uint32_t type = platform::file::kDriveRemote;
+    Text share;     // WNetGetUniversalName's root; empty: none
+    Text leads_to;  // where names on the letter are in the user's session
+  };
+  // "Z:" -> what it is.
+  void AddNetworkDrive(const Text& letter, const Text& share, bool has_unc = true);
+  // `target` as SUBST is given it: "C:\dir" or "\\server\share\dir".
+  void AddSubst(const Text& letter, const Text& target);
+  bool elevated_session = false;
+
   std::size_t OpenFileCount() const { return handles_.size(); }
   std::size_t MappedViewCount() const { return views_; }
 
@@ -169,6 +188,9 @@ class FakeFileSystem : public platform::FileSystem {
   bool SetAttributesOf(platform::FileHandle folder, std::uint32_t attributes) override;
   bool DeleteFile(const Text& path) override;
   std::optional<platform::SystemTime> LastWriteTime(const Text& path) override;
+  std::uint32_t QueryDosDevice(const Text& device, Text* target) override;
+  std::uint32_t DriveType(const Text& root) override;
+  std::uint32_t UniversalName(const Text& path, Text* unc) override;
   std::uint32_t GetPrivateProfileString(const Text& section, const Text& key,
                                         const Text& default_value, std::uint32_t capacity,
                                         const Text& file, Text* value) override;
@@ -186,6 +208,12 @@ class FakeFileSystem : public platform::FileSystem {
   };
   // The lower-case path as written, without a trailing backslash.
   static Text Literal(const Text& path);
+  // The session letter a path starts with, or null.
+  const DriveLetter* SessionLetterOf(const Text& path) const;
+  // A lower-case path with its session letters replaced by where they lead;
+  // on a letter this session does not see, a name no entry has.
+  Text OffSessionLetters(Text literal) const;
+  std::map<Text, DriveLetter> drive_letters_;  // lower-case "z:"
   // The entry a path names: every junction on the way followed, and a hard
   // link at its end taken to the file it shares.
   Text Key(const Text& path) const;

@@ -283,6 +283,27 @@ class GuardedFiles final : public platform::FileSystem, Guard {
     if (m_.Fails("FileSystem::LastWriteTime", path)) return std::nullopt;
     return inner_.LastWriteTime(path);
   }
+  std::uint32_t QueryDosDevice(const Text& device, Text* target) override {
+    if (auto e = m_.Fail("FileSystem::QueryDosDevice",
+                         {error::kFileNotFound, error::kInsufficientBuffer}, device)) {
+      return *e;
+    }
+    return inner_.QueryDosDevice(device, target);
+  }
+  // A root that cannot be told is of an unknown type.
+  std::uint32_t DriveType(const Text& root) override {
+    if (m_.Fails("FileSystem::DriveType", root)) return platform::file::kDriveUnknown;
+    return inner_.DriveType(root);
+  }
+  std::uint32_t UniversalName(const Text& path, Text* unc) override {
+    if (auto e = m_.Fail("FileSystem::UniversalName",
+                         {error::kNotConnected, error::kConnectionUnavailable, error::kNoNetwork,
+                          error::kBadDevice, error::kNotSupported, error::kNotEnoughMemory},
+                         path)) {
+      return *e;
+    }
+    return inner_.UniversalName(path, unc);
+  }
   // A file that cannot be read gives the default, as a missing one does.
   std::uint32_t GetPrivateProfileString(const Text& section, const Text& key,
                                         const Text& default_value, std::uint32_t capacity,

@@ -41,6 +41,10 @@ class Win32FileSystem final : public FileSystem {
   bool DeleteFile(const Text& path) override;
   std::optional<SystemTime> LastWriteTime(const Text& path) override;
 
+  // In win32_drive_letters.cc.
+  std::uint32_t QueryDosDevice(const Text& device, Text* target) override;
+  std::uint32_t DriveType(const Text& root) override;
+  std::uint32_t UniversalName(const Text& path, Text* unc) override;
   std::uint32_t GetPrivateProfileString(const Text& section, const Text& key,
                                         const Text& default_value, std::uint32_t capacity,
                                         const Text& file, Text* value) override;

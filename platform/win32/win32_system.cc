@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/win32/later_exports.h"
@@ -155,18 +156,23 @@ std::optional<Text> Win32System::SystemMessage(std::uint32_t number) {
   return TextOf(message, length);
 }
 
+// The running image's own version resource: the bytes GetFileVersionInfoW
+// would read from its file, also where this process cannot open that file
+// (an elevated copy started by a drive letter of another logon session).
 std::optional<std::pair<std::uint32_t, std::uint32_t>> Win32System::ModuleFileVersion() {
   DWORD error = 0;
   const VersionFunctions* version = version_.Get(&error);
   if (version == nullptr) return std::nullopt;
-  wchar_t path[MAX_PATH] = {};
-  const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return std::nullopt;
-  DWORD ignored = 0;
-  const DWORD size = version->GetFileVersionInfoSize(path, &ignored);
-  if (size == 0) return std::nullopt;
-  std::vector<std::uint8_t> block(size);
-  if (!version->GetFileVersionInfo(path, 0, size, block.data())) return std::nullopt;
+  HRSRC found = ::FindResourceW(nullptr, MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION);
+  if (found == nullptr) return std::nullopt;
+  const DWORD size = ::SizeofResource(nullptr, found);
+  HGLOBAL loaded = ::LoadResource(nullptr, found);
+  const void* resource = loaded != nullptr ? ::LockResource(loaded) : nullptr;
+  if (resource == nullptr || size == 0) return std::nullopt;
+  // VerQueryValueW may write into the block it is given, and into the room
+  // GetFileVersionInfoW leaves behind the resource: a copy with that room.
+  std::vector<std::uint8_t> block(2 * static_cast<std::size_t>(size));
+  std::memcpy(block.data(), resource, size);
   void* fixed = nullptr;
   UINT fixed_size = 0;
   if (!version->VerQueryValue(block.data(), L"\\", &fixed, &fixed_size) || fixed == nullptr ||

@@ -26,6 +26,7 @@
 #undef LoadString
 #undef MessageBox
 #undef OpenService
+#undef QueryDosDevice
 #undef SetCurrentDirectory
 #undef ShellExecute
 #undef ShellExecuteEx

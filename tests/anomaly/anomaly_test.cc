@@ -45,6 +45,10 @@ constexpr char16_t kHelper[] = u"C:\\Program Files\\Ombrix\\Kelvane 2012\\OBInst
 constexpr char16_t kService[] = u"Ombrix.KelvaneSvc";
 constexpr char16_t kSetupKey[] = u"Software\\Ombrix\\Setup";
 constexpr char16_t kExplorer[] = u"C:\\windows\\Explorer.EXE";
+// A distributor's tag, and its text bytes in hexadecimal digits.
+constexpr char kTag[] = "AFFILIATEID=77&AFFILIATEIDFLAGS=.8";
+constexpr char16_t kTagHex[] =
+    u"414646494C4941544549443D373726414646494C494154454944464C4147533D2E38";
 constexpr platform::WindowId kDesktop = 0x10010;
 constexpr std::uint32_t kExplorerPid = 1234;
 // The longest clean road makes about 250 seam calls, releases and clock
@@ -140,6 +144,13 @@ struct Machine : test::FakeRun {
                             u"InstallLocation", u"C:\\Program Files\\Ombrix\\Kelvane 2012\\");
     fake.shell.AddProgram(kHelper, {1, 0, false});
     fake.services.Install(kService, {});
+  }
+  // Started from Z:, a network drive whose provider has no UNC names.
+  void OnDriveWithoutUnc() {
+    fake.files.AddNetworkDrive(u"Z:", u"\\\\fileserver\\dl", false);
+    fake.files.module_file_name = u"Z:\\setup\\OmbrixSetup.exe";
+    fake.files.AddFile(fake.files.module_file_name,
+                       test::SignedImage(0x40, test::TagContent{kTag}));
   }
   bool BaseInstalled() const {
     for (const auto& call : fake.installer.installs) {
@@ -321,6 +332,43 @@ const Scenario kScenarios[] = {
      {u"/silent"},
      [](Machine& m) { m.fake.security.elevation = platform::token::kElevationLimited; },
      [](const Machine& m) { return m.fake.shell.extended_executions.size() == 1; }},
+    {"the elevation relaunch from a SUBST letter on a mapped drive",
+     {u"/silent"},
+     [](Machine& m) {
+       m.fake.security.elevation = platform::token::kElevationLimited;
+       m.fake.files.AddNetworkDrive(u"Z:", u"\\\\fileserver\\dl");
+       m.fake.files.AddSubst(u"S:", u"Z:\\setup");
+       m.fake.files.module_file_name = u"S:\\OmbrixSetup.exe";
+     },
+     [](const Machine& m) { return m.fake.shell.extended_executions.size() == 1; },
+     [](const Machine& m) {
+       return m.fake.shell.extended_executions.size() == 1 &&
+              m.fake.shell.extended_executions[0].file ==
+                  u"\\\\fileserver\\dl\\setup\\OmbrixSetup.exe";
+     }},
+    {"the elevation relaunch from a network drive without UNC names",
+     {u"/silent"},
+     [](Machine& m) {
+       m.fake.security.elevation = platform::token::kElevationLimited;
+       m.OnDriveWithoutUnc();
+     },
+     [](const Machine& m) { return m.fake.shell.extended_executions.size() == 1; },
+     // The tag is handed on.
+     [](const Machine& m) {
+       return m.fake.shell.extended_executions.size() == 1 &&
+              m.fake.shell.extended_executions[0].parameters.rfind(
+                  Text(u"--ombrix-elevated-copy:t") + kTagHex, 0) == 0;
+     }},
+    {"the elevated copy started by a letter its session does not see",
+     {u"--ombrix-elevated-copy:"
+      u"t414646494C4941544549443D373726414646494C494154454944464C4147533D2E38",
+      u"/silent"},
+     [](Machine& m) {
+       m.OnDriveWithoutUnc();
+       m.fake.files.elevated_session = true;
+     },
+     [](const Machine& m) { return m.BaseInstalled(); },
+     [](const Machine& m) { return m.ctx.Affiliate.AffiliateId == u"77"; }},
     {"the web installer",
      {u"/webinstaller"},
      [](Machine& m) { m.fake.security.elevation = platform::token::kElevationLimited; },

@@ -72,6 +72,17 @@ TEST_F(ElevationTest, RelaunchesWithTheSameArguments) {
   EXPECT_TRUE(HelpPages().empty());
 }
 
+// Started from a mapped network drive, the copy is started by the share's
+// UNC name, which its own logon session opens.
+TEST_F(ElevationTest, RelaunchesByAPathTheElevatedSessionOpens) {
+  run.fake.files.AddNetworkDrive(u"Z:", u"\\\\fileserver\\dl");
+  run.fake.files.module_file_name = u"Z:\\setup\\OmbrixSetup.exe";
+  EXPECT_EQ(Flow(), exit_code::kDone);
+  ASSERT_EQ(run.fake.shell.extended_executions.size(), 1u);
+  EXPECT_EQ(run.fake.shell.extended_executions[0].file,
+            u"\\\\fileserver\\dl\\setup\\OmbrixSetup.exe");
+}
+
 // Declining the prompt offers Retry as often as the user takes it, with the
 // same request and no further mouse move; Cancel opens the help page "uac".
 TEST_F(ElevationTest, DeclinedPromptRetryThenCancel) {

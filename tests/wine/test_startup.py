@@ -1,4 +1,5 @@
-"""Start-up of the real stub: single instance and console requests."""
+"""Start-up of the real stub: single instance, console requests, and the
+path its elevated relaunch takes."""
 
 import os
 import re
@@ -81,6 +82,34 @@ class StartupTest(unittest.TestCase):
         seen = driver.settle(window, lambda dump: typed(dump).endswith("b"))
         self.assertEqual(typed(seen), "ab")
         self.assertIsNone(p.reg_values(r"HKLM\Software\OmbrixTest\BasePackage"))
+
+
+class RelaunchPathTest(unittest.TestCase):
+    """Wine's token is always elevated, so the stub never relaunches here;
+    the probe takes the relaunch's path through the real drive-letter calls."""
+
+    def relaunch_path(self, p, device, target, path):
+        out = os.path.join(p.path, "relaunch-path.txt")
+        result = p.run(harness.artifact("tools", "install_probe.exe"), p.windows_path(out),
+                       "relaunch-path", device, target, path)
+        self.assertEqual(result.code, 0, result.output[-2000:])
+        with open(out, encoding="utf-8") as f:
+            return f.read()
+
+    def test_a_subst_letter_is_relaunched_by_its_target_and_a_local_path_as_it_is(self):
+        p = harness.Prefix(self)
+        cases = [
+            ("S:", r"C:\users\Public", r"S:\Downloads\OmbrixSetup.exe",
+             r"1 C:\users\Public\Downloads\OmbrixSetup.exe"),
+            ("S:", "C:\\", r"S:\dl\OmbrixSetup.exe", r"1 C:\dl\OmbrixSetup.exe"),
+            ("S:", "-", r"C:\users\Public\OmbrixSetup.exe",
+             r"1 C:\users\Public\OmbrixSetup.exe"),
+            ("S:", "-", r"\\fileserver\dl\OmbrixSetup.exe",
+             r"1 \\fileserver\dl\OmbrixSetup.exe"),
+        ]
+        for device, target, path, expected in cases:
+            with self.subTest(target=target, path=path):
+                self.assertEqual(self.relaunch_path(p, device, target, path), expected)
 
 
 if __name__ == "__main__":

@@ -12,6 +12,12 @@
 //                           installer run for "not installed": "returned"
 //                           when the run returned (a success); a run that
 //                           ends the process writes nothing
+//   relaunch-path DEVICE TARGET PATH
+//                           defines DEVICE as TARGET for the session, as SUBST
+//                           does (unless TARGET is "-"), then the path the
+//                           elevated relaunch would take for PATH: "1 PROGRAM"
+//                           where the elevated session sees it, "0 PROGRAM"
+//                           where not
 // The failing switches carry the failing base package or Spanish pack in
 // place of the working one.
 #include "platform/win32/windows_api.h"
@@ -30,6 +36,7 @@
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_platform.h"
 #include "stub/options.h"
+#include "stub/relaunch_path.h"
 #include "tests/wine/programs/probe-support/probe_command_line.h"
 #include "tests/wine/programs/probe-support/probe_main.h"
 #include "tests/wine/programs/probe-support/probe_result.h"
@@ -122,6 +129,15 @@ int ombrix::probe::Run(ombrix::platform::win32::Win32Platform& win32, int, wchar
     ctx.Installed.Action = ombrix::kActionNotInstalled;
     ombrix::RunInstaller(ctx);
     result = u"returned";
+  } else if (command == u"relaunch-path" && args.size() == 6) {
+    const wchar_t* device = ombrix::platform::win32::Wide(args[3]);
+    const bool defined = args[4] != u"-";
+    if (defined && !::DefineDosDeviceW(0, device, ombrix::platform::win32::Wide(args[4]))) {
+      return 3;
+    }
+    const ombrix::RelaunchPath path = ombrix::ElevatedSessionPath(ctx, args[5]);
+    if (defined) ::DefineDosDeviceW(DDD_REMOVE_DEFINITION, device, nullptr);
+    result = Text(path.Seen ? u"1 " : u"0 ") + path.Program;
   } else {
     std::fputs("install_probe: unknown command\n", stderr);
     return 2;
