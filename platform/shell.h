@@ -20,6 +20,12 @@ inline constexpr int kShow = 5;        // SW_SHOW
 // ShellExecuteW results above this value mean success.
 inline constexpr std::intptr_t kExecuteFailureLimit = 32;
 inline constexpr std::uint32_t kStillActive = 259;
+// SHELLEXECUTEINFOW fMask bits.
+inline constexpr std::uint32_t kMaskNoCloseProcess = 0x40;  // SEE_MASK_NOCLOSEPROCESS
+inline constexpr std::uint32_t kMaskNoAsync = 0x100;        // SEE_MASK_NOASYNC
+// Without it a failed execution shows the shell's own box ("Windows cannot
+// find ...") and waits until someone answers it.
+inline constexpr std::uint32_t kMaskFlagNoUi = 0x400;  // SEE_MASK_FLAG_NO_UI
 inline constexpr std::uint32_t kProcessQueryInformation = 0x400;
 inline constexpr std::uint32_t kTokenDuplicate = 0x2;
 }  // namespace shell
@@ -33,18 +39,18 @@ class Shell {
   // (above 32 on success).
   virtual std::intptr_t ShellExecute(WindowId owner, const Text& verb, const Text& file,
                                      const Text& parameters, const Text& directory, int show) = 0;
-  // ShellExecuteExW with a SHELLEXECUTEINFOW of its own size, mask 0, no
+  // ShellExecuteExW with a SHELLEXECUTEINFOW of its own size, the mask, no
   // owner window, no directory, and the verb, file, parameters (empty passes
   // NULL) and show state. True on success; otherwise *last_error is the
   // thread's last error after the call.
-  virtual bool ShellExecuteEx(const Text& verb, const Text& file, const Text& parameters, int show,
-                              std::uint32_t* last_error) = 0;
+  virtual bool ShellExecuteEx(std::uint32_t mask, const Text& verb, const Text& file,
+                              const Text& parameters, int show, std::uint32_t* last_error) = 0;
 
-  // ShellExecuteExW with SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC, no
-  // window and no directory. False when the call fails; on success *process
-  // is the started process (0 when the shell handed none back).
-  virtual bool ExecuteForProcess(const Text& verb, const Text& file, const Text& parameters,
-                                 int show, KernelHandle* process) = 0;
+  // ShellExecuteExW with the mask, no window and no directory. False when the
+  // call fails; on success *process is the started process, when the mask
+  // holds SEE_MASK_NOCLOSEPROCESS and the shell handed one back, else 0.
+  virtual bool ExecuteForProcess(std::uint32_t mask, const Text& verb, const Text& file,
+                                 const Text& parameters, int show, KernelHandle* process) = 0;
   // GetExitCodeProcess: false when the query fails; STILL_ACTIVE (259) while
   // the process runs.
   virtual bool GetExitCode(KernelHandle process, std::uint32_t* code) = 0;
@@ -69,6 +75,7 @@ class Shell {
   // new process's handles are closed at once. False when the function is
   // missing or the call fails.
   virtual bool CreateProcessWithToken(KernelHandle token, const Text& command_line) = 0;
+
 };
 
 // Owns a process or token handle.

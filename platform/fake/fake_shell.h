@@ -1,6 +1,8 @@
 // Records every shell execution and answers with the results tests queue;
 // programs the helper-run can start, the desktop's window and process, and
-// token handles that tests can count.
+// token handles that tests can count. A failed ShellExecuteEx without
+// SEE_MASK_FLAG_NO_UI shows the shell's own box, as Windows does, and waits
+// for an answer that never comes: the run ends by the seam's call limit.
 #pragma once
 
 #include <cstdint>
@@ -9,12 +11,16 @@
 #include <set>
 #include <vector>
 
+#include "platform/fake/seam_monitor.h"
 #include "platform/shell.h"
 
 namespace ombrix::fake {
 
 class FakeShell : public platform::Shell {
  public:
+  // The box waits on the monitor's clock of calls.
+  explicit FakeShell(SeamMonitor& monitor) : monitor_(monitor) {}
+
   struct Execution {
     platform::WindowId owner = 0;
     Text verb;
@@ -22,6 +28,7 @@ class FakeShell : public platform::Shell {
     Text parameters;
     Text directory;
     int show = 0;
+    std::uint32_t mask = 0;  // the ShellExecuteEx calls'
   };
 
   // Answers in order; once used up every call answers 33, as Wine's shell
@@ -35,8 +42,10 @@ class FakeShell : public platform::Shell {
   std::deque<std::uint32_t> extended_errors;
   std::vector<Execution> extended_executions;
 
-  bool ShellExecuteEx(const Text& verb, const Text& file, const Text& parameters, int show,
-                      std::uint32_t* last_error) override;
+  bool ShellExecuteEx(std::uint32_t mask, const Text& verb, const Text& file,
+                      const Text& parameters, int show, std::uint32_t* last_error) override;
+  // The files whose failed execution put up the shell's box.
+  std::vector<Text> error_boxes;
   // A program ExecuteForProcess can start, by path (case-blind).
   struct Program {
     std::uint32_t exit_code = 0;
@@ -81,7 +90,8 @@ class FakeShell : public platform::Shell {
 
   std::intptr_t ShellExecute(platform::WindowId owner, const Text& verb, const Text& file,
                              const Text& parameters, const Text& directory, int show) override;
-  bool ExecuteForProcess(const Text& verb, const Text& file, const Text& parameters, int show,
+  bool ExecuteForProcess(std::uint32_t mask, const Text& verb, const Text& file,
+                         const Text& parameters, int show,
                          platform::KernelHandle* process) override;
   bool GetExitCode(platform::KernelHandle process, std::uint32_t* code) override;
   void CloseHandle(platform::KernelHandle handle) override;
@@ -101,7 +111,11 @@ class FakeShell : public platform::Shell {
     Text program;  // processes: the program's key
   };
   platform::KernelHandle Add(Kind kind, Text program = Text());
+  // A failure's end: at once with the flag, else the box that nobody answers
+  // (a declined elevation prompt shows none).
+  void Failed(std::uint32_t mask, std::uint32_t error, const Text& file);
 
+  SeamMonitor& monitor_;
   std::map<Text, Program> programs_;  // lower-case path -> program
   std::map<platform::KernelHandle, Handle> handles_;
   platform::KernelHandle next_handle_ = 0x700;

@@ -718,23 +718,23 @@ class GuardedShell final : public platform::Shell, Guard {
     if (auto e = m_.Fail("Shell::ShellExecute", {2, 5, 8}, file)) return *e;
     return inner_.ShellExecute(owner, verb, file, parameters, directory, show);
   }
-  bool ShellExecuteEx(const Text& verb, const Text& file, const Text& parameters, int show,
-                      std::uint32_t* last_error) override {
+  bool ShellExecuteEx(std::uint32_t mask, const Text& verb, const Text& file,
+                      const Text& parameters, int show, std::uint32_t* last_error) override {
     if (auto e =
             m_.Fail("Shell::ShellExecuteEx",
                     {error::kCancelled, error::kAccessDenied, error::kNotEnoughMemory}, file)) {
       *last_error = *e;
       return false;
     }
-    return inner_.ShellExecuteEx(verb, file, parameters, show, last_error);
+    return inner_.ShellExecuteEx(mask, verb, file, parameters, show, last_error);
   }
-  bool ExecuteForProcess(const Text& verb, const Text& file, const Text& parameters, int show,
-                         KernelHandle* process) override {
+  bool ExecuteForProcess(std::uint32_t mask, const Text& verb, const Text& file,
+                         const Text& parameters, int show, KernelHandle* process) override {
     if (m_.Fails("Shell::ExecuteForProcess", file)) {
       *process = 0;
       return false;
     }
-    const bool started = inner_.ExecuteForProcess(verb, file, parameters, show, process);
+    const bool started = inner_.ExecuteForProcess(mask, verb, file, parameters, show, process);
     if (started) m_.Took(Held::kKernelHandle, *process, "Shell::ExecuteForProcess");
     return started;
   }

@@ -14,6 +14,10 @@
 
 namespace ombrix::platform::win32 {
 
+static_assert(shell::kMaskNoCloseProcess == SEE_MASK_NOCLOSEPROCESS);
+static_assert(shell::kMaskNoAsync == SEE_MASK_NOASYNC);
+static_assert(shell::kMaskFlagNoUi == SEE_MASK_FLAG_NO_UI);
+
 namespace {
 
 HANDLE Raw(KernelHandle handle) { return reinterpret_cast<HANDLE>(handle); }
@@ -41,10 +45,11 @@ std::intptr_t Win32Shell::ShellExecute(WindowId owner, const Text& verb, const T
                       WideOrNull(parameters), WideOrNull(directory), show));
 }
 
-bool Win32Shell::ShellExecuteEx(const Text& verb, const Text& file, const Text& parameters,
-                                int show, std::uint32_t* last_error) {
+bool Win32Shell::ShellExecuteEx(std::uint32_t mask, const Text& verb, const Text& file,
+                                const Text& parameters, int show, std::uint32_t* last_error) {
   SHELLEXECUTEINFOW request{};
   request.cbSize = sizeof(request);
+  request.fMask = mask;
   request.lpVerb = WideOrNull(verb);
   request.lpFile = WideOrNull(file);
   request.lpParameters = WideOrNull(parameters);
@@ -57,17 +62,17 @@ bool Win32Shell::ShellExecuteEx(const Text& verb, const Text& file, const Text& 
   return false;
 }
 
-bool Win32Shell::ExecuteForProcess(const Text& verb, const Text& file, const Text& parameters,
-                                   int show, KernelHandle* process) {
+bool Win32Shell::ExecuteForProcess(std::uint32_t mask, const Text& verb, const Text& file,
+                                   const Text& parameters, int show, KernelHandle* process) {
   SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof(info);
-  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;
+  info.fMask = mask;
   info.lpVerb = WideOrNull(verb);
   info.lpFile = Wide(file);
   info.lpParameters = WideOrNull(parameters);
   info.nShow = show;
   const bool ok = ::ShellExecuteExW(&info) != FALSE;
-  *process = ok ? Id(info.hProcess) : 0;
+  *process = ok && (mask & SEE_MASK_NOCLOSEPROCESS) != 0 ? Id(info.hProcess) : 0;
   return ok;
 }
 

@@ -10,10 +10,10 @@ class Win32Shell final : public Shell {
  public:
   std::intptr_t ShellExecute(WindowId owner, const Text& verb, const Text& file,
                              const Text& parameters, const Text& directory, int show) override;
-  bool ShellExecuteEx(const Text& verb, const Text& file, const Text& parameters, int show,
-                      std::uint32_t* last_error) override;
-  bool ExecuteForProcess(const Text& verb, const Text& file, const Text& parameters, int show,
-                         KernelHandle* process) override;
+  bool ShellExecuteEx(std::uint32_t mask, const Text& verb, const Text& file,
+                      const Text& parameters, int show, std::uint32_t* last_error) override;
+  bool ExecuteForProcess(std::uint32_t mask, const Text& verb, const Text& file,
+                         const Text& parameters, int show, KernelHandle* process) override;
   bool GetExitCode(KernelHandle process, std::uint32_t* code) override;
   void CloseHandle(KernelHandle handle) override;
   WindowId FindWindow(const Text& class_name) override;

@@ -309,6 +309,17 @@ const Scenario kScenarios[] = {
      [](const Machine& m) {
        return m.Removed(settings::kFallbackProductCode2) && m.BaseInstalled();
      }},
+    {"an upgrade over a damaged copy whose folder lacks its helper",
+     {u"/silent"},
+     [](Machine& m) {
+       m.InstallProduct(settings::kProductCode, u"12.0.1041.7");
+       m.fake.registry.SetString(RegRoot::LocalMachine, Text(kUninstall) + u"Ombrix Kelvane 2012",
+                                 u"InstallLocation", u"C:\\Damaged\\");
+     },
+     [](const Machine& m) {
+       return m.Removed(settings::kProductCode) && m.BaseInstalled() &&
+              m.fake.shell.error_boxes.empty();
+     }},
     {"removal of the same version",
      {u"/silent"},
      [](Machine& m) { m.InstallProduct(settings::kProductCode, settings::kProductVersionText); },

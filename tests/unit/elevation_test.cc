@@ -107,6 +107,7 @@ TEST_F(ElevationTest, OtherFailuresEndQuietly) {
     EXPECT_TRUE(r.fake.dialogs.runs.empty()) << error;
     EXPECT_TRUE(r.fake.ui.boxes.empty()) << error;
     EXPECT_TRUE(r.fake.shell.executions.empty()) << error;
+    EXPECT_TRUE(r.fake.shell.error_boxes.empty()) << error;
   }
 }
 
