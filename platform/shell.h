@@ -28,6 +28,7 @@ inline constexpr std::uint32_t kMaskNoAsync = 0x100;        // SEE_MASK_NOASYNC
 inline constexpr std::uint32_t kMaskFlagNoUi = 0x400;  // SEE_MASK_FLAG_NO_UI
 inline constexpr std::uint32_t kProcessQueryInformation = 0x400;
 inline constexpr std::uint32_t kTokenDuplicate = 0x2;
+inline constexpr std::uint32_t kTokenQuery = 0x8;
 }  // namespace shell
 
 class Shell {
@@ -66,6 +67,10 @@ class Shell {
   virtual KernelHandle OpenProcess(std::uint32_t access, std::uint32_t process_id) = 0;
   // OpenProcessToken: 0 on failure.
   virtual KernelHandle OpenProcessToken(KernelHandle process, std::uint32_t access) = 0;
+  // GetTokenInformation(TokenElevationType) of a token opened with
+  // TOKEN_QUERY (1 default, 2 full, 3 limited); 0 when it cannot be read
+  // (before Vista).
+  virtual std::uint32_t TokenElevationKind(KernelHandle token) = 0;
   // DuplicateTokenEx(MAXIMUM_ALLOWED, no attributes, SecurityImpersonation,
   // TokenPrimary): 0 on failure.
   virtual KernelHandle DuplicatePrimaryToken(KernelHandle token) = 0;
@@ -76,6 +81,16 @@ class Shell {
   // missing or the call fails.
   virtual bool CreateProcessWithToken(KernelHandle token, const Text& command_line) = 0;
 
+  // Has the desktop's shell, in Explorer's own process, run the file:
+  // IShellWindows (CLSCTX_LOCAL_SERVER)::FindWindowSW for the desktop with
+  // its dispatch, the top-level browser's active IShellView, its background
+  // IDispatch as IShellFolderViewDual, get_Application as IShellDispatch2,
+  // and its ShellExecute(file, parameters or empty, no directory, verb,
+  // show). Every interface is released before it returns. COM must be
+  // initialised by the caller. The HRESULT of the step that failed (E_FAIL
+  // where no desktop window is registered), else of ShellExecute.
+  virtual std::int32_t ExecuteInDesktopShell(const Text& verb, const Text& file,
+                                             const Text& parameters, int show) = 0;
 };
 
 // Owns a process or token handle.

@@ -47,7 +47,7 @@ class FakePlatform {
   FakeMachineIdModule library;
   FakeServices services{system};
   FakeCom com;
-  FakeShell shell{seam};
+  FakeShell shell{seam, com};
   FakeTaskScheduler scheduler{com};
   FakeSessions sessions;
   FakeHiddenWindows windows;

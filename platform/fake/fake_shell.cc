@@ -114,6 +114,12 @@ platform::KernelHandle FakeShell::OpenProcessToken(platform::KernelHandle proces
   return Add(Kind::kToken);
 }
 
+std::uint32_t FakeShell::TokenElevationKind(platform::KernelHandle token) {
+  auto it = handles_.find(token);
+  if (it == handles_.end() || it->second.kind == Kind::kProcess) return 0;
+  return desktop_token_elevation;
+}
+
 platform::KernelHandle FakeShell::DuplicatePrimaryToken(platform::KernelHandle token) {
   auto it = handles_.find(token);
   if (fail_duplicate_token || it == handles_.end() || it->second.kind != Kind::kToken) return 0;
@@ -122,8 +128,19 @@ platform::KernelHandle FakeShell::DuplicatePrimaryToken(platform::KernelHandle t
 
 bool FakeShell::CreateProcessWithToken(platform::KernelHandle token, const Text& command_line) {
   if (!has_create_process_with_token) return false;
-  token_launches.push_back({token, command_line});
+  token_launches.push_back({token, command_line, IsDuplicatedToken(token)});
   return !fail_create_process_with_token && IsDuplicatedToken(token);
+}
+
+std::int32_t FakeShell::ExecuteInDesktopShell(const Text& verb, const Text& file,
+                                              const Text& parameters, int show) {
+  if (com_.ApartmentDepth() == 0) return platform::hresult::kCoENotInitialized;
+  if (!IsWindow(FindWindow(u"Progman"))) return platform::hresult::kEFail;
+  desktop_shell_executions.push_back({0, verb, file, parameters, Text(), show});
+  if (desktop_shell_results.empty()) return 0;
+  const std::int32_t result = desktop_shell_results.front();
+  desktop_shell_results.pop_front();
+  return result;
 }
 
 }  // namespace ombrix::fake

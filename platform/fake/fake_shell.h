@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/fake/fake_com.h"
 #include "platform/fake/seam_monitor.h"
 #include "platform/shell.h"
 
@@ -18,8 +19,9 @@ namespace ombrix::fake {
 
 class FakeShell : public platform::Shell {
  public:
-  // The box waits on the monitor's clock of calls.
-  explicit FakeShell(SeamMonitor& monitor) : monitor_(monitor) {}
+  // The box waits on the monitor's clock of calls; the desktop shell's
+  // objects need an apartment.
+  FakeShell(SeamMonitor& monitor, const FakeCom& com) : monitor_(monitor), com_(com) {}
 
   struct Execution {
     platform::WindowId owner = 0;
@@ -66,6 +68,9 @@ class FakeShell : public platform::Shell {
   // Processes OpenProcess can open, and what their tokens allow.
   std::set<std::uint32_t> processes;
   bool fail_open_token = false;
+  // What the desktop process's token reads: Explorer runs with the user's
+  // filtered token where the stub's is elevated.
+  std::uint32_t desktop_token_elevation = 3;  // TokenElevationTypeLimited
   bool fail_duplicate_token = false;
   struct OpenCall {
     std::uint32_t access;
@@ -80,8 +85,17 @@ class FakeShell : public platform::Shell {
   struct TokenLaunch {
     platform::KernelHandle token;
     Text command_line;
+    bool primary;  // the token was one DuplicatePrimaryToken made
   };
   std::vector<TokenLaunch> token_launches;
+
+  // ExecuteInDesktopShell: what Explorer's process was asked to run. Its
+  // objects answer while the "Progman" window exists, in an apartment; its
+  // ShellExecute then answers in order, with S_OK once these are used up.
+  std::vector<Execution> desktop_shell_executions;
+  std::deque<std::int32_t> desktop_shell_results;
+  std::int32_t ExecuteInDesktopShell(const Text& verb, const Text& file, const Text& parameters,
+                                     int show) override;
 
   // Handles handed out and not yet closed, and whether one is a primary
   // token made by DuplicatePrimaryToken.
@@ -101,6 +115,7 @@ class FakeShell : public platform::Shell {
   platform::KernelHandle OpenProcess(std::uint32_t access, std::uint32_t process_id) override;
   platform::KernelHandle OpenProcessToken(platform::KernelHandle process,
                                           std::uint32_t access) override;
+  std::uint32_t TokenElevationKind(platform::KernelHandle token) override;
   platform::KernelHandle DuplicatePrimaryToken(platform::KernelHandle token) override;
   bool CreateProcessWithToken(platform::KernelHandle token, const Text& command_line) override;
 
@@ -116,6 +131,7 @@ class FakeShell : public platform::Shell {
   void Failed(std::uint32_t mask, std::uint32_t error, const Text& file);
 
   SeamMonitor& monitor_;
+  const FakeCom& com_;
   std::map<Text, Program> programs_;  // lower-case path -> program
   std::map<platform::KernelHandle, Handle> handles_;
   platform::KernelHandle next_handle_ = 0x700;

@@ -773,9 +773,24 @@ class GuardedShell final : public platform::Shell, Guard {
     return Handed(Held::kKernelHandle, "Shell::DuplicatePrimaryToken",
                   inner_.DuplicatePrimaryToken(token));
   }
+  // A token without TOKEN_QUERY access, or a system before Vista.
+  std::uint32_t TokenElevationKind(KernelHandle token) override {
+    if (m_.Fails("Shell::TokenElevationKind")) return 0;
+    return inner_.TokenElevationKind(token);
+  }
   bool CreateProcessWithToken(KernelHandle token, const Text& command_line) override {
     if (m_.Fails("Shell::CreateProcessWithToken", command_line)) return false;
     return inner_.CreateProcessWithToken(token, command_line);
+  }
+  // No desktop window registered (Explorer not running, or another shell),
+  // access refused, an interface another shell lacks, memory.
+  std::int32_t ExecuteInDesktopShell(const Text& verb, const Text& file, const Text& parameters,
+                                     int show) override {
+    if (auto e = m_.Fail(
+            "Shell::ExecuteInDesktopShell",
+            {Bits(hr::kEFail), kComAccessDenied, Bits(hr::kENoInterface), kComOutOfMemory}, file))
+      return Hr(*e);
+    return inner_.ExecuteInDesktopShell(verb, file, parameters, show);
   }
 
  private:

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/win32/desktop_shell.h"
 #include "platform/win32/scoped_handle.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/wide_text.h"
@@ -108,6 +109,14 @@ KernelHandle Win32Shell::OpenProcessToken(KernelHandle process, std::uint32_t ac
   return ::OpenProcessToken(Raw(process), access, &token) ? Id(token) : 0;
 }
 
+std::uint32_t Win32Shell::TokenElevationKind(KernelHandle token) {
+  DWORD kind = 0;
+  DWORD size = 0;
+  // TokenElevationType, a class Windows knows from Vista on.
+  constexpr auto kElevationType = static_cast<TOKEN_INFORMATION_CLASS>(18);
+  return ::GetTokenInformation(Raw(token), kElevationType, &kind, sizeof(kind), &size) ? kind : 0;
+}
+
 KernelHandle Win32Shell::DuplicatePrimaryToken(KernelHandle token) {
   HANDLE primary = nullptr;
   return ::DuplicateTokenEx(Raw(token), MAXIMUM_ALLOWED, nullptr, SecurityImpersonation,
@@ -134,6 +143,11 @@ bool Win32Shell::CreateProcessWithToken(KernelHandle token, const Text& command_
   ScopedHandle process(started.hProcess);
   ScopedHandle thread(started.hThread);
   return true;
+}
+
+std::int32_t Win32Shell::ExecuteInDesktopShell(const Text& verb, const Text& file,
+                                               const Text& parameters, int show) {
+  return win32::ExecuteInDesktopShell(verb, file, parameters, show);
 }
 
 }  // namespace ombrix::platform::win32

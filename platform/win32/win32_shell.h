@@ -21,8 +21,11 @@ class Win32Shell final : public Shell {
   std::uint32_t WindowProcessId(WindowId window) override;
   KernelHandle OpenProcess(std::uint32_t access, std::uint32_t process_id) override;
   KernelHandle OpenProcessToken(KernelHandle process, std::uint32_t access) override;
+  std::uint32_t TokenElevationKind(KernelHandle token) override;
   KernelHandle DuplicatePrimaryToken(KernelHandle token) override;
   bool CreateProcessWithToken(KernelHandle token, const Text& command_line) override;
+  std::int32_t ExecuteInDesktopShell(const Text& verb, const Text& file, const Text& parameters,
+                                     int show) override;
 };
 
 }  // namespace ombrix::platform::win32

@@ -19,7 +19,10 @@ using test::DialogRun;
 // The user said no to the elevation prompt.
 constexpr std::uint32_t kDeclined = platform::error::kCancelled;
 
+// The flow runs in the copy the user started, whose token is the filtered one.
 struct ElevationTest : testing::Test {
+  ElevationTest() { run.fake.security.elevation = platform::token::kElevationLimited; }
+
   DialogRun run{{u"OBLANGPACK_DE_DE", u"OBLANGPACK_EN_US"},
                 0x0407,
                 {u"de", u"DE"},
@@ -89,6 +92,7 @@ TEST_F(ElevationTest, RetrySucceedsOrDialogMissing) {
   EXPECT_TRUE(HelpPages().empty());
 
   DialogRun broken({u"OBLANGPACK_EN_US"});
+  broken.fake.security.elevation = platform::token::kElevationLimited;
   broken.fake.shell.extended_errors = {kDeclined};
   broken.fake.dialogs.templates.clear();
   EXPECT_EQ(broken.ExitOf([&] { RunElevationFlow(broken.ctx); }), exit_code::kDone);
@@ -158,6 +162,7 @@ TEST(ElevationWebInstallerTest, NoticeMissingGivesUp) {
   DialogRun run({u"OBLANGPACK_EN_US"}, 0x0409, {u"en", u"US"}, {u"/webinstaller-admin"});
   run.ctx.Options.WebInstaller = true;
   run.ctx.Options.WebInstallerAdmin = true;
+  run.fake.security.elevation = platform::token::kElevationLimited;
   run.fake.dialogs.templates.clear();
   EXPECT_EQ(run.ExitOf([&] { RunElevationFlow(run.ctx); }), exit_code::kDone);
   EXPECT_TRUE(run.fake.shell.extended_executions.empty());
