@@ -35,9 +35,10 @@ class Shell {
  public:
   virtual ~Shell() = default;
 
-  // ShellExecuteW(owner, verb, file, parameters, directory, show); an empty
-  // verb, parameters or directory text passes NULL. Returns the call's result
-  // (above 32 on success).
+  // ShellExecuteW(owner, verb, file, parameters, directory, show), made as
+  // ShellExecuteExW with SEE_MASK_FLAG_NO_UI so that no error box waits; an
+  // empty verb, parameters or directory text passes NULL. Returns what
+  // ShellExecuteW returns (above 32 on success).
   virtual std::intptr_t ShellExecute(WindowId owner, const Text& verb, const Text& file,
                                      const Text& parameters, const Text& directory, int show) = 0;
   // ShellExecuteExW with a SHELLEXECUTEINFOW of its own size, the mask, no

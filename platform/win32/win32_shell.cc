@@ -39,11 +39,26 @@ struct TokenProcessFunctions {
 
 }  // namespace
 
+// ShellExecuteW's call with SEE_MASK_FLAG_NO_UI added, so that a missing
+// program (Explorer on a server without it) gives its error code and no box
+// that waits for an answer.
 std::intptr_t Win32Shell::ShellExecute(WindowId owner, const Text& verb, const Text& file,
                                        const Text& parameters, const Text& directory, int show) {
-  return reinterpret_cast<std::intptr_t>(
-      ::ShellExecuteW(reinterpret_cast<HWND>(owner), WideOrNull(verb), Wide(file),
-                      WideOrNull(parameters), WideOrNull(directory), show));
+  SHELLEXECUTEINFOW request{};
+  request.cbSize = sizeof(request);
+  request.fMask = SEE_MASK_FLAG_NO_UI;
+  request.hwnd = reinterpret_cast<HWND>(owner);
+  request.lpVerb = WideOrNull(verb);
+  request.lpFile = Wide(file);
+  request.lpParameters = WideOrNull(parameters);
+  request.lpDirectory = WideOrNull(directory);
+  request.nShow = show;
+  const bool ok = ::ShellExecuteExW(&request) != FALSE;
+  const auto result = reinterpret_cast<std::intptr_t>(request.hInstApp);
+  // hInstApp holds ShellExecuteW's result; a success that left it unset
+  // still counts as one, a failure without its SE_ERR value as 0.
+  if (ok) return result > shell::kExecuteFailureLimit ? result : shell::kExecuteFailureLimit + 1;
+  return result <= shell::kExecuteFailureLimit ? result : 0;
 }
 
 bool Win32Shell::ShellExecuteEx(std::uint32_t mask, const Text& verb, const Text& file,
