@@ -3,12 +3,14 @@
 #include "core/context.h"
 #include "core/installed_product.h"
 #include "core/numbers.h"
-#include "core/text_edits.h"
 #include "links/collect_install_info.h"
+#include "links/desktop_user_launch.h"
 #include "links/install_info.h"
 #include "links/machine_id_extraction.h"
 #include "ombrix/build_settings.h"
+#include "platform/security.h"
 #include "platform/shell.h"
+#include "platform/system.h"
 
 namespace ombrix {
 
@@ -57,19 +59,25 @@ bool OpenUpgradeCancelPage(Context& ctx, bool with_version) {
 }
 
 void OpenInBrowser(const Context& ctx, const Text& link, bool quoted) {
+  const Text explorer_arguments = quoted ? u"\"" + link + u"\"" : link;
+  // Windows before Vista has no elevation: its runs stay as they are. A
+  // token whose kind cannot be read counts as elevated.
+  const std::uint32_t kind = ctx.os.security.TokenElevationKind();
+  const bool elevated =
+      kind != platform::token::kElevationLimited && kind != platform::token::kElevationDefault;
+  if ((ctx.os.system.GetVersion() & 0xFF) >= 6 && elevated &&
+      OpenAsDesktopUser(ctx, link, explorer_arguments)) {
+    return;
+  }
   platform::Shell& shell = ctx.os.shell;
   if (shell.ShellExecute(0, u"open", link, Text(), Text(), platform::shell::kShowNormal) >
       platform::shell::kExecuteFailureLimit) {
     return;
   }
-  // By full path: a bare "explorer.exe" would be looked for in the current
-  // folder first, where a download may have put one. From the shared Windows
-  // folder: on a terminal server a user may have a private one of their own.
-  Text windows = ctx.os.files.SystemWindowsDirectory();
-  if (windows.empty()) windows = ctx.os.files.WindowsDirectory();
-  if (windows.empty()) return;
-  shell.ShellExecute(0, u"open", WithTrailingBackslash(windows) + u"explorer.exe",
-                     quoted ? u"\"" + link + u"\"" : link, Text(), platform::shell::kShowNormal);
+  const Text explorer = ExplorerPath(ctx);
+  if (explorer.empty()) return;
+  shell.ShellExecute(0, u"open", explorer, explorer_arguments, Text(),
+                     platform::shell::kShowNormal);
 }
 
 }  // namespace ombrix

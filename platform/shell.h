@@ -26,31 +26,39 @@ inline constexpr std::uint32_t kMessagesHandled = 1;  // WAIT_OBJECT_0 + 1
 inline constexpr std::uint32_t kWaitTimeout = 0x102;  // WAIT_TIMEOUT
 inline constexpr std::uint32_t kWaitFailed = 0xFFFFFFFF;
 inline constexpr std::uint32_t kInfinite = 0xFFFFFFFF;
+// SHELLEXECUTEINFOW fMask bits.
+inline constexpr std::uint32_t kMaskNoCloseProcess = 0x40;  // SEE_MASK_NOCLOSEPROCESS
+inline constexpr std::uint32_t kMaskNoAsync = 0x100;        // SEE_MASK_NOASYNC
+// Without it a failed execution shows the shell's own box ("Windows cannot
+// find ...") and waits until someone answers it.
+inline constexpr std::uint32_t kMaskFlagNoUi = 0x400;  // SEE_MASK_FLAG_NO_UI
 inline constexpr std::uint32_t kProcessQueryInformation = 0x400;
 inline constexpr std::uint32_t kTokenDuplicate = 0x2;
+inline constexpr std::uint32_t kTokenQuery = 0x8;
 }  // namespace shell
 
 class Shell {
  public:
   virtual ~Shell() = default;
 
-  // ShellExecuteW(owner, verb, file, parameters, directory, show); an empty
-  // verb, parameters or directory text passes NULL. Returns the call's result
-  // (above 32 on success).
+  // ShellExecuteW(owner, verb, file, parameters, directory, show), made as
+  // ShellExecuteExW with SEE_MASK_FLAG_NO_UI so that no error box waits; an
+  // empty verb, parameters or directory text passes NULL. Returns what
+  // ShellExecuteW returns (above 32 on success).
   virtual std::intptr_t ShellExecute(WindowId owner, const Text& verb, const Text& file,
                                      const Text& parameters, const Text& directory, int show) = 0;
-  // ShellExecuteExW with a SHELLEXECUTEINFOW of its own size, mask 0, no
+  // ShellExecuteExW with a SHELLEXECUTEINFOW of its own size, the mask, no
   // owner window, no directory, and the verb, file, parameters (empty passes
   // NULL) and show state. True on success; otherwise *last_error is the
   // thread's last error after the call.
-  virtual bool ShellExecuteEx(const Text& verb, const Text& file, const Text& parameters, int show,
-                              std::uint32_t* last_error) = 0;
+  virtual bool ShellExecuteEx(std::uint32_t mask, const Text& verb, const Text& file,
+                              const Text& parameters, int show, std::uint32_t* last_error) = 0;
 
-  // ShellExecuteExW with SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC, no
-  // window and no directory. False when the call fails; on success *process
-  // is the started process (0 when the shell handed none back).
-  virtual bool ExecuteForProcess(const Text& verb, const Text& file, const Text& parameters,
-                                 int show, KernelHandle* process) = 0;
+  // ShellExecuteExW with the mask, no window and no directory. False when the
+  // call fails; on success *process is the started process, when the mask
+  // holds SEE_MASK_NOCLOSEPROCESS and the shell handed one back, else 0.
+  virtual bool ExecuteForProcess(std::uint32_t mask, const Text& verb, const Text& file,
+                                 const Text& parameters, int show, KernelHandle* process) = 0;
   // GetExitCodeProcess: false when the query fails; STILL_ACTIVE (259) while
   // the process runs.
   virtual bool GetExitCode(KernelHandle process, std::uint32_t* code) = 0;
@@ -73,6 +81,10 @@ class Shell {
   virtual KernelHandle OpenProcess(std::uint32_t access, std::uint32_t process_id) = 0;
   // OpenProcessToken: 0 on failure.
   virtual KernelHandle OpenProcessToken(KernelHandle process, std::uint32_t access) = 0;
+  // GetTokenInformation(TokenElevationType) of a token opened with
+  // TOKEN_QUERY (1 default, 2 full, 3 limited); 0 when it cannot be read
+  // (before Vista).
+  virtual std::uint32_t TokenElevationKind(KernelHandle token) = 0;
   // DuplicateTokenEx(MAXIMUM_ALLOWED, no attributes, SecurityImpersonation,
   // TokenPrimary): 0 on failure.
   virtual KernelHandle DuplicatePrimaryToken(KernelHandle token) = 0;
@@ -82,6 +94,17 @@ class Shell {
   // new process's handles are closed at once. False when the function is
   // missing or the call fails.
   virtual bool CreateProcessWithToken(KernelHandle token, const Text& command_line) = 0;
+
+  // Has the desktop's shell, in Explorer's own process, run the file:
+  // IShellWindows (CLSCTX_LOCAL_SERVER)::FindWindowSW for the desktop with
+  // its dispatch, the top-level browser's active IShellView, its background
+  // IDispatch as IShellFolderViewDual, get_Application as IShellDispatch2,
+  // and its ShellExecute(file, parameters or empty, no directory, verb,
+  // show). Every interface is released before it returns. COM must be
+  // initialised by the caller. The HRESULT of the step that failed (E_FAIL
+  // where no desktop window is registered), else of ShellExecute.
+  virtual std::int32_t ExecuteInDesktopShell(const Text& verb, const Text& file,
+                                             const Text& parameters, int show) = 0;
 };
 
 // Owns a process or token handle.

@@ -29,7 +29,11 @@ HelperRun RunHelper(const Context& ctx, const Text& option, std::uint32_t* exit_
   }
   const Text path = WithTrailingBackslash(folder) + kHelperName;
   platform::KernelObject process(ctx.os.shell);
-  if (!ctx.os.shell.ExecuteForProcess(u"open", path, option, platform::shell::kShowNormal,
+  // A damaged copy's folder may lack the helper: an unattended run must not
+  // stop on the shell's "cannot find" box.
+  constexpr std::uint32_t kMask = platform::shell::kMaskNoCloseProcess |
+                                  platform::shell::kMaskNoAsync | platform::shell::kMaskFlagNoUi;
+  if (!ctx.os.shell.ExecuteForProcess(kMask, u"open", path, option, platform::shell::kShowNormal,
                                       process.Receive())) {
     return HelperRun::kNotStarted;
   }

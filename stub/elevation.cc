@@ -43,8 +43,8 @@ constexpr char16_t kReasonElevationDeclined[] = u"uac";
   ctx.os.ui.SendMouseMove();
   for (;;) {
     std::uint32_t error = 0;
-    if (ctx.os.shell.ShellExecuteEx(kRunAs, program, parameters, platform::shell::kShowNormal,
-                                    &error)) {
+    if (ctx.os.shell.ShellExecuteEx(platform::shell::kMaskFlagNoUi, kRunAs, program, parameters,
+                                    platform::shell::kShowNormal, &error)) {
       ctx.os.process.Exit(exit_code::kDone);
     }
     // Anything but a declined prompt ends the run as a started relaunch does.

@@ -32,6 +32,9 @@ class FakePlatform {
     if (const std::string report = seam.Report(); !report.empty()) ReportLeaks(report);
   }
 
+  // Counts, fails and keeps the ledger of every call made through platform().
+  SeamMonitor seam;
+
   FakeRegistry registry;
   FakeFileSystem files;
   FakeResources resources;
@@ -43,15 +46,12 @@ class FakePlatform {
   FakeSecurity security;
   FakeMachineIdModule library;
   FakeServices services{system};
-  FakeShell shell;
   FakeCom com;
+  FakeShell shell{seam, com};
   FakeTaskScheduler scheduler{com};
   FakeSessions sessions;
   FakeHiddenWindows windows;
   FakeDialogs dialogs;
-
-  // Counts, fails and keeps the ledger of every call made through platform().
-  SeamMonitor seam;
 
   // The fakes as the logic reaches them: through the seam monitor.
   platform::Platform& platform() { return guarded_.platform(); }

@@ -1,5 +1,6 @@
 #include "platform/fake/fake_shell.h"
 
+#include "platform/error_codes.h"
 #include "platform/fake/fake_util.h"
 
 namespace ombrix::fake {
@@ -13,15 +14,26 @@ std::intptr_t FakeShell::ShellExecute(platform::WindowId owner, const Text& verb
   return result;
 }
 
-bool FakeShell::ShellExecuteEx(const Text& verb, const Text& file, const Text& parameters, int show,
-                               std::uint32_t* last_error) {
-  extended_executions.push_back({0, verb, file, parameters, {}, show});
+bool FakeShell::ShellExecuteEx(std::uint32_t mask, const Text& verb, const Text& file,
+                               const Text& parameters, int show, std::uint32_t* last_error) {
+  extended_executions.push_back({0, verb, file, parameters, {}, show, mask});
   *last_error = 0;
   if (!extended_errors.empty()) {
     *last_error = extended_errors.front();
     extended_errors.pop_front();
   }
+  if (*last_error != 0) Failed(mask, *last_error, file);
   return *last_error == 0;
+}
+
+void FakeShell::Failed(std::uint32_t mask, std::uint32_t error, const Text& file) {
+  if ((mask & platform::shell::kMaskFlagNoUi) != 0 || error == platform::error::kCancelled) return;
+  error_boxes.push_back(file);
+  // Bounded even when the monitor sets no limit or has already run away.
+  for (std::size_t i = 0; i <= SeamMonitor::kDefaultCallLimit; ++i) {
+    monitor_.Count("Shell: the shell's error box, waiting for an answer");
+  }
+  throw Runaway("Shell: the shell's error box, never answered");
 }
 
 void FakeShell::AddProgram(const Text& path, Program program) { programs_[Folded(path)] = program; }
@@ -38,13 +50,19 @@ platform::KernelHandle FakeShell::Add(Kind kind, Text program) {
   return handle;
 }
 
-bool FakeShell::ExecuteForProcess(const Text& verb, const Text& file, const Text& parameters,
-                                  int show, platform::KernelHandle* process) {
-  process_executions.push_back({0, verb, file, parameters, Text(), show});
+bool FakeShell::ExecuteForProcess(std::uint32_t mask, const Text& verb, const Text& file,
+                                  const Text& parameters, int show,
+                                  platform::KernelHandle* process) {
+  process_executions.push_back({0, verb, file, parameters, Text(), show, mask});
   *process = 0;
   auto it = programs_.find(Folded(file));
-  if (it == programs_.end()) return false;
-  if (!it->second.no_process) *process = Add(Kind::kProcess, it->first);
+  if (it == programs_.end()) {
+    Failed(mask, platform::error::kFileNotFound, file);
+    return false;
+  }
+  if (!it->second.no_process && (mask & platform::shell::kMaskNoCloseProcess) != 0) {
+    *process = Add(Kind::kProcess, it->first);
+  }
   return true;
 }
 
@@ -115,6 +133,12 @@ platform::KernelHandle FakeShell::OpenProcessToken(platform::KernelHandle proces
   return Add(Kind::kToken);
 }
 
+std::uint32_t FakeShell::TokenElevationKind(platform::KernelHandle token) {
+  auto it = handles_.find(token);
+  if (it == handles_.end() || it->second.kind == Kind::kProcess) return 0;
+  return desktop_token_elevation;
+}
+
 platform::KernelHandle FakeShell::DuplicatePrimaryToken(platform::KernelHandle token) {
   auto it = handles_.find(token);
   if (fail_duplicate_token || it == handles_.end() || it->second.kind != Kind::kToken) return 0;
@@ -123,8 +147,19 @@ platform::KernelHandle FakeShell::DuplicatePrimaryToken(platform::KernelHandle t
 
 bool FakeShell::CreateProcessWithToken(platform::KernelHandle token, const Text& command_line) {
   if (!has_create_process_with_token) return false;
-  token_launches.push_back({token, command_line});
+  token_launches.push_back({token, command_line, IsDuplicatedToken(token)});
   return !fail_create_process_with_token && IsDuplicatedToken(token);
+}
+
+std::int32_t FakeShell::ExecuteInDesktopShell(const Text& verb, const Text& file,
+                                              const Text& parameters, int show) {
+  if (com_.ApartmentDepth() == 0) return platform::hresult::kCoENotInitialized;
+  if (!IsWindow(FindWindow(u"Progman"))) return platform::hresult::kEFail;
+  desktop_shell_executions.push_back({0, verb, file, parameters, Text(), show});
+  if (desktop_shell_results.empty()) return 0;
+  const std::int32_t result = desktop_shell_results.front();
+  desktop_shell_results.pop_front();
+  return result;
 }
 
 }  // namespace ombrix::fake

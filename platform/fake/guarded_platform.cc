@@ -764,23 +764,23 @@ class GuardedShell final : public platform::Shell, Guard {
     if (auto e = m_.Fail("Shell::ShellExecute", {2, 5, 8}, file)) return *e;
     return inner_.ShellExecute(owner, verb, file, parameters, directory, show);
   }
-  bool ShellExecuteEx(const Text& verb, const Text& file, const Text& parameters, int show,
-                      std::uint32_t* last_error) override {
+  bool ShellExecuteEx(std::uint32_t mask, const Text& verb, const Text& file,
+                      const Text& parameters, int show, std::uint32_t* last_error) override {
     if (auto e =
             m_.Fail("Shell::ShellExecuteEx",
                     {error::kCancelled, error::kAccessDenied, error::kNotEnoughMemory}, file)) {
       *last_error = *e;
       return false;
     }
-    return inner_.ShellExecuteEx(verb, file, parameters, show, last_error);
+    return inner_.ShellExecuteEx(mask, verb, file, parameters, show, last_error);
   }
-  bool ExecuteForProcess(const Text& verb, const Text& file, const Text& parameters, int show,
-                         KernelHandle* process) override {
+  bool ExecuteForProcess(std::uint32_t mask, const Text& verb, const Text& file,
+                         const Text& parameters, int show, KernelHandle* process) override {
     if (m_.Fails("Shell::ExecuteForProcess", file)) {
       *process = 0;
       return false;
     }
-    const bool started = inner_.ExecuteForProcess(verb, file, parameters, show, process);
+    const bool started = inner_.ExecuteForProcess(mask, verb, file, parameters, show, process);
     if (started) m_.Took(Held::kKernelHandle, *process, "Shell::ExecuteForProcess");
     return started;
   }
@@ -826,9 +826,24 @@ class GuardedShell final : public platform::Shell, Guard {
     return Handed(Held::kKernelHandle, "Shell::DuplicatePrimaryToken",
                   inner_.DuplicatePrimaryToken(token));
   }
+  // A token without TOKEN_QUERY access, or a system before Vista.
+  std::uint32_t TokenElevationKind(KernelHandle token) override {
+    if (m_.Fails("Shell::TokenElevationKind")) return 0;
+    return inner_.TokenElevationKind(token);
+  }
   bool CreateProcessWithToken(KernelHandle token, const Text& command_line) override {
     if (m_.Fails("Shell::CreateProcessWithToken", command_line)) return false;
     return inner_.CreateProcessWithToken(token, command_line);
+  }
+  // No desktop window registered (Explorer not running, or another shell),
+  // access refused, an interface another shell lacks, memory.
+  std::int32_t ExecuteInDesktopShell(const Text& verb, const Text& file, const Text& parameters,
+                                     int show) override {
+    if (auto e = m_.Fail(
+            "Shell::ExecuteInDesktopShell",
+            {Bits(hr::kEFail), kComAccessDenied, Bits(hr::kENoInterface), kComOutOfMemory}, file))
+      return Hr(*e);
+    return inner_.ExecuteInDesktopShell(verb, file, parameters, show);
   }
 
  private:

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/win32/desktop_shell.h"
 #include "platform/win32/scoped_handle.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/wide_text.h"
@@ -13,6 +14,10 @@
 #undef ShellExecute
 
 namespace ombrix::platform::win32 {
+
+static_assert(shell::kMaskNoCloseProcess == SEE_MASK_NOCLOSEPROCESS);
+static_assert(shell::kMaskNoAsync == SEE_MASK_NOASYNC);
+static_assert(shell::kMaskFlagNoUi == SEE_MASK_FLAG_NO_UI);
 
 namespace {
 
@@ -34,17 +39,33 @@ struct TokenProcessFunctions {
 
 }  // namespace
 
+// ShellExecuteW's call with SEE_MASK_FLAG_NO_UI added, so that a missing
+// program (Explorer on a server without it) gives its error code and no box
+// that waits for an answer.
 std::intptr_t Win32Shell::ShellExecute(WindowId owner, const Text& verb, const Text& file,
                                        const Text& parameters, const Text& directory, int show) {
-  return reinterpret_cast<std::intptr_t>(
-      ::ShellExecuteW(reinterpret_cast<HWND>(owner), WideOrNull(verb), Wide(file),
-                      WideOrNull(parameters), WideOrNull(directory), show));
-}
-
-bool Win32Shell::ShellExecuteEx(const Text& verb, const Text& file, const Text& parameters,
-                                int show, std::uint32_t* last_error) {
   SHELLEXECUTEINFOW request{};
   request.cbSize = sizeof(request);
+  request.fMask = SEE_MASK_FLAG_NO_UI;
+  request.hwnd = reinterpret_cast<HWND>(owner);
+  request.lpVerb = WideOrNull(verb);
+  request.lpFile = Wide(file);
+  request.lpParameters = WideOrNull(parameters);
+  request.lpDirectory = WideOrNull(directory);
+  request.nShow = show;
+  const bool ok = ::ShellExecuteExW(&request) != FALSE;
+  const auto result = reinterpret_cast<std::intptr_t>(request.hInstApp);
+  // hInstApp holds ShellExecuteW's result; a success that left it unset
+  // still counts as one, a failure without its SE_ERR value as 0.
+  if (ok) return result > shell::kExecuteFailureLimit ? result : shell::kExecuteFailureLimit + 1;
+  return result <= shell::kExecuteFailureLimit ? result : 0;
+}
+
+bool Win32Shell::ShellExecuteEx(std::uint32_t mask, const Text& verb, const Text& file,
+                                const Text& parameters, int show, std::uint32_t* last_error) {
+  SHELLEXECUTEINFOW request{};
+  request.cbSize = sizeof(request);
+  request.fMask = mask;
   request.lpVerb = WideOrNull(verb);
   request.lpFile = WideOrNull(file);
   request.lpParameters = WideOrNull(parameters);
@@ -57,17 +78,17 @@ bool Win32Shell::ShellExecuteEx(const Text& verb, const Text& file, const Text& 
   return false;
 }
 
-bool Win32Shell::ExecuteForProcess(const Text& verb, const Text& file, const Text& parameters,
-                                   int show, KernelHandle* process) {
+bool Win32Shell::ExecuteForProcess(std::uint32_t mask, const Text& verb, const Text& file,
+                                   const Text& parameters, int show, KernelHandle* process) {
   SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof(info);
-  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;
+  info.fMask = mask;
   info.lpVerb = WideOrNull(verb);
   info.lpFile = Wide(file);
   info.lpParameters = WideOrNull(parameters);
   info.nShow = show;
   const bool ok = ::ShellExecuteExW(&info) != FALSE;
-  *process = ok ? Id(info.hProcess) : 0;
+  *process = ok && (mask & SEE_MASK_NOCLOSEPROCESS) != 0 ? Id(info.hProcess) : 0;
   return ok;
 }
 
@@ -117,6 +138,14 @@ KernelHandle Win32Shell::OpenProcessToken(KernelHandle process, std::uint32_t ac
   return ::OpenProcessToken(Raw(process), access, &token) ? Id(token) : 0;
 }
 
+std::uint32_t Win32Shell::TokenElevationKind(KernelHandle token) {
+  DWORD kind = 0;
+  DWORD size = 0;
+  // TokenElevationType, a class Windows knows from Vista on.
+  constexpr auto kElevationType = static_cast<TOKEN_INFORMATION_CLASS>(18);
+  return ::GetTokenInformation(Raw(token), kElevationType, &kind, sizeof(kind), &size) ? kind : 0;
+}
+
 KernelHandle Win32Shell::DuplicatePrimaryToken(KernelHandle token) {
   HANDLE primary = nullptr;
   return ::DuplicateTokenEx(Raw(token), MAXIMUM_ALLOWED, nullptr, SecurityImpersonation,
@@ -143,6 +172,11 @@ bool Win32Shell::CreateProcessWithToken(KernelHandle token, const Text& command_
   ScopedHandle process(started.hProcess);
   ScopedHandle thread(started.hThread);
   return true;
+}
+
+std::int32_t Win32Shell::ExecuteInDesktopShell(const Text& verb, const Text& file,
+                                               const Text& parameters, int show) {
+  return win32::ExecuteInDesktopShell(verb, file, parameters, show);
 }
 
 }  // namespace ombrix::platform::win32

@@ -10,10 +10,10 @@ class Win32Shell final : public Shell {
  public:
   std::intptr_t ShellExecute(WindowId owner, const Text& verb, const Text& file,
                              const Text& parameters, const Text& directory, int show) override;
-  bool ShellExecuteEx(const Text& verb, const Text& file, const Text& parameters, int show,
-                      std::uint32_t* last_error) override;
-  bool ExecuteForProcess(const Text& verb, const Text& file, const Text& parameters, int show,
-                         KernelHandle* process) override;
+  bool ShellExecuteEx(std::uint32_t mask, const Text& verb, const Text& file,
+                      const Text& parameters, int show, std::uint32_t* last_error) override;
+  bool ExecuteForProcess(std::uint32_t mask, const Text& verb, const Text& file,
+                         const Text& parameters, int show, KernelHandle* process) override;
   bool GetExitCode(KernelHandle process, std::uint32_t* code) override;
   std::uint32_t MsgWaitForProcess(KernelHandle process, std::uint32_t timeout_ms) override;
   void CloseHandle(KernelHandle handle) override;
@@ -22,8 +22,11 @@ class Win32Shell final : public Shell {
   std::uint32_t WindowProcessId(WindowId window) override;
   KernelHandle OpenProcess(std::uint32_t access, std::uint32_t process_id) override;
   KernelHandle OpenProcessToken(KernelHandle process, std::uint32_t access) override;
+  std::uint32_t TokenElevationKind(KernelHandle token) override;
   KernelHandle DuplicatePrimaryToken(KernelHandle token) override;
   bool CreateProcessWithToken(KernelHandle token, const Text& command_line) override;
+  std::int32_t ExecuteInDesktopShell(const Text& verb, const Text& file, const Text& parameters,
+                                     int show) override;
 };
 
 }  // namespace ombrix::platform::win32

@@ -320,6 +320,17 @@ const Scenario kScenarios[] = {
      [](const Machine& m) {
        return m.Removed(settings::kFallbackProductCode2) && m.BaseInstalled();
      }},
+    {"an upgrade over a damaged copy whose folder lacks its helper",
+     {u"/silent"},
+     [](Machine& m) {
+       m.InstallProduct(settings::kProductCode, u"12.0.1041.7");
+       m.fake.registry.SetString(RegRoot::LocalMachine, Text(kUninstall) + u"Ombrix Kelvane 2012",
+                                 u"InstallLocation", u"C:\\Damaged\\");
+     },
+     [](const Machine& m) {
+       return m.Removed(settings::kProductCode) && m.BaseInstalled() &&
+              m.fake.shell.error_boxes.empty();
+     }},
     {"removal of the same version",
      {u"/silent"},
      [](Machine& m) { m.InstallProduct(settings::kProductCode, settings::kProductVersionText); },
@@ -493,7 +504,7 @@ bool InQuietStep(const Call& call) {
   for (const char* shell :
        {"Shell::FindWindow", "Shell::IsWindow", "Shell::WindowProcessId", "Shell::OpenProcess",
         "Shell::OpenProcessToken", "Shell::DuplicatePrimaryToken", "Shell::CreateProcessWithToken",
-        "Shell::ShellExecute"}) {
+        "Shell::ShellExecute", "Shell::TokenElevationKind", "Shell::ExecuteInDesktopShell"}) {
     if (method == shell) return true;
   }
   for (const char* msi :
@@ -631,6 +642,19 @@ Outcome RunScenario(const Scenario& scenario, const std::function<void(fake::Sea
   for (const auto& record : kRecords) {
     if (!record.whole_or_none(m, result.calls)) {
       result.complaints.push_back(std::string("half-written record: ") + record.name);
+    }
+  }
+  // The desktop's user has the filtered token: an elevated run that saw the
+  // desktop never opens a page with its own rights.
+  const bool desktop_seen = !FailedCall(result.calls, "Shell::FindWindow", "Progman") &&
+                            !FailedCall(result.calls, "Shell::IsWindow", "");
+  if (m.fake.security.elevation == platform::token::kElevationFull &&
+      m.fake.system.version.major >= 6 && !m.fake.shell.windows.empty() && desktop_seen) {
+    for (const auto& execution : m.fake.shell.executions) {
+      if (execution.file.rfind(settings::kLinkHost, 0) == 0) {
+        result.complaints.push_back("a page opened with the stub's rights: " +
+                                    Utf8FromText(execution.file.substr(0, 60)));
+      }
     }
   }
   return result;

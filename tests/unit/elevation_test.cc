@@ -32,6 +32,7 @@ constexpr char16_t kMarker[] = u"--ombrix-elevated-copy";
 // The user said no to the elevation prompt.
 constexpr std::uint32_t kDeclined = platform::error::kCancelled;
 
+// The flow runs in the copy the user started, whose token is the filtered one.
 struct ElevationTest : testing::Test {
   FilteredTokenRun run{{u"OBLANGPACK_DE_DE", u"OBLANGPACK_EN_US"},
                        0x0407,
@@ -131,6 +132,7 @@ TEST_F(ElevationTest, OtherFailuresEndQuietly) {
     EXPECT_TRUE(r.fake.dialogs.runs.empty()) << error;
     EXPECT_TRUE(r.fake.ui.boxes.empty()) << error;
     EXPECT_TRUE(r.fake.shell.executions.empty()) << error;
+    EXPECT_TRUE(r.fake.shell.error_boxes.empty()) << error;
   }
 }
 
@@ -196,7 +198,6 @@ TEST(ElevationWebInstallerTest, NoticeMissingGivesUp) {
 // first process relaunches itself and ends before the mutex.
 TEST(ElevationSequenceTest, FilteredTokenRelaunches) {
   FilteredTokenRun run({u"OBLANGPACK_EN_US"}, 0x0409, {u"en", u"US"}, {u"/webinstaller-nodialog"});
-  run.fake.security.elevation = platform::token::kElevationLimited;
   EXPECT_EQ(run.ExitOf([&] { RunStub(run.ctx); }), exit_code::kDone);
   ASSERT_EQ(run.fake.shell.extended_executions.size(), 1u);
   EXPECT_EQ(run.fake.shell.extended_executions[0].parameters,

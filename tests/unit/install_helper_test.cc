@@ -202,5 +202,26 @@ TEST_F(InstallHelperTest, HelperThatBroadcastsIsAnsweredWhileWaitedFor) {
   }
 }
 
+// A damaged copy's folder without its helper: both runs fail at once, with
+// the shell's own box held back, where without the flag the shell would wait
+// for an answer nobody gives and the run would never end.
+TEST_F(InstallHelperTest, MissingHelperNeverWaitsOnTheShellsBox) {
+  RegisterCopy();
+  EXPECT_FALSE(CloseProductApps(run_.ctx));
+  EXPECT_EQ(RunUninstallHelper(run_.ctx), kUninstallAsk);
+  ASSERT_EQ(run_.fake.shell.process_executions.size(), 2u);
+  for (const auto& execution : run_.fake.shell.process_executions) {
+    EXPECT_EQ(execution.mask, 0x540u);  // NOCLOSEPROCESS | NOASYNC | FLAG_NO_UI
+  }
+  EXPECT_TRUE(run_.fake.shell.error_boxes.empty());
+
+  platform::KernelHandle process = 0;
+  EXPECT_THROW(
+      run_.ctx.os.shell.ExecuteForProcess(platform::shell::kMaskNoCloseProcess, u"open", kHelper,
+                                          Text(), platform::shell::kShowNormal, &process),
+      fake::Runaway);
+  EXPECT_EQ(run_.fake.shell.error_boxes, std::vector<Text>{kHelper});
+}
+
 }  // namespace
 }  // namespace ombrix

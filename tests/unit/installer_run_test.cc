@@ -33,6 +33,7 @@ fake::FakeInstaller::Package Package(const Text& code, std::uint32_t result) {
 // unattended run with no toolbar offer, and the session key in place.
 struct Machine : test::FakeRun {
   Machine() {
+    ShowDesktop();
     fake.resources.Add(u"MSI", kBase);
     fake.resources.Add(u"OBLANGPACK_DE_DE", kGerman);
     fake.resources.Add(u"OBLANGPACK_ES_ES", kSpanish);
@@ -323,7 +324,8 @@ TEST(InstallerRunPagesTest, PageAfterTheInstallation) {
     }
     m.Install();
     std::vector<Text> links;
-    for (const auto& execution : m.fake.shell.executions) links.push_back(execution.file);
+    for (const auto& execution : m.fake.shell.desktop_shell_executions)
+      links.push_back(execution.file);
     if (c.page.empty()) {
       EXPECT_TRUE(links.empty()) << c.what;
     } else {
@@ -352,8 +354,8 @@ TEST(InstallerRunInteractiveTest, LanguageFromTheWelcomePage) {
             u"TRANSFORMS=:es-ES SHOW_KEZ=0");
   EXPECT_EQ(base.ui_level, msi::kUiLevelFull);
   EXPECT_EQ(m.fake.installer.installs[0].ui_level, msi::kUiLevelNone);
-  ASSERT_EQ(m.fake.shell.executions.size(), 1u);
-  EXPECT_EQ(m.fake.shell.executions[0].file.rfind(
+  ASSERT_EQ(m.fake.shell.desktop_shell_executions.size(), 1u);
+  EXPECT_EQ(m.fake.shell.desktop_shell_executions[0].file.rfind(
                 Text(settings::kLinkHost) + u"/link/?target=installhelp&errorcode=0&", 0),
             0u);
 }
@@ -370,8 +372,8 @@ TEST(InstallerRunInteractiveTest, CancelledWelcomePage) {
   EXPECT_EQ(m.Install(), exit_code::kDone);
   EXPECT_TRUE(m.fake.installer.installs.empty());
   EXPECT_TRUE(m.fake.installer.configures.empty());
-  ASSERT_EQ(m.fake.shell.executions.size(), 1u);
-  const Text& link = m.fake.shell.executions[0].file;
+  ASSERT_EQ(m.fake.shell.desktop_shell_executions.size(), 1u);
+  const Text& link = m.fake.shell.desktop_shell_executions[0].file;
   EXPECT_EQ(link.rfind(Text(settings::kLinkHost) +
                            u"/link/?target=installhelp&errorcode=1602&ob_wi=0&action=1&",
                        0),

@@ -5,7 +5,9 @@
 #include "core/context.h"
 #include "links/machine_id_extraction.h"
 #include "ombrix/build_settings.h"
+#include "platform/error_codes.h"
 #include "platform/fake/fake_platform.h"
+#include "prepare/shell_restart.h"
 #include "stub_test_support.h"
 
 namespace ombrix {
@@ -20,15 +22,19 @@ constexpr char16_t kMid[] = u"&ob_mid=NWIyYzBlOGYxNGQzYTljN2U2MWYwYjJkNGM4YTdlOT
 
 class PagesTest : public testing::Test {
  protected:
+  // An elevated run on a machine whose user's desktop runs.
   PagesTest() {
     run_.fake.resources.Add(u"KEZREPLIB_DLL", Bytes{'M', 'Z', 0x90, 0});
     run_.fake.registry.SetString(RegRoot::LocalMachine, kVersionKey, u"UILanguage", u"ja-JP");
+    run_.ShowDesktop();
   }
-  // The one link the page handed to the browser.
+  // The one link the page handed to the browser, through the desktop's shell.
   Text OpenedLink() {
-    EXPECT_EQ(run_.fake.shell.executions.size(), 1u);
-    if (run_.fake.shell.executions.empty()) return Text();
-    const auto& e = run_.fake.shell.executions[0];
+    const auto& executions = run_.fake.shell.desktop_shell_executions;
+    EXPECT_EQ(executions.size(), 1u);
+    EXPECT_TRUE(run_.fake.shell.executions.empty());
+    if (executions.empty()) return Text();
+    const auto& e = executions[0];
     EXPECT_EQ(e.verb, u"open");
     EXPECT_EQ(e.parameters, u"");
     EXPECT_EQ(e.show, platform::shell::kShowNormal);
@@ -87,13 +93,14 @@ TEST_F(PagesTest, LinkOfEachCaller) {
     test::FakeRun run;
     run.fake.registry.SetString(RegRoot::LocalMachine, kVersionKey, u"UILanguage", u"ja-JP");
     run.ctx.Installed.InstalledMajorVersion = kMajor2011;
+    run.ShowDesktop();
     if (c.page == 0) {
       OpenInstallHelpPage(run.ctx, c.action, c.code, c.tag, c.reason);
     } else {
       EXPECT_TRUE(OpenUpgradeCancelPage(run.ctx, c.page == 1));
     }
-    ASSERT_EQ(run.fake.shell.executions.size(), 1u);
-    const Text link = run.fake.shell.executions[0].file;
+    ASSERT_EQ(run.fake.shell.desktop_shell_executions.size(), 1u);
+    const Text link = run.fake.shell.desktop_shell_executions[0].file;
     EXPECT_EQ(link.rfind(Host() + c.head + u"&os_ver=6.1.7601&", 0), 0u) << Utf8FromText(link);
     EXPECT_NE(link.find(u"&ob_lang=" + c.language + u"&"), Text::npos) << Utf8FromText(link);
     if (c.reason.empty()) {
@@ -121,9 +128,10 @@ TEST_F(PagesTest, WebInstallerValueAndErrorCode) {
     run.ctx.Options.WebInstaller = c.web;
     run.ctx.Options.WebInstallerAdmin = c.admin;
     run.ctx.Options.WebInstallerNoDialog = c.no_dialog;
+    run.ShowDesktop();
     OpenInstallHelpPage(run.ctx, 1, c.code, u"", u"");
-    ASSERT_EQ(run.fake.shell.executions.size(), 1u);
-    EXPECT_NE(run.fake.shell.executions[0].file.find(c.expected), Text::npos)
+    ASSERT_EQ(run.fake.shell.desktop_shell_executions.size(), 1u);
+    EXPECT_NE(run.fake.shell.desktop_shell_executions[0].file.find(c.expected), Text::npos)
         << Utf8FromText(c.expected);
   }
 }
@@ -141,6 +149,7 @@ TEST_F(PagesTest, NoUpgradePageForOlderGenerations) {
 // Without a default browser the file manager gets the link, quoted for the
 // install-help page and bare for the upgrade page.
 TEST_F(PagesTest, FileManagerFallback) {
+  run_.fake.security.elevation = platform::token::kElevationLimited;
   run_.fake.shell.results = {32, 33, 2, 33};
   OpenInstallHelpPage(run_.ctx, 1, 1602, u"", u"uac");
   run_.ctx.Installed.InstalledMajorVersion = kMajor2010;
@@ -152,6 +161,105 @@ TEST_F(PagesTest, FileManagerFallback) {
   EXPECT_EQ(e[1].verb, u"open");
   EXPECT_EQ(e[3].file, u"C:\\windows\\explorer.exe");
   EXPECT_EQ(e[3].parameters, e[2].file);
+}
+
+// Which road a page takes. An elevated run on Vista and later whose desktop
+// user has fewer rights hands it to that user's shell (the link, then the
+// file manager with the link), else starts the file manager with the user's
+// token (Explorer's, or the one captured before Explorer went), else opens
+// nothing. Where Explorer runs as elevated as the stub, or no desktop and no
+// token exist, and in unelevated runs and on XP, the run opens it itself.
+TEST(PagesRoadTest, ElevatedRunsOpenPagesAsTheDesktopUser) {
+  constexpr std::uint32_t kLimited = platform::token::kElevationLimited;
+  constexpr std::uint32_t kFull = platform::token::kElevationFull;
+  constexpr std::int32_t kFailed = platform::hresult::kEFail;
+  constexpr platform::WindowId kDesktop = 0x10010;
+  constexpr std::uint32_t kExplorerPid = 1234;
+  enum Road { kOwnShell, kDesktopShell, kDesktopShellFileManager, kToken, kNothing };
+  enum Desktop { kNoDesktop, kUsersDesktop, kElevatedDesktop, kClosedDesktop };
+  const struct {
+    const char* name;
+    std::uint32_t major;
+    std::uint32_t elevation;
+    Desktop desktop;
+    std::deque<std::int32_t> answers;  // of the desktop shell's ShellExecute
+    bool captured;                     // a token taken before Explorer went
+    Road road;
+  } cases[] = {
+      {"unelevated", 6, kLimited, kUsersDesktop, {}, false, kOwnShell},
+      {"UAC off", 6, platform::token::kElevationDefault, kUsersDesktop, {}, false, kOwnShell},
+      {"XP", 5, kFull, kUsersDesktop, {}, false, kOwnShell},
+      {"elevated", 6, kFull, kUsersDesktop, {}, false, kDesktopShell},
+      {"token kind unreadable", 6, 0, kUsersDesktop, {}, false, kDesktopShell},
+      {"elevated, no default browser",
+       6,
+       kFull,
+       kUsersDesktop,
+       {kFailed},
+       false,
+       kDesktopShellFileManager},
+      {"elevated, the shell refuses", 6, kFull, kUsersDesktop, {kFailed, kFailed}, false, kToken},
+      {"elevated, another user's desktop", 6, kFull, kClosedDesktop, {}, false, kDesktopShell},
+      {"elevated, another user's desktop refuses",
+       6,
+       kFull,
+       kClosedDesktop,
+       {kFailed, kFailed},
+       false,
+       kNothing},
+      {"elevated, Explorer elevated too", 6, kFull, kElevatedDesktop, {}, false, kOwnShell},
+      {"elevated, Explorer gone, token", 6, kFull, kNoDesktop, {}, true, kToken},
+      {"elevated, Explorer gone, no token", 6, kFull, kNoDesktop, {}, false, kOwnShell},
+  };
+  for (const auto& c : cases) {
+    test::FakeRun run;
+    run.fake.resources.Add(u"KEZREPLIB_DLL", Bytes{'M', 'Z', 0x90, 0});
+    run.fake.system.version.major = c.major;
+    run.fake.security.elevation = c.elevation;
+    auto& shell = run.fake.shell;
+    shell.window_processes[kDesktop] = kExplorerPid;
+    shell.processes.insert(kExplorerPid);
+    if (c.captured) {
+      shell.windows[u"Progman"] = kDesktop;
+      CaptureDesktopToken(run.ctx);
+      ASSERT_TRUE(run.ctx.Prepare.DesktopToken.IsSet()) << c.name;
+      shell.windows.clear();
+    }
+    if (c.desktop != kNoDesktop) shell.windows[u"Progman"] = kDesktop;
+    if (c.desktop == kElevatedDesktop) shell.desktop_token_elevation = kFull;
+    if (c.desktop == kClosedDesktop) shell.processes.clear();
+    shell.desktop_shell_results = c.answers;
+    OpenInstallHelpPage(run.ctx, 1, 1602, u"", u"uac");
+
+    const Text head = Text(settings::kLinkHost) + u"/link/?target=installhelp&";
+    ASSERT_EQ(shell.executions.size(), c.road == kOwnShell ? 1u : 0u) << c.name;
+    if (c.road == kOwnShell) {
+      EXPECT_EQ(shell.executions[0].file.rfind(head, 0), 0u);
+    }
+    const auto& desktop = shell.desktop_shell_executions;
+    if (c.road == kDesktopShell || c.road == kDesktopShellFileManager) {
+      ASSERT_EQ(desktop.size(), c.road == kDesktopShell ? 1u : 2u) << c.name;
+      EXPECT_EQ(desktop[0].verb, u"open");
+      EXPECT_EQ(desktop[0].file.rfind(head, 0), 0u);
+      EXPECT_EQ(desktop[0].parameters, u"");
+      EXPECT_EQ(desktop[0].show, platform::shell::kShowNormal);
+    }
+    if (c.road == kDesktopShellFileManager) {
+      EXPECT_EQ(desktop[1].file, u"C:\\windows\\explorer.exe");
+      EXPECT_EQ(desktop[1].parameters, u"\"" + desktop[0].file + u"\"");
+    }
+    ASSERT_EQ(shell.token_launches.size(), c.road == kToken ? 1u : 0u) << c.name;
+    if (c.road == kToken) {
+      EXPECT_TRUE(shell.token_launches[0].primary);
+      const Text& line = shell.token_launches[0].command_line;
+      EXPECT_EQ(line.rfind(u"\"C:\\windows\\explorer.exe\" \"" + head, 0), 0u)
+          << Utf8FromText(line);
+      EXPECT_EQ(line.back(), u'"');
+    }
+    EXPECT_EQ(run.fake.com.ApartmentDepth(), 0) << c.name;
+    run.ctx.Prepare.DesktopToken.Reset();
+    EXPECT_EQ(shell.OpenHandleCount(), 0u) << c.name;
+  }
 }
 
 // The file manager comes from the shared Windows folder; when that cannot
@@ -172,6 +280,7 @@ TEST(PagesFileManagerFolderTest, SharedWindowsFolderFirst) {
     // An elevated run needs the shared Windows folder for its own temporary
     // folder; the shell's folder is what is asked here.
     run.fake.security.administrator = false;
+    run.fake.security.elevation = platform::token::kElevationLimited;
     run.fake.resources.Add(u"KEZREPLIB_DLL", Bytes{'M', 'Z', 0x90, 0});
     run.fake.files.system_windows_directory = c.system_windows;
     run.fake.files.windows_directory = c.windows;

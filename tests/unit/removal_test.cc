@@ -67,7 +67,7 @@ struct InstalledCopy {
     return options;
   }
   std::uint32_t ServiceState() { return run.fake.services.Find(kService)->state; }
-  std::size_t PagesOpened() const { return run.fake.shell.executions.size(); }
+  std::size_t PagesOpened() const { return run.fake.shell.desktop_shell_executions.size(); }
   void ExpectNothingLeftOpen(const char* name) {
     EXPECT_EQ(run.fake.registry.OpenKeyCount(), 0u) << name;
     EXPECT_EQ(run.fake.shell.OpenHandleCount(), 0u) << name;
@@ -241,9 +241,11 @@ TEST(RemovalTest, OutcomesOfTheRemoval) {
     }
     ASSERT_EQ(copy.PagesOpened(), c.page ? 1u : 0u) << c.name;
     if (c.page) {
-      EXPECT_NE(copy.run.fake.shell.executions[0].file.find(u"target=cancelationduringupgrade"),
+      EXPECT_NE(copy.run.fake.shell.desktop_shell_executions[0].file.find(
+                    u"target=cancelationduringupgrade"),
                 Text::npos);
-      EXPECT_EQ(copy.run.fake.shell.executions[0].file.find(u"uninstalledversion"), Text::npos);
+      EXPECT_EQ(copy.run.fake.shell.desktop_shell_executions[0].file.find(u"uninstalledversion"),
+                Text::npos);
     }
     copy.ExpectNothingLeftOpen(c.name);
   }

@@ -27,6 +27,7 @@ constexpr char16_t kReadme[] = u"Ombrix Kelvane Readme.txt";
 struct Machine : test::FakeRun {
   explicit Machine(std::initializer_list<const char16_t*> args = {u"/silent", u"/kez0"})
       : FakeRun(args) {
+    ShowDesktop();
     fake.resources.Add(u"MSI", kBase);
     fake.resources.Add(u"OBLANGPACK_DE_DE", kGerman);
     fake.files.AddFile(fake.files.module_file_name, {'M', 'Z'});
@@ -218,10 +219,10 @@ TEST(SequenceTest, SixtyFourBitWindows) {
     EXPECT_EQ(registry.KeyExists(RegRoot::LocalMachine, u"Software\\Ombrix", View::k64),
               preinstall);
     if (preinstall) {
-      EXPECT_TRUE(m.fake.shell.executions.empty());
+      EXPECT_TRUE(m.fake.shell.desktop_shell_executions.empty());
     } else {
-      ASSERT_EQ(m.fake.shell.executions.size(), 1u);
-      EXPECT_NE(m.fake.shell.executions[0].file.find(u"os_x64=1"), Text::npos);
+      ASSERT_EQ(m.fake.shell.desktop_shell_executions.size(), 1u);
+      EXPECT_NE(m.fake.shell.desktop_shell_executions[0].file.find(u"os_x64=1"), Text::npos);
     }
   }
 }

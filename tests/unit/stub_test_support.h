@@ -25,6 +25,10 @@ struct FakeRun {
     return std::nullopt;
   }
 
+  // The user's desktop: Explorer's window, whose shell then opens the pages
+  // of an elevated run.
+  void ShowDesktop() { fake.shell.windows[u"Progman"] = 0x10010; }
+
   fake::FakePlatform fake;
   Context ctx;
 };

@@ -25,6 +25,8 @@ constexpr const char16_t* kThreePacks[] = {u"OBLANGPACK_DE_DE", u"OBLANGPACK_EN_
                                            u"OBLANGPACK_FR_FR"};
 
 struct WelcomeDialogTest : testing::Test {
+  WelcomeDialogTest() { run.ShowDesktop(); }
+
   DialogRun run{{kThreePacks[0], kThreePacks[1], kThreePacks[2]}};
   FakeDialogs& dialogs = run.fake.dialogs;
 
@@ -201,7 +203,7 @@ TEST_F(WelcomeDialogTest, TextsFollowTheChoiceButTheCancelQuestionDoesNot) {
     EXPECT_EQ(box.caption, u"Ombrix Kelvane 2012 Installation");
     EXPECT_EQ(box.flags, platform::mb::kYesNo | platform::mb::kIconQuestion);
   }
-  EXPECT_TRUE(run.fake.shell.executions.empty());
+  EXPECT_TRUE(run.fake.shell.desktop_shell_executions.empty());
 }
 
 // Yes to the cancel question ends the dialog with -1 after the
@@ -212,8 +214,8 @@ TEST_F(WelcomeDialogTest, ConfirmedCancelEndsWithMinusOne) {
   run.fake.ui.answers = {platform::mb::kIdYes};
   EXPECT_EQ(Run({Tick(IDC_CUSTOM_INSTALLATION), Escape()}), -1);
   EXPECT_FALSE(run.ctx.Languages.CustomInstallation);
-  ASSERT_EQ(run.fake.shell.executions.size(), 1u);
-  const Text link = run.fake.shell.executions[0].file;
+  ASSERT_EQ(run.fake.shell.desktop_shell_executions.size(), 1u);
+  const Text link = run.fake.shell.desktop_shell_executions[0].file;
   EXPECT_EQ(
       link.rfind(Text(settings::kLinkHost) + u"/link/?target=cancelationduringupgrade&os_", 0), 0u)
       << Utf8FromText(link);

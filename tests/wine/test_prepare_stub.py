@@ -5,6 +5,7 @@ import os
 import unittest
 
 import prefix_harness as harness
+import uidriver
 from test_prepare import (FOLDER, HELPER_KEY, SERVICE_KEY, SETUP_KEY, UNINSTALL_ENTRY,
                           installed_copy, probe, server_kept, start_desktop)
 
@@ -173,6 +174,28 @@ class StubRemovalTest(unittest.TestCase):
         self.assertIsNone(p.reg_values(r"HKLM\Software\OmbrixTest\BaseLowerBuild"))
         self.assertIsNotNone(p.reg_values(BASE_RECORD))
         self.assertEqual(p.reg_get(UNINSTALL_ENTRY, "DisplayVersion"), "12.0.1042.7")
+
+    # A damaged 2011 copy whose folder has lost its helper: the unattended
+    # upgrade asks the helper to close the applications, finds none and goes
+    # on. The shell's own "cannot find" box would otherwise wait in the
+    # stub's thread for an answer that never comes.
+    def test_unattended_upgrade_over_a_copy_without_its_helper_ends_on_its_own(self):
+        earlier = r"HKLM\Software\OmbrixTest\Product2011"
+        p = harness.Prefix(self)
+        p.install_msi(harness.artifact("packages", "test", "product-2011.msi"))
+        os.makedirs(os.path.join(p.drive_c, "Damaged copy"))
+        p.reg_set(r"HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall"
+                  r"\Ombrix Kelvane 2011", "InstallLocation", "C:\\Damaged copy\\")
+        with harness.Display() as display:
+            stub_exe = tagged_stub(p)
+            start_desktop(p, display)
+            stub = p.start(stub_exe, "/silent", "/kez0", "/language", "de-DE")
+            self.assertEqual(stub.wait(timeout=300).code, 0)
+            # No box of the shell's, nor any other, was left behind.
+            self.assertIsNone(uidriver.Driver(p).window_now())
+            p.kill()
+        self.assertIsNone(p.reg_values(earlier))
+        self.assertIsNotNone(p.reg_values(BASE_RECORD))
 
 
 if __name__ == "__main__":

@@ -223,6 +223,11 @@ class Driver:
                 caption, window_class, control))
         return lines[-1].split()[1]
 
+    def window_now(self, caption=None, window_class="#32770"):
+        """The handle of a visible top-level window as the screen stands, or None."""
+        code, lines = self._run("wait", 0, window_class or "-", caption or "-")
+        return lines[-1].split()[1] if code == 0 and lines else None
+
     def wait_window_then(self, steps, caption=None, window_class="#32770", control=None,
                          timeout=30):
         """Waits as wait_window does, then runs `steps`, (command, argument...)
