@@ -47,18 +47,18 @@ std::uint32_t Win32Console::AttachParent() {
 }
 
 std::uint32_t Win32Console::StandardOutputType() {
-  const HANDLE output = StandardOutput();
+  HANDLE output = StandardOutput();
   return IsHandle(output) ? ::GetFileType(output) : FILE_TYPE_UNKNOWN;
 }
 
 bool Win32Console::StandardOutputIsConsole() {
-  const HANDLE output = StandardOutput();
+  HANDLE output = StandardOutput();
   DWORD mode = 0;
   return IsHandle(output) && ::GetConsoleMode(output, &mode);
 }
 
 std::uint32_t Win32Console::WriteStandardOutput(const Bytes& bytes) {
-  const HANDLE output = StandardOutput();
+  HANDLE output = StandardOutput();
   if (!IsHandle(output)) return ERROR_INVALID_HANDLE;
   return WriteWhole(output, bytes.size(),
                     [&](HANDLE h, std::size_t offset, DWORD count, DWORD* done) {

@@ -43,7 +43,7 @@ bool Win32Sessions::QueryCurrentSession(std::uint32_t info_class, Text* value) {
 
 // The station handle is the process's own and is not closed.
 bool Win32Sessions::ProcessWindowStationFlags(std::uint32_t* flags) {
-  const HWINSTA station = ::GetProcessWindowStation();
+  HWINSTA station = ::GetProcessWindowStation();
   if (station == nullptr) return false;
   USEROBJECTFLAGS station_flags = {};
   if (!::GetUserObjectInformationW(station, UOI_FLAGS, &station_flags, sizeof(station_flags),
