@@ -7,6 +7,7 @@
 #include "core/guid_text.h"
 #include "core/text_edits.h"
 #include "platform/error_codes.h"
+#include "platform/registry.h"
 
 namespace ombrix {
 
@@ -30,12 +31,7 @@ bool ReadText(const RegKey& key, const Text& name, std::uint32_t capacity, Text*
   if (key.Query(name, &type, buffer.data(), &size) != 0 || type != platform::reg::kSz) {
     return false;
   }
-  text->clear();
-  for (std::size_t i = 0; i + 1 < std::min(size, capacity); i += 2) {
-    const auto c = static_cast<char16_t>(buffer[i] | (buffer[i + 1] << 8));
-    if (c == 0) break;
-    *text += c;
-  }
+  *text = platform::RegistryText(buffer.data(), std::min(size, capacity));
   return true;
 }
 

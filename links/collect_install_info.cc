@@ -15,6 +15,7 @@
 #include "ombrix/build_settings.h"
 #include "platform/error_codes.h"
 #include "platform/files.h"
+#include "platform/registry.h"
 
 namespace ombrix {
 
@@ -63,14 +64,9 @@ bool ReadIdentifierText(const RegKey& key, const Text& name, Text* text) {
   std::uint32_t type = 0;
   std::uint32_t size = sizeof(buffer);
   if (key.Query(name, &type, buffer, &size) != 0 || type != reg::kSz || size == 0) return false;
-  const std::size_t chars =
-      std::min<std::size_t>(std::min(size, kIdentifierBufferBytes) / 2, kIdentifierTextChars);
-  text->clear();
-  for (std::size_t i = 0; i < chars; ++i) {
-    const auto c = static_cast<char16_t>(buffer[2 * i] | (buffer[2 * i + 1] << 8));
-    if (c == u'\0') break;
-    *text += c;
-  }
+  *text = platform::RegistryText(buffer,
+                                 std::min<std::size_t>(std::min(size, kIdentifierBufferBytes),
+                                                       kIdentifierTextChars * sizeof(char16_t)));
   return true;
 }
 

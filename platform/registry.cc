@@ -1,5 +1,6 @@
 #include "platform/registry.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace ombrix::platform {
@@ -50,14 +51,20 @@ bool RegKey::ReadString(const Text& name, Text* value) const {
   std::uint32_t type = 0;
   std::uint32_t size = 0;
   if (Query(name, &type, nullptr, &size) != 0 || type != reg::kSz || size == 0) return false;
-  std::vector<char16_t> buffer(size / 2 + 1, u'\0');
-  std::uint32_t capacity = size;
-  if (Query(name, &type, reinterpret_cast<std::uint8_t*>(buffer.data()), &capacity) != 0 ||
-      type != reg::kSz) {
-    return false;
-  }
-  value->assign(buffer.data());
+  std::vector<std::uint8_t> buffer(size);
+  if (Query(name, &type, buffer.data(), &size) != 0 || type != reg::kSz) return false;
+  *value = RegistryText(buffer.data(), std::min<std::size_t>(size, buffer.size()));
   return !value->empty();
+}
+
+Text RegistryText(const std::uint8_t* data, std::size_t size) {
+  Text text;
+  for (std::size_t i = 0; i + 1 < size; i += 2) {
+    const auto c = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+    if (c == 0) break;
+    text += c;
+  }
+  return text;
 }
 
 }  // namespace ombrix::platform

@@ -3,6 +3,7 @@
 // and type rules, so the logic can keep the exact buffers the product uses.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/owner.h"
@@ -81,11 +82,17 @@ class RegKey : public Owner<Registry, RegHandle, &Registry::CloseKey> {
   std::uint32_t DeleteValue(const Text& name) const;
   std::uint32_t DeleteSubKey(const Text& subkey) const;
 
-  // A REG_SZ read in two queries: type and size first, then a zero-filled
-  // buffer of size / 2 + 1 characters, so the text ends in a null even when the
-  // stored value lacks one. Any other type, an empty value or a failing query
-  // gives false.
+  // A REG_SZ read in two queries: type and size first, then a buffer of that
+  // many bytes, decoded by the byte count the second query returned
+  // (RegistryText), so that a value without a null, with an odd length or
+  // resized between the two queries is read only as far as its data goes.
+  // Any other type, an empty text or a failing query gives false.
   bool ReadString(const Text& name, Text* value) const;
 };
+
+// The text of REG_SZ data of `size` bytes as a query returned it: up to its
+// first null or the end of the data, whichever comes first, an odd last byte
+// (half a character) left out. Anyone can write a value without its null.
+Text RegistryText(const std::uint8_t* data, std::size_t size);
 
 }  // namespace ombrix::platform

@@ -1,5 +1,7 @@
 #include "prepare/shell_restart.h"
 
+#include <algorithm>
+
 #include "core/context.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -25,15 +27,12 @@ Text FoldedAscii(TextView text) {
 }
 
 // A value read into the shell-name buffer as text, its type not examined; a
-// value without its terminator stops at the buffer's end.
+// value without its terminator stops at the end of its data.
 Text ShellValue(const platform::RegKey& key, const Text& name) {
-  char16_t buffer[kShellNameCapacity] = {};
-  std::uint32_t capacity = sizeof(buffer);
-  if (key.Query(name, nullptr, reinterpret_cast<std::uint8_t*>(buffer), &capacity) != 0) {
-    return Text();
-  }
-  const TextView text(buffer, kShellNameCapacity);
-  return Text(text.substr(0, text.find(u'\0')));
+  std::uint8_t buffer[kShellNameCapacity * sizeof(char16_t)] = {};
+  std::uint32_t size = sizeof(buffer);
+  if (key.Query(name, nullptr, buffer, &size) != 0) return Text();
+  return platform::RegistryText(buffer, std::min<std::size_t>(size, sizeof(buffer)));
 }
 
 // The shell Windows starts at logon: Userinit takes the user's own Winlogon

@@ -240,11 +240,22 @@ std::uint32_t FakeRegistry::QueryValue(platform::RegHandle key, const Text& name
                                        std::uint32_t* size) {
   auto it = handles_.find(key);
   if (it == handles_.end()) return platform::error::kInvalidHandle;
-  const Node* node = Find(it->second.where);
+  Node* node = Find(it->second.where);
   if (node == nullptr) return platform::error::kFileNotFound;
   auto value = node->values.find(Folded(name));
   if (value == node->values.end()) return platform::error::kFileNotFound;
-  const Value& v = value->second.second;
+  Value& v = value->second.second;
+  const std::uint32_t result = Answer(v, type, data, size);
+  auto change = node->after_next_query.find(value->first);
+  if (change != node->after_next_query.end()) {
+    v = std::move(change->second);
+    node->after_next_query.erase(change);
+  }
+  return result;
+}
+
+std::uint32_t FakeRegistry::Answer(const Value& v, std::uint32_t* type, std::uint8_t* data,
+                                   std::uint32_t* size) {
   if (type != nullptr) *type = v.type;
   const auto length = static_cast<std::uint32_t>(v.data.size());
   if (data == nullptr) {
@@ -350,6 +361,11 @@ void FakeRegistry::CreateKeyForTest(platform::RegRoot root, const Text& path, Vi
   Make({root, view, Split(path)});
 }
 
+void FakeRegistry::ChangeAfterNextQuery(platform::RegRoot root, const Text& path, const Text& name,
+                                        std::uint32_t type, Bytes data, View view) {
+  Make({root, view, Split(path)}).after_next_query[Folded(name)] = {type, std::move(data)};
+}
+
 std::optional<FakeRegistry::Value> FakeRegistry::GetValue(platform::RegRoot root, const Text& path,
                                                           const Text& name, View view) const {
   const Node* node = Find({root, view, Split(path)});
@@ -363,13 +379,7 @@ std::optional<Text> FakeRegistry::GetString(platform::RegRoot root, const Text& 
                                             const Text& name, View view) const {
   auto value = GetValue(root, path, name, view);
   if (!value || value->type != platform::reg::kSz) return std::nullopt;
-  Text out;
-  for (std::size_t i = 0; i + 1 < value->data.size(); i += 2) {
-    const auto c = static_cast<char16_t>(value->data[i] | (value->data[i + 1] << 8));
-    if (c == 0) break;
-    out += c;
-  }
-  return out;
+  return platform::RegistryText(value->data.data(), value->data.size());
 }
 
 std::optional<std::uint32_t> FakeRegistry::GetDword(platform::RegRoot root, const Text& path,

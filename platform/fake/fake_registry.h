@@ -40,6 +40,10 @@ class FakeRegistry : public platform::Registry {
   void SetMultiString(platform::RegRoot root, const Text& path, const Text& name,
                       const std::vector<Text>& strings, View view = View::k32);
   void CreateKeyForTest(platform::RegRoot root, const Text& path, View view = View::k32);
+  // Another program's write between two queries: once the next query of the
+  // value (a size query too) has answered, the value is `type` and `data`.
+  void ChangeAfterNextQuery(platform::RegRoot root, const Text& path, const Text& name,
+                            std::uint32_t type, Bytes data, View view = View::k32);
   std::optional<Value> GetValue(platform::RegRoot root, const Text& path, const Text& name,
                                 View view = View::k32) const;
   // The text of a REG_SZ value up to its first null; nullopt for other types.
@@ -80,6 +84,7 @@ class FakeRegistry : public platform::Registry {
     Text name;
     std::map<Text, Node> children;                  // by lower-case name
     std::map<Text, std::pair<Text, Value>> values;  // lower-case name -> (name, value)
+    std::map<Text, Value> after_next_query;         // lower-case name -> what it becomes
   };
   struct Location {
     platform::RegRoot root;
@@ -102,6 +107,9 @@ class FakeRegistry : public platform::Registry {
   Node& Make(const Location& where);
   std::uint32_t Open(Location where, std::uint32_t access, bool create, platform::RegHandle* key);
   bool Denied(const Location& where) const;
+  // RegQueryValueExW's answer from a value.
+  static std::uint32_t Answer(const Value& value, std::uint32_t* type, std::uint8_t* data,
+                              std::uint32_t* size);
 
   bool windows64_ = false;
   std::map<std::pair<int, int>, Node> hives_;

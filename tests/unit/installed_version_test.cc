@@ -229,6 +229,7 @@ TEST_F(InstallTest, ReadRegistryStringStaysInsideTheData) {
     std::uint32_t type;
     Bytes data;
     std::optional<Text> text;
+    std::optional<Bytes> later{};  // the REG_SZ data by the second query
   } cases[] = {
       {platform::reg::kSz, {'a', 0, 'b', 0}, Text(u"ab")},
       {platform::reg::kSz, {'a', 0, 'b', 0, 'c'}, Text(u"ab")},
@@ -236,9 +237,15 @@ TEST_F(InstallTest, ReadRegistryStringStaysInsideTheData) {
       {platform::reg::kSz, {}, Text()},
       {platform::reg::kExpandSz, {'a', 0, 0, 0}, std::nullopt},
       {platform::reg::kDword, {1, 0, 0, 0}, std::nullopt},
+      {platform::reg::kSz, {'a', 0}, std::nullopt, Bytes{'a', 0, 'b', 0}},
+      {platform::reg::kSz, {'a', 0, 'b', 0, 0, 0}, Text(u"x"), Bytes{'x', 0, 'y'}},
   };
   for (const auto& c : cases) {
     fake.registry.SetValue(RegRoot::LocalMachine, u"Software\\Test", u"V", c.type, c.data);
+    if (c.later) {
+      fake.registry.ChangeAfterNextQuery(RegRoot::LocalMachine, u"Software\\Test", u"V",
+                                         platform::reg::kSz, *c.later);
+    }
     Text value = u"unchanged";
     const bool read = ReadRegistryString(ctx, u"Software\\Test", u"v", &value);
     EXPECT_EQ(read, c.text.has_value());

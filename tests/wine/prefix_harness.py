@@ -205,6 +205,10 @@ class Background:
             yield line.rstrip("\n")
 
 
+def _helper_line(program, args):
+    return " ".join([str(program)] + [str(a) for a in args])
+
+
 def _exit_code(text):
     match = re.search(r"^EXIT=(\d+)", text, re.M)
     if not match:
@@ -340,9 +344,20 @@ class Prefix:
         end a helper whose work is done)."""
         result = self.run_windows(program, *args, timeout=timeout)
         if check and result.code != 0:
-            raise AssertionError("%s %s failed (%d): %s" % (program, " ".join(
-                str(a) for a in args), result.code, result.output))
+            raise AssertionError("%s failed (%d): %s" % (
+                _helper_line(program, args), result.code, result.output))
         return re.sub(r"^EXIT=\d+\n?", "", result.output, flags=re.M)
+
+    def wine_match(self, pattern, program, *args, timeout=180):
+        """Runs a helper as wine() does and returns the first match of
+        `pattern` (a regular expression, ^ and $ at each line) in its whole
+        output; fails naming the helper and its output when it has none."""
+        output = self.wine(program, *args, timeout=timeout)
+        match = re.search(pattern, output, re.M)
+        if match is None:
+            raise AssertionError("%s printed nothing matching %r; its output: %r" % (
+                _helper_line(program, args), pattern, output))
+        return match
 
     def kill(self):
         """Ends every process of the prefix at once, as a forced end in the

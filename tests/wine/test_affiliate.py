@@ -213,10 +213,8 @@ class AffiliateTagTest(unittest.TestCase):
         os.makedirs(probe)
         open(os.path.join(probe, "northeastern.exe"), "wb").close()
         # The alias Wine gives the long name, read back through the system.
-        listed = self.prefix.wine("cmd", "/c", "dir", "/x", win(probe))
-        alias = re.search(r"\s(\S+~\S+)\s+northeastern\.exe", listed, re.I)
-        self.assertIsNotNone(alias, listed)
-        alias = alias.group(1)
+        alias = self.prefix.wine_match(r"(?i)\s(\S+~\S+)\s+northeastern\.exe", "cmd", "/c", "dir",
+                                       "/x", win(probe)).group(1)
         north = "AFFILIATEID=3001&AFFILIATEIDFLAGS=.8"
         other = "AFFILIATEID=3002&AFFILIATEIDFLAGS=.8"
         listing = os.path.join(self.work, "alias.txt")

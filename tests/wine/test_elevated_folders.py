@@ -81,8 +81,8 @@ class ElevatedFoldersTest(unittest.TestCase):
     def test_temp_in_its_short_form(self):
         temp = os.path.join(self.user_folder, "Temporary Files Of Mine")
         os.makedirs(temp)
-        short = self.prefix.wine("winepath", "-s", self.prefix.windows_path(temp)).strip()
-        self.assertIn("~", short)
+        short = self.prefix.wine_match(r"^(\S*~\S*)$", "winepath", "-s",
+                                       self.prefix.windows_path(temp)).group(1)
         self.use_temp(short.rstrip("\\"))
         self.installs_once(temp)
 

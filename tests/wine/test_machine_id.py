@@ -14,22 +14,32 @@ def expected_id(p):
     view, where Windows keeps it and the library reads it), system volume
     serial number and computer name."""
     guid = p.reg_get("HKLM\\Software\\Microsoft\\Cryptography", "MachineGuid", view=64)
-    vol = p.wine("cmd", "/c", "vol", "c:").replace("\r", "")
-    serial = [line.split()[-1] for line in vol.splitlines() if "Serial" in line][0]
-    name = p.wine("cmd", "/c", "echo %COMPUTERNAME%").replace("\r", "").strip()
-    text = "kezreplib/1\n%s\n%s\n%s" % (guid, serial.replace("-", ""), name)
+    serial = p.wine_match(r"Serial.* ([0-9A-Fa-f]{4})-([0-9A-Fa-f]{4})$", "cmd", "/c", "vol", "c:")
+    name = p.wine_match(r"^(\S+)$", "cmd", "/c", "echo %COMPUTERNAME%").group(1)
+    text = "kezreplib/1\n%s\n%s%s\n%s" % (guid, serial.group(1), serial.group(2), name)
     return hashlib.sha256(text.encode("utf-8")).hexdigest()[:32]
+
+
+class ProbeValues(dict):
+    """The probe's first value of each name; a name it did not print fails
+    the test with its output."""
+
+    def __init__(self, output):
+        super().__init__()
+        self.output = output
+        for line in output.splitlines():
+            key, sep, value = line.partition("=")
+            if sep and key not in self:
+                self[key] = value
+
+    def __missing__(self, key):
+        raise AssertionError("kezreplib_probe printed no %s=; its output: %r" % (key, self.output))
 
 
 def probe(p, database="C:\\kezreplib.db"):
     result = p.run(harness.artifact("tools", "kezreplib_probe.exe"),
                    p.windows_path(harness.artifact("tools", "kezreplib.dll")), database)
-    values = {}
-    for line in result.output.splitlines():
-        key, sep, value = line.partition("=")
-        if sep and key not in values:
-            values[key] = value
-    return result, values
+    return result, ProbeValues(result.output)
 
 
 class MachineIdLibraryTest(unittest.TestCase):
