@@ -24,6 +24,8 @@ constexpr NamedCode kToolbarOutcomes[] = {
     {u"KEZ_only_homepage", kToolbarOutcomeOnlyHomepage},
 };
 constexpr std::size_t kBlockSize = 4096;
+// How much of a log's end is kept to find it again after an installation.
+constexpr std::size_t kTailSize = 4096;
 
 const NamedCode* Find(const NamedCode* begin, const NamedCode* end, TextView name) {
   for (const NamedCode* it = begin; it != end; ++it) {
@@ -44,8 +46,11 @@ class LogCharacters {
     *c = wide_ ? static_cast<char16_t>(block_[at_] | (block_[at_ + 1] << 8))
                : static_cast<char16_t>(block_[at_]);
     at_ += width;
+    consumed_ += width;
     return true;
   }
+  // The bytes handed out so far, a byte-order mark included.
+  std::uint64_t Consumed() const { return consumed_; }
 
  private:
   void Start() {
@@ -54,6 +59,7 @@ class LogCharacters {
     if (filled_ >= 2 && block_[0] == 0xFF && block_[1] == 0xFE) {
       wide_ = true;
       at_ = 2;
+      consumed_ = 2;
       return;
     }
     for (std::size_t i = 0; i < filled_ && !wide_; ++i) wide_ = block_[i] == 0;
@@ -77,16 +83,76 @@ class LogCharacters {
   std::uint8_t block_[kBlockSize];
   std::size_t filled_ = 0;
   std::size_t at_ = 0;
+  std::uint64_t consumed_ = 0;
   bool started_ = false;
   bool wide_ = false;
 };
 
+// Reads the whole open log block by block: `block` sees each block's bytes
+// and their offset. False on a read error.
+bool ForEachBlock(
+    platform::File& log,
+    const std::function<void(const std::uint8_t*, std::size_t, std::uint64_t)>& block) {
+  std::vector<std::uint8_t> buffer(kBlockSize);
+  std::uint64_t offset = 0;
+  for (;;) {
+    std::size_t read = 0;
+    if (log.Read(buffer.data(), buffer.size(), &read) != 0) return false;
+    if (read == 0) return true;
+    block(buffer.data(), read, offset);
+    offset += read;
+  }
+}
+
+// Where this run's part of the log begins: `start`'s size when the log
+// still holds `start`'s tail just before it, else 0.
+std::uint64_t AppendedFrom(const Context& ctx, const Text& log_path, const LogStart& start) {
+  if (start.size == 0) return 0;
+  platform::File log(ctx.os.files);
+  if (log.OpenForRead(log_path) != 0) return 0;
+  const std::uint64_t tail_at = start.size - start.tail.size();
+  std::size_t matched = 0;
+  bool same = true;
+  const bool read =
+      ForEachBlock(log, [&](const std::uint8_t* bytes, std::size_t size, std::uint64_t offset) {
+        for (std::size_t i = 0; i < size && same; ++i) {
+          const std::uint64_t at = offset + i;
+          if (at < tail_at || at >= start.size) continue;
+          same = bytes[i] == start.tail[at - tail_at];
+          ++matched;
+        }
+      });
+  return read && same && matched == start.tail.size() ? start.size : 0;
+}
+
 }  // namespace
 
-void ForEachLogPiece(platform::File& log, const std::function<void(TextView)>& piece) {
+LogStart NoteLogStart(const Context& ctx, const Text& log_path) {
+  platform::File log(ctx.os.files);
+  if (log.OpenForRead(log_path) != 0) return {};
+  LogStart start;
+  const bool read =
+      ForEachBlock(log, [&](const std::uint8_t* bytes, std::size_t size, std::uint64_t) {
+        start.size += size;
+        start.tail.insert(start.tail.end(), bytes, bytes + size);
+        if (start.tail.size() > 2 * kTailSize) {
+          start.tail.erase(start.tail.begin(), start.tail.end() - kTailSize);
+        }
+      });
+  if (!read) return {};
+  if (start.tail.size() > kTailSize) {
+    start.tail.erase(start.tail.begin(), start.tail.end() - kTailSize);
+  }
+  return start;
+}
+
+void ForEachLogPiece(platform::File& log, const std::function<void(TextView)>& piece,
+                     std::uint64_t from) {
   LogCharacters characters(log);
   Text current;
   char16_t c;
+  while (characters.Consumed() < from && characters.Next(&c)) {
+  }
   while (characters.Next(&c)) {
     current += c;
     if (c == u'\n' || current.size() == kLogPieceLength) {
@@ -118,11 +184,13 @@ Text ToolbarRecordText(const Context& ctx) {
          DecimalText(ctx.Toolbar.ToolbarOutcome);
 }
 
-void RecordToolbarResult(Context& ctx, const Text& log_path) {
+void RecordToolbarResult(Context& ctx, const Text& log_path, const LogStart& start) {
   {
+    const std::uint64_t from = AppendedFrom(ctx, log_path, start);
     platform::File log(ctx.os.files);
     if (log.OpenForRead(log_path) == 0) {
-      ForEachLogPiece(log, [&](TextView piece) { NoteLogPiece(ctx, piece); });
+      ForEachLogPiece(
+          log, [&](TextView piece) { NoteLogPiece(ctx, piece); }, from);
     }
   }
   platform::RegKey session(ctx.os.registry);
