@@ -63,9 +63,12 @@ std::int32_t WriteCacheFile(Context& ctx, const HeldFolder& folder, const Text& 
       WriteResourceIn(ctx, folder, name, resource_name, platform::file::InFolder::kCreateNew);
   // A name just deleted that cannot be made again is pending deletion: a
   // scanner or the indexer still has the old file open, sharing deletion,
-  // and the name goes only when it closes it.
-  *name_held =
-      HeldByAnother(written) || (removed == 0 && written == Folded(platform::error::kAccessDenied));
+  // and the name goes only when it closes it. Windows refuses the create
+  // with ERROR_ACCESS_DENIED, Wine says the name exists (as it does when
+  // someone made a file there in between, which is theirs to keep).
+  *name_held = HeldByAnother(written) ||
+               (removed == 0 && (written == Folded(platform::error::kAccessDenied) ||
+                                 written == Folded(platform::error::kAlreadyExists)));
   if (written != 0) return written;
   platform::ResourceData resource;
   platform::File hold(ctx.os.files);
