@@ -24,8 +24,11 @@ constexpr NamedCode kToolbarOutcomes[] = {
     {u"KEZ_only_homepage", kToolbarOutcomeOnlyHomepage},
 };
 constexpr std::size_t kBlockSize = 4096;
-// How much of a log's end is kept to find it again after an installation.
-constexpr std::size_t kTailSize = 4096;
+// The stretch of a log one digest stands for, and the digest's start
+// (32-bit FNV-1a): enough to tell a stretch rewritten from one kept.
+constexpr std::size_t kChunkSize = 256;
+constexpr std::uint32_t kDigestBasis = 2166136261u;
+constexpr std::uint32_t kDigestPrime = 16777619u;
 
 const NamedCode* Find(const NamedCode* begin, const NamedCode* end, TextView name) {
   for (const NamedCode* it = begin; it != end; ++it) {
@@ -104,56 +107,71 @@ bool ForEachBlock(
   }
 }
 
-// Where this run's part of the log begins: `start`'s size when the log
-// still holds `start`'s tail just before it, else 0.
-std::uint64_t AppendedFrom(const Context& ctx, const Text& log_path, const LogStart& start) {
-  if (start.size == 0) return 0;
+// The log's size and the digests of the chunks of its first `limit`
+// bytes, read block by block. False on a read error.
+bool ChunkDigests(platform::File& log, std::uint64_t limit, std::vector<std::uint32_t>* digests,
+                  std::uint64_t* size) {
+  *size = 0;
+  digests->clear();
+  return ForEachBlock(log, [&](const std::uint8_t* bytes, std::size_t count, std::uint64_t offset) {
+    for (std::size_t i = 0; i < count && offset + i < limit; ++i) {
+      if ((offset + i) % kChunkSize == 0) digests->push_back(kDigestBasis);
+      digests->back() = (digests->back() ^ bytes[i]) * kDigestPrime;
+    }
+    *size = offset + count;
+  });
+}
+
+// The stretches of the log this run's installation wrote.
+struct LogPart {
+  std::uint64_t from;
+  std::uint64_t to;
+};
+
+// What this run wrote: all that follows `start` when every chunk it had is
+// unchanged (appended to); else, the log having been rewritten in place or
+// cut meanwhile, the chunks that changed and what follows `start`'s end.
+std::vector<LogPart> ThisRunsParts(const Context& ctx, const Text& log_path,
+                                   const LogStart& start) {
+  constexpr std::uint64_t kToEnd = ~std::uint64_t{0};
+  if (start.size == 0) return {{0, kToEnd}};
   platform::File log(ctx.os.files);
-  if (log.OpenForRead(log_path) != 0) return 0;
-  const std::uint64_t tail_at = start.size - start.tail.size();
-  std::size_t matched = 0;
-  bool same = true;
-  const bool read =
-      ForEachBlock(log, [&](const std::uint8_t* bytes, std::size_t size, std::uint64_t offset) {
-        for (std::size_t i = 0; i < size && same; ++i) {
-          const std::uint64_t at = offset + i;
-          if (at < tail_at || at >= start.size) continue;
-          same = bytes[i] == start.tail[at - tail_at];
-          ++matched;
-        }
-      });
-  return read && same && matched == start.tail.size() ? start.size : 0;
+  std::vector<std::uint32_t> now;
+  std::uint64_t size = 0;
+  if (log.OpenForRead(log_path) != 0 || !ChunkDigests(log, start.size, &now, &size))
+    return {{0, kToEnd}};
+  std::size_t first = start.chunks.size();
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < start.chunks.size(); ++i) {
+    if (i < now.size() && now[i] == start.chunks[i]) continue;
+    if (first == start.chunks.size()) first = i;
+    last = i;
+  }
+  if (first == start.chunks.size()) return {{start.size, kToEnd}};
+  const std::uint64_t changed_to = (last + 1) * kChunkSize;
+  if (changed_to >= start.size) return {{first * kChunkSize, kToEnd}};
+  return {{first * kChunkSize, changed_to}, {start.size, kToEnd}};
 }
 
 }  // namespace
 
 LogStart NoteLogStart(const Context& ctx, const Text& log_path) {
+  constexpr std::uint64_t kWhole = ~std::uint64_t{0};
   platform::File log(ctx.os.files);
-  if (log.OpenForRead(log_path) != 0) return {};
   LogStart start;
-  const bool read =
-      ForEachBlock(log, [&](const std::uint8_t* bytes, std::size_t size, std::uint64_t) {
-        start.size += size;
-        start.tail.insert(start.tail.end(), bytes, bytes + size);
-        if (start.tail.size() > 2 * kTailSize) {
-          start.tail.erase(start.tail.begin(), start.tail.end() - kTailSize);
-        }
-      });
-  if (!read) return {};
-  if (start.tail.size() > kTailSize) {
-    start.tail.erase(start.tail.begin(), start.tail.end() - kTailSize);
-  }
+  if (log.OpenForRead(log_path) != 0 || !ChunkDigests(log, kWhole, &start.chunks, &start.size))
+    return {};
   return start;
 }
 
 void ForEachLogPiece(platform::File& log, const std::function<void(TextView)>& piece,
-                     std::uint64_t from) {
+                     std::uint64_t from, std::uint64_t to) {
   LogCharacters characters(log);
   Text current;
   char16_t c;
   while (characters.Consumed() < from && characters.Next(&c)) {
   }
-  while (characters.Next(&c)) {
+  while (characters.Consumed() < to && characters.Next(&c)) {
     current += c;
     if (c == u'\n' || current.size() == kLogPieceLength) {
       piece(current);
@@ -186,11 +204,11 @@ Text ToolbarRecordText(const Context& ctx) {
 
 void RecordToolbarResult(Context& ctx, const Text& log_path, const LogStart& start) {
   {
-    const std::uint64_t from = AppendedFrom(ctx, log_path, start);
-    platform::File log(ctx.os.files);
-    if (log.OpenForRead(log_path) == 0) {
+    for (const LogPart& part : ThisRunsParts(ctx, log_path, start)) {
+      platform::File log(ctx.os.files);
+      if (log.OpenForRead(log_path) != 0) break;
       ForEachLogPiece(
-          log, [&](TextView piece) { NoteLogPiece(ctx, piece); }, from);
+          log, [&](TextView piece) { NoteLogPiece(ctx, piece); }, part.from, part.to);
     }
   }
   platform::RegKey session(ctx.os.registry);

@@ -253,9 +253,9 @@ TEST_F(ToolbarRecordTest, ExampleLogInEachEncoding) {
 }
 
 // A /logbp log an earlier run left: what this run's installation wrote
-// decides, whether Windows Installer appended to the log or it was replaced
-// (Wine's installer ignores the append) or cut meanwhile, in either
-// encoding and with an earlier part longer than the tail kept of it.
+// decides, whether Windows Installer appended to the log, or it was
+// replaced, rewritten from its start without being cut (as Wine's installer
+// does, which ignores the append), or cut meanwhile, in either encoding.
 TEST_F(ToolbarRecordTest, ReusedLogYieldsThisRunsOutcomeOnly) {
   // The earlier run got to the end with the toolbar; this one was cancelled
   // at the licence, or in one case chose the homepage alone.
@@ -286,6 +286,8 @@ TEST_F(ToolbarRecordTest, ReusedLogYieldsThisRunsOutcomeOnly) {
        joined(Utf16(earlier, true), Utf16(cancelled, false)), 10, 0},
       {"replaced", narrow(earlier), narrow(cancelled), 10, 0},
       {"replaced by a longer log", narrow(earlier), narrow(homepage_first), 10, 1},
+      {"rewritten from its start, the earlier end left", narrow(long_earlier),
+       joined(narrow(cancelled), narrow(long_earlier.substr(cancelled.size()))), 10, 0},
       {"cut and appended to", narrow(long_earlier),
        joined(narrow(long_earlier.substr(0, 5000)), narrow(cancelled)), 10, 0},
       {"no log before", Bytes(), narrow(homepage_first), 10, 1},
