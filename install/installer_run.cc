@@ -145,12 +145,13 @@ void RunInstaller(Context& ctx) {
     base_properties += ui.properties;
     if (ctx.Installed.InstalledMajorVersion == kMajor2010) base_properties += u" OBUPGRADE=9";
     const Text log_path = StartBasePackageLog(ctx);
+    const LogStart log_start = NoteLogStart(ctx, log_path);
     if (IsInstallSuccess(result)) {
       MarkCurrentSession(ctx);
       result = ctx.os.installer.InstallProduct(base_package, base_properties);
     }
     ctx.PackageCache.Hold.reset();
-    RecordToolbarResult(ctx, log_path);
+    RecordToolbarResult(ctx, log_path, log_start);
     succeeded = IsInstallSuccess(result);
     if (!succeeded) {
       ReportFailure(ctx, result, language.tag);

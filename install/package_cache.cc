@@ -52,13 +52,23 @@ bool ReadsBack(platform::File& file, const std::uint8_t* bytes, std::size_t size
 // overwritten file keeps its owner and permissions) and holds it until the
 // installation. Windows Installer cannot read past a writer, so the hold is
 // taken once the write's own handle is closed, and the file is read back
-// through it. A file that does not read back is deleted again.
+// through it. A file that does not read back is deleted again. *name_held
+// tells whether the failure lies with this name alone.
 std::int32_t WriteCacheFile(Context& ctx, const HeldFolder& folder, const Text& name,
-                            const Text& resource_name) {
+                            const Text& resource_name, bool* name_held) {
   const std::uint32_t removed = ctx.os.files.DeleteIn(folder.Handle, name);
+  *name_held = HeldByAnother(Folded(removed));
   if (removed != 0 && removed != platform::error::kFileNotFound) return Folded(removed);
   const std::int32_t written =
       WriteResourceIn(ctx, folder, name, resource_name, platform::file::InFolder::kCreateNew);
+  // A name just deleted that cannot be made again is pending deletion: a
+  // scanner or the indexer still has the old file open, sharing deletion,
+  // and the name goes only when it closes it. Windows refuses the create
+  // with ERROR_ACCESS_DENIED, Wine says the name exists (as it does when
+  // someone made a file there in between, which is theirs to keep).
+  *name_held = HeldByAnother(written) ||
+               (removed == 0 && (written == Folded(platform::error::kAccessDenied) ||
+                                 written == Folded(platform::error::kAlreadyExists)));
   if (written != 0) return written;
   platform::ResourceData resource;
   platform::File hold(ctx.os.files);
@@ -67,6 +77,7 @@ std::int32_t WriteCacheFile(Context& ctx, const HeldFolder& folder, const Text& 
     error = hold.OpenIn(folder.Handle, name, platform::file::InFolder::kReadSharingRead);
   if (error == 0 && !ReadsBack(hold, resource.data, resource.size))
     error = platform::error::kAccessDenied;
+  *name_held = HeldByAnother(Folded(error));
   if (error != 0) {
     hold.Reset();
     ctx.os.files.DeleteIn(folder.Handle, name);
@@ -77,20 +88,31 @@ std::int32_t WriteCacheFile(Context& ctx, const HeldFolder& folder, const Text& 
 }
 
 // The package in one folder: the usual name, and the numbered alternates
-// while another process holds the file.
+// while another process holds the file or its name. *name_held: the last
+// name tried failed for itself alone.
 std::int32_t WriteInFolder(Context& ctx, const HeldFolder& folder, const EmbeddedPackage& package,
-                           Text* path) {
+                           Text* path, bool* name_held) {
   Text name = package.CacheFileBaseName + u".msi";
-  std::int32_t result = WriteCacheFile(ctx, folder, name, package.ResourceName);
+  std::int32_t result = WriteCacheFile(ctx, folder, name, package.ResourceName, name_held);
   // Names numbered from the tick count keep a later run from meeting the
   // alternates of this one.
   std::uint32_t n = ctx.os.system.GetTickCount();
-  for (int attempt = 0; attempt < kAlternateCount && HeldByAnother(result); ++attempt, ++n) {
+  for (int attempt = 0; attempt < kAlternateCount && *name_held; ++attempt, ++n) {
     name = package.CacheFileBaseName + u"_" + DecimalText(n) + u".msi";
-    result = WriteCacheFile(ctx, folder, name, package.ResourceName);
+    result = WriteCacheFile(ctx, folder, name, package.ResourceName, name_held);
   }
   if (result == 0) *path = folder.Path + name;
   return result;
+}
+
+// The volume holding `entry` keeps access lists. Without them (FAT32)
+// every folder reads as open to everyone, and there is nothing to protect:
+// the folder is used as it stands. Where the flags cannot be read, the
+// volume is taken to keep them, so that the check still applies.
+bool KeepsAccessLists(const Context& ctx, const Text& entry) {
+  std::uint32_t flags = 0;
+  return ctx.os.files.VolumeFlagsOf(entry, &flags) != 0 ||
+         (flags & platform::file::kPersistentAcls) != 0;
 }
 
 // Renames what stands at `entry` (a folder, file or junction, as it stands:
@@ -143,9 +165,11 @@ std::int32_t PackageCacheFolder(Context& ctx, bool users_folder, HeldFolder* fol
   // ProgramData passes on, a junction, a file: each platform names that
   // refusal its own way) is moved aside and the folder made anew; when it
   // cannot be moved, or the name is taken again before the folder is made,
-  // the next location is used.
+  // the next location is used. A volume without access lists has no one to
+  // keep out: a folder there is used as it stands, anything else moved.
   if (error == platform::error::kAlreadyExists) {
-    error = ctx.os.files.OpenAndHoldDirectory(path, elevated, &held);
+    const bool administrators_only = elevated && KeepsAccessLists(ctx, entry);
+    error = ctx.os.files.OpenAndHoldDirectory(path, administrators_only, &held);
     if (elevated && error != 0 && MovedAside(ctx, entry, settings::kProductCode))
       error = ctx.os.files.CreateAndHoldDirectory(path, security, &held);
   }
@@ -158,17 +182,29 @@ std::int32_t PackageCacheFolder(Context& ctx, bool users_folder, HeldFolder* fol
 }
 
 std::int32_t WriteToPackageCache(Context& ctx, const EmbeddedPackage& package, Text* path) {
-  // The run's own hold of an earlier write would keep the file from being written again.
-  ctx.PackageCache.Hold.reset();
+  PackageCacheState& cache = ctx.PackageCache;
+  // The copy this run wrote, read back and has held since, sharing read
+  // only, is the package still: nobody can have written, deleted or renamed
+  // it. Writing it again would only meet the scanners that opened it.
+  if (cache.Hold && cache.HeldResource == package.ResourceName) {
+    *path = cache.HeldPath;
+    return 0;
+  }
+  cache.Hold.reset();
   path->clear();
   std::int32_t result = 0;
   for (bool users_folder : {false, true}) {
     HeldFolder folder;
     result = PackageCacheFolder(ctx, users_folder, &folder);
     if (result < 0) continue;
-    result = WriteInFolder(ctx, folder, package, path);
+    bool name_held = false;
+    result = WriteInFolder(ctx, folder, package, path, &name_held);
+    if (result == 0) {
+      cache.HeldPath = *path;
+      cache.HeldResource = package.ResourceName;
+    }
     // All alternates held too: the cause is no longer the folder's.
-    if (result == 0 || HeldByAnother(result)) return result;
+    if (result == 0 || name_held) return result;
   }
   return result;
 }

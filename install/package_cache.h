@@ -47,10 +47,13 @@ std::int32_t PackageCacheFolder(Context& ctx, bool users_folder, HeldFolder* fol
 // Writes the package into the cache through the folder's handle, as a new
 // file in place of any left there. A cause that lies in the folder moves
 // on to the user's folder; only a cache file that another process holds
-// open is written under one of 100 numbered alternates instead. The written
-// file is held in ctx.PackageCache and read back through the hold; a file
-// refused, failing its read-back or half-written is deleted again, so no
-// folder keeps more than one copy. Returns 0 and the written file's path,
+// open, or whose name is still pending deletion after the old file's
+// delete (a scanner had it open, sharing deletion), is written under one of
+// 100 numbered alternates instead. The written file is held in
+// ctx.PackageCache and read back through the hold; a file refused, failing
+// its read-back or half-written is deleted again, so no folder keeps more
+// than one copy. While the hold lasts, the same package is not written
+// again: its held path is returned. Returns 0 and the written file's path,
 // or the last negative code.
 std::int32_t WriteToPackageCache(Context& ctx, const EmbeddedPackage& package, Text* path);
 

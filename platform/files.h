@@ -27,6 +27,9 @@ inline constexpr std::uint32_t kDriveUnknown = 0;
 inline constexpr std::uint32_t kDriveNoRootDir = 1;
 inline constexpr std::uint32_t kDriveFixed = 3;
 inline constexpr std::uint32_t kDriveRemote = 4;
+// FILE_PERSISTENT_ACLS: a volume flag; without it (FAT, FAT32) nothing on
+// the volume has an owner or access list.
+inline constexpr std::uint32_t kPersistentAcls = 0x8;
 inline constexpr int kCsidlAppData = 0x1A;
 inline constexpr int kCsidlCommonAppData = 0x23;
 // MAX_PATH - 14: the longest folder GetTempFileNameW accepts, so that the
@@ -105,6 +108,11 @@ class FileSystem {
   // WRITE_OWNER for anyone else). A file there gives ERROR_DIRECTORY.
   virtual std::uint32_t OpenAndHoldDirectory(const Text& path, bool administrators_only,
                                              FileHandle* folder) = 0;
+  // The flags GetVolumeInformationW gives for the volume that holds the
+  // entry at `path`, read through the entry itself (FILE_OPEN_REPARSE_POINT:
+  // a junction there is not followed) with NtQueryVolumeInformationFile
+  // (FileFsAttributeInformation). 0 or the Win32 error.
+  virtual std::uint32_t VolumeFlagsOf(const Text& path, std::uint32_t* flags) = 0;
   // Renames the entry at `path` to `new_name` (one path component) in the
   // same folder, with everything inside it kept. The entry is opened itself
   // (DELETE, sharing everything, FILE_OPEN_REPARSE_POINT), so a junction or

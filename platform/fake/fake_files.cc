@@ -32,7 +32,11 @@ FakeFileSystem::FakeFileSystem() {
 }
 
 FakeFileSystem::Acl FakeFileSystem::AclOf(const Text& path) const {
-  auto it = acls_.find(Key(path));
+  const Text key = Key(path);
+  for (const Text& volume : volumes_without_acls) {
+    if (key.rfind(Folded(volume) + u"\\", 0) == 0) return {Owner::kOtherUser, true, true};
+  }
+  auto it = acls_.find(key);
   return it == acls_.end() ? Acl{} : it->second;
 }
 
@@ -327,6 +331,7 @@ std::uint32_t FakeFileSystem::CreateForWrite(const Text& path, platform::FileHan
   // A name of MAX_PATH characters or more does not reach the file system.
   if (path.size() >= platform::file::kMaxPath) return platform::error::kPathNotFound;
   const Text key = Key(path);
+  if (delete_pending_.count(key) != 0) return platform::error::kAccessDenied;
   if (const std::uint32_t conflict = SharingConflict(key, kWrite, 0); conflict != 0)
     return conflict;
   if (directories_.count(key)) return platform::error::kAccessDenied;
@@ -348,11 +353,16 @@ std::uint32_t FakeFileSystem::Open(const Text& path, std::uint32_t access, std::
   if (files_.count(key) == 0)
     return directories_.count(Parent(key)) ? platform::error::kFileNotFound
                                            : platform::error::kPathNotFound;
+  if (delete_pending_.count(key) != 0) return platform::error::kAccessDenied;
   if (const std::uint32_t conflict = SharingConflict(key, access, share); conflict != 0)
     return conflict;
   *file = next_handle_++;
   handles_[*file] = {key, access, share};
   return 0;
+}
+
+std::uint32_t FakeFileSystem::UserOpenSharingAll(const Text& path, platform::FileHandle* handle) {
+  return Open(path, kRead, kAll, handle);
 }
 
 std::uint32_t FakeFileSystem::OpenForRead(const Text& path, platform::FileHandle* file) {
@@ -397,6 +407,15 @@ void FakeFileSystem::Close(platform::FileHandle file) {
   if (it == handles_.end()) return;
   const OpenFile closed = it->second;
   handles_.erase(it);
+  if (delete_pending_.count(closed.key) != 0) {
+    bool last = true;
+    for (const auto& [other, open] : handles_) last = last && open.key != closed.key;
+    if (last) {
+      delete_pending_.erase(closed.key);
+      files_.erase(closed.key);
+      acls_.erase(closed.key);
+    }
+  }
   if ((closed.access & kWrite) != 0 && after_written) after_written(closed.key);
 }
 
@@ -477,6 +496,20 @@ std::uint32_t FakeFileSystem::OpenAndHoldDirectory(const Text& path, bool admini
   return 0;
 }
 
+std::uint32_t FakeFileSystem::VolumeFlagsOf(const Text& path, std::uint32_t* flags) {
+  *flags = 0;
+  const Text key = EntryKey(path);
+  if (files_.count(key) == 0 && directories_.count(key) == 0 && junctions_.count(key) == 0)
+    return platform::error::kFileNotFound;
+  // Case-preserving, Unicode names, and NTFS's access lists unless not.
+  constexpr std::uint32_t kNames = 0x2 | 0x4;
+  *flags = kNames | platform::file::kPersistentAcls;
+  for (const Text& volume : volumes_without_acls) {
+    if (key.rfind(Folded(volume) + u"\\", 0) == 0) *flags = kNames;
+  }
+  return 0;
+}
+
 std::uint32_t FakeFileSystem::OpenIn(platform::FileHandle folder, const Text& name,
                                      platform::file::InFolder how, platform::FileHandle* file) {
   *file = 0;
@@ -492,6 +525,7 @@ std::uint32_t FakeFileSystem::OpenIn(platform::FileHandle folder, const Text& na
     return platform::error::kAccessDenied;
   const Text key = Key(entry);
   const bool exists = files_.count(key) != 0;
+  if (delete_pending_.count(key) != 0) return platform::error::kAccessDenied;
   if (how == platform::file::InFolder::kReadSharingRead) {
     if (!exists) return platform::error::kFileNotFound;
     if (const std::uint32_t conflict = SharingConflict(key, kRead, kRead); conflict != 0)
@@ -578,7 +612,15 @@ std::uint32_t FakeFileSystem::RemoveName(const Text& name) {
   }
   auto file = files_.find(name);
   if (file == files_.end()) return platform::error::kFileNotFound;
+  if (delete_pending_.count(name) != 0) return platform::error::kAccessDenied;
   if (SharingConflict(name, kDelete, kAll) != 0) return platform::error::kSharingViolation;
+  for (const auto& [handle, open] : handles_) {
+    if (open.key != name) continue;
+    // Open, sharing deletion: the name stays until the last handle closes.
+    delete_pending_.insert(name);
+    changed.push_back(name);
+    return 0;
+  }
   // The bytes stay with the first remaining link, which the others now share.
   Text heir;
   for (auto& [link, target] : hard_links_) {

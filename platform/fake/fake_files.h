@@ -75,6 +75,9 @@ class FakeFileSystem : public platform::FileSystem {
   // Entries the test adds belong to the user, who may change them.
   void SetAcl(const Text& path, Acl acl) { acls_[Key(path)] = acl; }
   Acl AclOf(const Text& path) const;
+  // Volumes without persistent access lists (FAT32), by drive ("D:"):
+  // everything on them reads as open to everyone, with no owner.
+  std::set<Text> volumes_without_acls;
 
   // The user's other programs, unelevated, acting beside the stub: each call
   // is checked against owners, DACLs and open handles as Windows checks it
@@ -110,6 +113,13 @@ class FakeFileSystem : public platform::FileSystem {
   // Opens the entry for reading, sharing reading and writing but not
   // deletion, and keeps the handle: nobody can rename or remove it meanwhile.
   std::uint32_t UserKeepHandleWithoutDeleteSharing(const Text& path);
+  // An on-access scanner or the indexer: opens the file for reading, sharing
+  // everything, and keeps the handle until UserClose. Deleting the file
+  // meanwhile succeeds, but its name stays, pending deletion: every open or
+  // create of it gives ERROR_ACCESS_DENIED until the last handle closes.
+  std::uint32_t UserOpenSharingAll(const Text& path, platform::FileHandle* handle);
+  void UserClose(platform::FileHandle handle) { Close(handle); }
+  bool DeletePending(const Text& path) const { return delete_pending_.count(Key(path)) != 0; }
   // A hard link at `link` to the file `target`: the same file under a second
   // name, as older Windows let anyone make to a file they may open.
   std::uint32_t UserMakeHardLink(const Text& link, const Text& target);
@@ -181,6 +191,7 @@ class FakeFileSystem : public platform::FileSystem {
                                        platform::FileHandle* folder) override;
   std::uint32_t OpenAndHoldDirectory(const Text& path, bool administrators_only,
                                      platform::FileHandle* folder) override;
+  std::uint32_t VolumeFlagsOf(const Text& path, std::uint32_t* flags) override;
   std::uint32_t OpenIn(platform::FileHandle folder, const Text& name, platform::file::InFolder how,
                        platform::FileHandle* file) override;
   std::uint32_t DeleteIn(platform::FileHandle folder, const Text& name) override;
@@ -265,6 +276,9 @@ class FakeFileSystem : public platform::FileSystem {
   };
   std::map<Text, HeldFolder> held_directories_;
   std::map<Text, Text> junctions_;  // entry -> target
+  // Files deleted while a handle sharing deletion was open: their names stay
+  // until the last handle closes.
+  std::set<Text> delete_pending_;
   std::map<platform::FileHandle, OpenFile> handles_;
   std::map<std::uintptr_t, Bytes> mapped_;
   platform::FileHandle next_handle_ = 0x10;

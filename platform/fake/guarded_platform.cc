@@ -246,6 +246,15 @@ class GuardedFiles final : public platform::FileSystem, Guard {
       return Refused(folder, *e);
     return Holding(inner_.OpenAndHoldDirectory(path, administrators_only, folder), path, folder);
   }
+  std::uint32_t VolumeFlagsOf(const Text& path, std::uint32_t* flags) override {
+    if (auto e =
+            m_.Fail("FileSystem::VolumeFlagsOf",
+                    {error::kFileNotFound, error::kAccessDenied, error::kSharingViolation}, path)) {
+      *flags = 0;
+      return *e;
+    }
+    return inner_.VolumeFlagsOf(path, flags);
+  }
   std::uint32_t OpenIn(FileHandle folder, const Text& name, platform::file::InFolder how,
                        FileHandle* file) override {
     constexpr const char* kCall = "FileSystem::OpenIn";

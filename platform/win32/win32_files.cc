@@ -60,9 +60,12 @@ struct NativeFileCalls {
       NtdllExport<decltype(&::RtlFreeUnicodeString)>("RtlFreeUnicodeString");
   decltype(&::RtlNtStatusToDosError) dos_error_of =
       NtdllExport<decltype(&::RtlNtStatusToDosError)>("RtlNtStatusToDosError");
+  decltype(&::NtQueryVolumeInformationFile) query_volume =
+      NtdllExport<decltype(&::NtQueryVolumeInformationFile)>("NtQueryVolumeInformationFile");
 
   bool Present() const {
-    return create_file && set_information && nt_path_of && free_text && dos_error_of;
+    return create_file && set_information && nt_path_of && free_text && dos_error_of &&
+           query_volume;
   }
 };
 
@@ -320,6 +323,27 @@ std::uint32_t Win32FileSystem::CreateAndHoldDirectory(const Text& path, const Te
   if (error != ERROR_SUCCESS) return error;
   kept_open_.emplace_back(folder);
   *folder_handle = reinterpret_cast<FileHandle>(folder);
+  return ERROR_SUCCESS;
+}
+
+std::uint32_t Win32FileSystem::VolumeFlagsOf(const Text& path, std::uint32_t* flags) {
+  *flags = 0;
+  HANDLE opened = nullptr;
+  const DWORD error = OpenPath(path, nullptr, FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+                               FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT, &opened);
+  if (error != ERROR_SUCCESS) return error;
+  const ScopedHandle entry(opened);
+  // Room for the file system's name after the fixed part; a longer name
+  // still fills the fixed part and answers STATUS_BUFFER_OVERFLOW.
+  alignas(FILE_FS_ATTRIBUTE_INFORMATION)
+      std::byte buffer[sizeof(FILE_FS_ATTRIBUTE_INFORMATION) + 32 * sizeof(WCHAR)];
+  IO_STATUS_BLOCK status_block = {};
+  constexpr NTSTATUS kBufferOverflow = static_cast<NTSTATUS>(0x80000005);
+  const NTSTATUS status = Native().query_volume(entry.get(), &status_block, buffer, sizeof(buffer),
+                                                FileFsAttributeInformation);
+  if (status < 0 && status != kBufferOverflow) return Native().dos_error_of(status);
+  *flags = reinterpret_cast<const FILE_FS_ATTRIBUTE_INFORMATION*>(buffer)->FileSystemAttributes;
   return ERROR_SUCCESS;
 }
 

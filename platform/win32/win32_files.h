@@ -31,6 +31,7 @@ class Win32FileSystem final : public FileSystem {
 
   std::uint32_t CreateAndHoldDirectory(const Text& path, const Text& security,
                                        FileHandle* folder) override;
+  std::uint32_t VolumeFlagsOf(const Text& path, std::uint32_t* flags) override;
   std::uint32_t OpenAndHoldDirectory(const Text& path, bool administrators_only,
                                      FileHandle* folder) override;
   std::uint32_t OpenIn(FileHandle folder, const Text& name, file::InFolder how,

@@ -26,6 +26,7 @@
 #include "core/exit_codes.h"
 #include "links/session_records.h"
 #include "ombrix/build_settings.h"
+#include "platform/fake/fake_util.h"
 #include "stub/run.h"
 #include "tests/unit/dialog_test_support.h"
 #include "tests/unit/signed_image_builder.h"
@@ -449,6 +450,28 @@ const Scenario kScenarios[] = {
      [](const Machine& m) { return !m.BaseInstalled(); },
      nullptr,
      exit_code::kRemovalFailed},
+    // FAT32 keeps no access lists, and a scanner holds the earlier run's
+    // cache file, sharing deletion: the cache folder is used as it stands,
+    // and the package takes an alternate name there.
+    {"an upgrade over a FAT32 drive's cache a scanner reads",
+     {u"/silent"},
+     [](Machine& m) {
+       m.InstallProduct(settings::kProductCode, u"12.0.1041.7");
+       m.fake.files.volumes_without_acls.insert(u"C:");
+       const Text cache = Text(u"C:\\ProgramData\\") + settings::kProductCode + u"\\" +
+                          settings::kCacheFileBaseName + u".msi";
+       m.fake.files.AddFile(cache, kGerman);
+       platform::FileHandle scanner = 0;
+       m.fake.files.UserOpenSharingAll(cache, &scanner);
+     },
+     [](const Machine& m) { return m.Removed(settings::kProductCode) && m.BaseInstalled(); },
+     [](const Machine& m) {
+       const Text folder =
+           fake::Folded(Text(u"C:\\ProgramData\\") + settings::kProductCode + u"\\");
+       const auto& installs = m.fake.installer.installs;
+       return m.fake.files.moved_aside.empty() && !installs.empty() &&
+              fake::Folded(installs.back().package_path).rfind(folder, 0) == 0;
+     }},
     {"a second copy while the first runs",
      {u"/silent"},
      [](Machine& m) { m.fake.process.mutexes.insert(u"Ombrix2012Installer"); },

@@ -474,8 +474,8 @@ TEST_F(PackageCacheTest, FolderFailures) {
 }
 
 // The written file stays held sharing read only: others may read it but not
-// write or delete it. The run's second extraction gives up its own hold and
-// writes the same file again, not an alternate.
+// write or delete it. The run's second extraction hands back the held copy,
+// written and read back once, without writing it again.
 TEST_F(PackageCacheTest, HeldUntilWrittenAgain) {
   EXPECT_EQ(ExtractMsi(run.ctx), kCacheFile);
   EXPECT_EQ(run.fake.files.OpenFileCount(), 1u);
@@ -486,11 +486,45 @@ TEST_F(PackageCacheTest, HeldUntilWrittenAgain) {
   EXPECT_EQ(writer.CreateForWrite(kCacheFile), kSharingViolation);
   EXPECT_FALSE(run.fake.files.DeleteFile(kCacheFile));
 
+  run.fake.files.changed.clear();
   EXPECT_EQ(ExtractMsi(run.ctx), kCacheFile);
+  EXPECT_TRUE(run.fake.files.changed.empty());
   EXPECT_EQ(run.fake.files.OpenFileCount(), 1u);
   EXPECT_EQ(run.fake.files.FilesIn(kCommonCache).size(), 1u);
   run.ctx.PackageCache.Hold.reset();
   EXPECT_TRUE(run.fake.files.DeleteFile(kCacheFile));
+}
+
+// A scanner or the indexer opens a fresh file sharing deletion: deleting it
+// then succeeds, but its name stays pending deletion, refusing every open
+// and create, until the scanner closes it. The package then goes to an
+// alternate in the same folder, never to the run's temporary folder; once
+// the scanner is done, the folder holds that one copy. While the run holds
+// its copy, a second extraction meets no scanner at all.
+TEST_F(PackageCacheTest, ScannerHoldingTheNameKeepsTheMachineFolder) {
+  fake::FakeFileSystem& files = run.fake.files;
+  platform::FileHandle scanner = 0;
+  files.after_written = [&](const Text& path) {
+    if (scanner == 0) {
+      ASSERT_EQ(files.UserOpenSharingAll(path, &scanner), 0u);
+    }
+  };
+  EXPECT_EQ(ExtractMsi(run.ctx), kCacheFile);
+  ASSERT_NE(scanner, 0u);
+  EXPECT_EQ(ExtractMsi(run.ctx), kCacheFile);
+
+  // The installation has returned and a later extraction writes anew.
+  run.ctx.PackageCache.Hold.reset();
+  EXPECT_EQ(ExtractMsi(run.ctx), Alternate(1000000));
+  EXPECT_TRUE(files.DeletePending(kCacheFile));
+  platform::File reader(files);
+  EXPECT_EQ(reader.OpenForRead(kCacheFile), 5u);
+  EXPECT_EQ(files.GetFile(Alternate(1000000))->data, kPackage);
+
+  files.UserClose(scanner);
+  EXPECT_FALSE(files.FileExists(kCacheFile));
+  EXPECT_EQ(files.FilesIn(kCommonCache).size(), 1u);
+  EXPECT_TRUE(files.FileExists(Alternate(1000000)));
 }
 
 // A first run writes the package as the base name and ".msi" in the

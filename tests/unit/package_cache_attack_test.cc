@@ -207,6 +207,27 @@ TEST(ElevatedFoldersTest, MachinesThatWork) {
       {"a file at the machine folder's name",
        [](FakeFileSystem& f) { ASSERT_EQ(f.UserWrite(kCommonCache, kForeign), 0u); },
        Cache::kMachine, true},
+      // FAT32 keeps no access lists: the folder an earlier run left is used
+      // as it stands, not moved aside on every run; a file there still goes.
+      {"a FAT32 system drive with the cache folder an earlier run left",
+       [](FakeFileSystem& f) {
+         f.volumes_without_acls.insert(u"C:");
+         LeftCache(f, kOldBase, false);
+       },
+       Cache::kMachine},
+      {"a FAT32 system drive with a file at the machine folder's name",
+       [](FakeFileSystem& f) {
+         f.volumes_without_acls.insert(u"C:");
+         ASSERT_EQ(f.UserWrite(kCommonCache, kForeign), 0u);
+       },
+       Cache::kMachine, true},
+      {"ProgramData behind a junction to a FAT32 drive",
+       [](FakeFileSystem& f) {
+         f.volumes_without_acls.insert(u"D:");
+         f.AddJunction(u"C:\\ProgramData", u"D:\\ProgramData");
+         LeftCache(f, kOldBase, false);
+       },
+       Cache::kMachine},
       {"a planted folder whose first 15 names aside are taken", AsideNamesTaken(15),
        Cache::kMachine, true},
       {"a planted folder whose 16 names aside are all taken", AsideNamesTaken(16),

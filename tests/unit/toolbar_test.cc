@@ -245,10 +245,63 @@ TEST_F(ToolbarRecordTest, ExampleLogInEachEncoding) {
     run.fake.files.AddFile(kLog, log);
     run.fake.registry.CreateKeyForTest(RegRoot::LocalMachine, kSession1);
     run.ctx.Toolbar.ToolbarMode = kToolbarFirstVariant;
-    RecordToolbarResult(run.ctx, kLog);
+    RecordToolbarResult(run.ctx, kLog, {});
     EXPECT_EQ(run.fake.registry.GetString(RegRoot::LocalMachine, kSession1, u"tbar"), u"70-1-3");
     EXPECT_EQ(run.fake.files.OpenFileCount(), 0u);
     EXPECT_EQ(run.fake.registry.OpenKeyCount(), 0u);
+  }
+}
+
+// A /logbp log an earlier run left: what this run's installation wrote
+// decides, whether Windows Installer appended to the log, or it was
+// replaced, rewritten from its start without being cut (as Wine's installer
+// does, which ignores the append), or cut meanwhile, in either encoding.
+TEST_F(ToolbarRecordTest, ReusedLogYieldsThisRunsOutcomeOnly) {
+  // The earlier run got to the end with the toolbar; this one was cancelled
+  // at the licence, or in one case chose the homepage alone.
+  const std::string earlier =
+      "=== Logging started ===\r\n"
+      "Action start 1: KEZ_Install_homepage.\r\nAction 2: OB_ExitDialog. Dialog created\r\n";
+  const std::string cancelled = "=== Logging started ===\r\nAction 1: OB_LicenseAgreementDlg.\r\n";
+  const std::string homepage_first = "Action start 1: KEZ_only_homepage.\r\n" +
+                                     std::string(8000, 'x') +
+                                     "\r\nAction 2: OB_LicenseAgreementDlg.\r\n";
+  const std::string long_earlier = std::string(10000, 'y') + earlier;
+  auto narrow = [](const std::string& text) { return Bytes(text.begin(), text.end()); };
+  auto joined = [](Bytes first, const Bytes& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+  };
+  struct Case {
+    const char* name;
+    Bytes before;  // empty: no log yet
+    Bytes after;
+    std::uint32_t dialog;
+    std::uint32_t outcome;
+  } cases[] = {
+      {"appended", narrow(earlier), joined(narrow(earlier), narrow(cancelled)), 10, 0},
+      {"appended to a long log", narrow(long_earlier),
+       joined(narrow(long_earlier), narrow(cancelled)), 10, 0},
+      {"appended in UTF-16", Utf16(earlier, true),
+       joined(Utf16(earlier, true), Utf16(cancelled, false)), 10, 0},
+      {"replaced", narrow(earlier), narrow(cancelled), 10, 0},
+      {"replaced by a longer log", narrow(earlier), narrow(homepage_first), 10, 1},
+      {"rewritten from its start, the earlier end left", narrow(long_earlier),
+       joined(narrow(cancelled), narrow(long_earlier.substr(cancelled.size()))), 10, 0},
+      {"cut and appended to", narrow(long_earlier),
+       joined(narrow(long_earlier.substr(0, 5000)), narrow(cancelled)), 10, 0},
+      {"no log before", Bytes(), narrow(homepage_first), 10, 1},
+  };
+  for (const auto& c : cases) {
+    test::FakeRun run;
+    if (!c.before.empty()) run.fake.files.AddFile(kLog, c.before);
+    const LogStart start = NoteLogStart(run.ctx, kLog);
+    EXPECT_EQ(start.size, c.before.size()) << c.name;
+    run.fake.files.AddFile(kLog, c.after);
+    RecordToolbarResult(run.ctx, kLog, start);
+    EXPECT_EQ(run.ctx.Toolbar.LastInstallerDialog, c.dialog) << c.name;
+    EXPECT_EQ(run.ctx.Toolbar.ToolbarOutcome, c.outcome) << c.name;
+    EXPECT_EQ(run.fake.files.OpenFileCount(), 0u) << c.name;
   }
 }
 
@@ -298,7 +351,7 @@ TEST_F(ToolbarRecordTest, LongLinesAreReadInPieces) {
       run.fake.files.AddFile(kLog, wide ? Utf16(line, true) : Bytes(line.begin(), line.end()));
       run.fake.registry.CreateKeyForTest(RegRoot::LocalMachine, kSession1);
       run.ctx.Toolbar.ToolbarMode = kToolbarSecondVariant;
-      RecordToolbarResult(run.ctx, kLog);
+      RecordToolbarResult(run.ctx, kLog, {});
       EXPECT_EQ(run.ctx.Toolbar.LastInstallerDialog, c.dialog)
           << c.padding << (wide ? " wide" : "");
     }
@@ -326,7 +379,7 @@ TEST_F(ToolbarRecordTest, LastCharacterPastABlock) {
     ASSERT_EQ(log.size(), 4096 + width);
     test::FakeRun run;
     run.fake.files.AddFile(kLog, log);
-    RecordToolbarResult(run.ctx, kLog);
+    RecordToolbarResult(run.ctx, kLog, {});
     EXPECT_EQ(run.ctx.Toolbar.LastInstallerDialog, 70u) << e.wide << e.bom;
   }
 }
@@ -337,12 +390,12 @@ TEST_F(ToolbarRecordTest, MissingPieces) {
   SessionKey();
   ctx.Toolbar.ToolbarMode = kToolbarDeclined;
   ctx.Toolbar.ToolbarOutcome = kToolbarOutcomePresent;
-  RecordToolbarResult(ctx, u"C:\\nowhere\\log.txt");
+  RecordToolbarResult(ctx, u"C:\\nowhere\\log.txt", {});
   EXPECT_EQ(Tbar(), u"0-4-4");
 
   test::FakeRun run;
   run.fake.files.AddFile(kLog, Bytes(kVariantOneLog.begin(), kVariantOneLog.end()));
-  RecordToolbarResult(run.ctx, kLog);
+  RecordToolbarResult(run.ctx, kLog, {});
   EXPECT_FALSE(run.fake.registry.KeyExists(RegRoot::LocalMachine, kSession1));
 
   Bytes odd = Utf16("Action 1: OB_InstallDirDlg.\r\n", true);
@@ -350,7 +403,7 @@ TEST_F(ToolbarRecordTest, MissingPieces) {
   fake.files.AddFile(kLog, odd);
   ctx.Toolbar = {};
   ctx.Toolbar.ToolbarMode = -5;
-  RecordToolbarResult(ctx, kLog);
+  RecordToolbarResult(ctx, kLog, {});
   EXPECT_EQ(Tbar(), u"40--5-0");
 }
 

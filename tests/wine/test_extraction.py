@@ -113,6 +113,27 @@ class ExtractionTest(unittest.TestCase):
         self.assertRegex(alternate.lower(), "^" + re.escape(stem.lower()) + r"_\d+\.msi$")
         self.assertEqual(self.read(alternate), self.with_package())
 
+    # A scanner keeps the cache file open sharing everything: the delete
+    # succeeds, yet the name stays pending deletion until the scanner closes
+    # it. The package goes to an alternate beside it, never to the run's
+    # temporary folder.
+    def test_scanned_cache_file_gives_alternate_beside_it(self):
+        code, alternate = self.probe_run("scanned-alternate")
+        self.assertEqual(code, 0)
+        stem = "C:\\ProgramData\\%s\\%s" % (setting("kProductCode"),
+                                            setting("kCacheFileBaseName"))
+        self.assertRegex(alternate.lower(), "^" + re.escape(stem.lower()) + r"_\d+\.msi$")
+        self.assertEqual(self.read(alternate), self.with_package())
+
+    # The volume flags read through an entry are its drive's, as
+    # GetVolumeInformationW gives them for the root.
+    def test_volume_flags_through_the_entry(self):
+        code, text = self.probe_run("volume-flags", "C:\\ProgramData")
+        self.assertEqual(code, 0)
+        through_entry, of_root = text.split()
+        self.assertNotEqual(through_entry, "error")
+        self.assertEqual(through_entry, of_root)
+
     # From its write until the installation has returned the cache file is
     # held sharing read only: deleting it, renaming it and opening it for
     # writing fail with ERROR_SHARING_VIOLATION, while Windows Installer

@@ -226,6 +226,20 @@ class ToolbarOfferTest(InstallationTest):
         self.assertIsNone(self.prefix.reg_values(STANDIN))
         self.assertEqual(self.prefix.reg_get(SESSION, "tbar"), "70-4-0")
 
+    # A "/logbp" log an earlier run left, which got to the end with the
+    # toolbar, gives this run's record only: Windows Installer appends to it,
+    # Wine's installer writes it anew, and either way only what this run's
+    # installation wrote is read.
+    def test_reused_log_gives_this_runs_record(self):
+        log = os.path.join(self.prefix.drive_c, "logs", "bp.log")
+        os.makedirs(os.path.dirname(log))
+        with open(log, "wb") as f:
+            f.write(b"Action start 1: KEZ_Install_homepage.\r\n" + b"y" * 20000 +
+                    b"\r\nAction 2: OB_AppSettingsDlg. Dialog created\r\n")
+        self.assertEqual(self.stub("/silent", "/kez0", "/language", "de-DE", "/logbp",
+                                   r"C:\logs\bp.log").code, 0)
+        self.assertEqual(self.prefix.reg_get(SESSION, "tbar"), "70-4-0")
+
     # A temporary folder with a blank in it does not matter to the elevated
     # run: the package gets the exact path of the installer in the run's own
     # folder in the Windows temporary folder, and the stand-in runs from it.

@@ -133,6 +133,20 @@ class HelperTest(unittest.TestCase):
         self.assertGreaterEqual(time.monotonic() - begin, 4.0)
         self.assertEqual(p.reg_get(HELPER_KEY, "Log"), "--close-obkapps;")
 
+    # A helper that broadcasts with SendMessage ends only once every
+    # top-level window has answered, the hidden ones of the waiting thread
+    # too: the wait handles their messages, so both go on.
+    def test_close_apps_answers_a_helper_that_broadcasts(self):
+        with harness.Display() as display:
+            p = harness.Prefix(self)
+            installed_copy(p)
+            p.reg_set(HELPER_KEY, "Broadcast", 1)
+            p.reg_set(HELPER_KEY, "--close-obkapps", 5)
+            start_desktop(p, display)
+            self.assertEqual(probe(p, "close-apps-window"), (0, "1 1"))
+            p.kill()
+            self.assertEqual(p.reg_get(HELPER_KEY, "Log"), "--close-obkapps;")
+
     def test_close_apps_fails_when_the_helper_is_gone(self):
         p = harness.Prefix(self)
         installed_copy(p)

@@ -7,6 +7,11 @@
 //   held-alternate     ExtractMsi; then, the run's own hold given up, keeps
 //                      the cache file open without sharing and extracts
 //                      again: the second path
+//   scanned-alternate  the same with the cache file kept open sharing
+//                      everything, as a scanner opens it: the second path
+//   volume-flags PATH  the platform's volume flags of PATH and
+//                      GetVolumeInformationW's of its drive's root, in
+//                      hexadecimal ("error" for a failed call)
 //   export NAME        ResExportToFile: the temporary file's path
 //   write NAME PATH    WriteResourceToFile: its result, in hexadecimal
 //   attributes PATH    GetFileAttributesW of PATH, in hexadecimal
@@ -96,13 +101,25 @@ int ombrix::probe::Run(ombrix::platform::win32::Win32Platform& platform, int, wc
     for (unsigned long n = 0; n < count; ++n) {
       result += (n == 0 ? u"" : u"\n") + ombrix::ExtractMsi(ctx);
     }
-  } else if (command == u"held-alternate") {
+  } else if (command == u"held-alternate" || command == u"scanned-alternate") {
     const Text first = ombrix::ExtractMsi(ctx);
     ctx.PackageCache.Hold.reset();
-    const ombrix::platform::win32::ScopedHandle held(::CreateFileW(
-        Wide(first), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const DWORD sharing =
+        command == u"held-alternate" ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const ombrix::platform::win32::ScopedHandle held(::CreateFileW(Wide(first), GENERIC_READ,
+                                                                   sharing, nullptr, OPEN_EXISTING,
+                                                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!held.IsValid()) return 3;
     result = ombrix::ExtractMsi(ctx);
+  } else if (command == u"volume-flags" && args.size() == 4) {
+    std::uint32_t flags = 0;
+    result = ctx.os.files.VolumeFlagsOf(args[3], &flags) == 0 ? Hex(flags) : Text(u"error");
+    DWORD root_flags = 0;
+    const Text root = args[3].substr(0, 3);
+    result +=
+        ::GetVolumeInformationW(Wide(root), nullptr, 0, nullptr, nullptr, &root_flags, nullptr, 0)
+            ? u" " + Hex(root_flags)
+            : Text(u" error");
   } else if (command == u"held-install") {
     result = HeldInstall(ctx);
   } else if (command == u"export" && args.size() == 4) {

@@ -8,6 +8,10 @@
 //   capture-restart                  CaptureDesktopToken, then RestartShellIfMissing: each 1 or 0
 //   capture-close-restart            the same, closing the desktop window in between
 //   close-apps                       CloseProductApps: 1 or 0
+//   close-apps-window                the same with a hidden top-level window of
+//                                    the probe's thread, as a run has after its
+//                                    dialogs: 1 or 0, and 1 when the window got
+//                                    the helper's "OmbrixTestBroadcast"
 //   uninstall-helper MAJOR           RunUninstallHelper: 0, 1 or 2
 //   install-location CODE            GetInstallLocation: its result in hexadecimal and the folder
 //   com-object                       CallProductComObject: 1 or 0
@@ -55,6 +59,27 @@ std::uint32_t Number(const Text& text) {
 
 Text Flag(bool value) { return value ? u"1" : u"0"; }
 
+UINT g_broadcast = 0;
+bool g_broadcast_received = false;
+
+LRESULT CALLBACK SinkProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == g_broadcast && g_broadcast != 0) g_broadcast_received = true;
+  return ::DefWindowProcW(window, message, wparam, lparam);
+}
+
+// A hidden top-level window of this thread, which any broadcast reaches.
+HWND MakeHiddenWindow() {
+  g_broadcast = ::RegisterWindowMessageW(L"OmbrixTestBroadcast");
+  WNDCLASSEXW window_class = {};
+  window_class.cbSize = sizeof(window_class);
+  window_class.lpfnWndProc = SinkProcedure;
+  window_class.hInstance = ::GetModuleHandleW(nullptr);
+  window_class.lpszClassName = L"OmbrixProbeSink";
+  if (::RegisterClassExW(&window_class) == 0) return nullptr;
+  return ::CreateWindowExW(0, L"OmbrixProbeSink", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                           window_class.hInstance, nullptr);
+}
+
 }  // namespace
 
 int ombrix::probe::Run(ombrix::platform::win32::Win32Platform& platform, int, wchar_t**) {
@@ -78,6 +103,12 @@ int ombrix::probe::Run(ombrix::platform::win32::Win32Platform& platform, int, wc
     result = Flag(captured) + u" " + Flag(ombrix::RestartShellIfMissing(ctx));
   } else if (command == u"close-apps") {
     result = Flag(ombrix::CloseProductApps(ctx));
+  } else if (command == u"close-apps-window") {
+    HWND sink = MakeHiddenWindow();
+    if (sink == nullptr) return 3;
+    const bool closed = ombrix::CloseProductApps(ctx);
+    result = Flag(closed) + u" " + Flag(g_broadcast_received);
+    ::DestroyWindow(sink);
   } else if (command == u"uninstall-helper" && args.size() == 4) {
     ctx.Installed.InstalledMajorVersion = static_cast<std::uint32_t>(
         std::wcstoul(ombrix::platform::win32::Wide(args[3]), nullptr, 10));
