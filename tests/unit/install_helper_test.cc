@@ -20,19 +20,21 @@ constexpr char16_t kUninstall[] = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion
 constexpr char16_t kFolder[] = u"C:\\Program Files\\Ombrix\\Kelvane 2012";
 constexpr char16_t kHelper[] = u"C:\\Program Files\\Ombrix\\Kelvane 2012\\OBInstallHelper.exe";
 
+// The product's Uninstall entry naming a second entry that holds the folder.
+void RegisterCopyIn(test::FakeRun& run, const Text& folder = kFolder) {
+  run.fake.registry.SetString(RegRoot::LocalMachine, Text(kUninstall) + kCode, u"DisplayName",
+                              u"Ombrix Kelvane 2012");
+  run.fake.registry.SetString(RegRoot::LocalMachine, Text(kUninstall) + u"Ombrix Kelvane 2012",
+                              u"InstallLocation", folder);
+}
+
 class InstallHelperTest : public testing::Test {
  protected:
   InstallHelperTest() {
     run_.ctx.Installed.InstalledProductCode = kCode;
     run_.ctx.Installed.InstalledMajorVersion = 12;
   }
-  // The product's Uninstall entry naming a second entry that holds the folder.
-  void RegisterCopy(const Text& folder = kFolder) {
-    run_.fake.registry.SetString(RegRoot::LocalMachine, Text(kUninstall) + kCode, u"DisplayName",
-                                 u"Ombrix Kelvane 2012");
-    run_.fake.registry.SetString(RegRoot::LocalMachine, Text(kUninstall) + u"Ombrix Kelvane 2012",
-                                 u"InstallLocation", folder);
-  }
+  void RegisterCopy(const Text& folder = kFolder) { RegisterCopyIn(run_, folder); }
   void AddHelper(std::uint32_t exit_code, std::uint32_t active_queries = 0) {
     run_.fake.shell.AddProgram(kHelper, {exit_code, active_queries, false});
   }
@@ -139,10 +141,7 @@ TEST_F(InstallHelperTest, UnreadableExitCodeEndsTheWait) {
 
   test::FakeRun run;
   run.ctx.Installed = run_.ctx.Installed;
-  run.fake.registry.SetString(RegRoot::LocalMachine, Text(kUninstall) + kCode, u"displayName",
-                              u"Ombrix Kelvane 2012");
-  run.fake.registry.SetString(RegRoot::LocalMachine, Text(kUninstall) + u"Ombrix Kelvane 2012",
-                              u"InstallLocation", kFolder);
+  RegisterCopyIn(run);
   run.fake.shell.AddProgram(kHelper, {1, 0, true});
   EXPECT_EQ(RunUninstallHelper(run.ctx), kUninstallAsk);
   EXPECT_EQ(run.fake.shell.OpenHandleCount(), 0u);
@@ -186,10 +185,7 @@ TEST_F(InstallHelperTest, HelperThatBroadcastsIsAnsweredWhileWaitedFor) {
   for (const auto& c : cases) {
     test::FakeRun run;
     run.ctx.Installed = run_.ctx.Installed;
-    run.fake.registry.SetString(RegRoot::LocalMachine, Text(kUninstall) + kCode, u"displayName",
-                                u"Ombrix Kelvane 2012");
-    run.fake.registry.SetString(RegRoot::LocalMachine, Text(kUninstall) + u"Ombrix Kelvane 2012",
-                                u"InstallLocation", kFolder);
+    RegisterCopyIn(run);
     fake::FakeShell::Program helper{c.exit_code, 4, false};
     helper.broadcasts = c.broadcasts;
     run.fake.shell.AddProgram(kHelper, helper);
