@@ -177,8 +177,8 @@ class Dialogs {
   // ImageList_Create.
   virtual GdiObject CreateImageList(int width, int height, std::uint32_t flags, int initial,
                                     int grow) = 0;
-  // LoadBitmapW of the executable's bitmap, ImageList_Add without a mask,
-  // then the bitmap is deleted. The image's index, or -1.
+  // LoadImageW of the executable's bitmap as a DIB section, ImageList_Add
+  // without a mask, then the bitmap is deleted. The image's index, or -1.
   virtual int ImageListAddBitmap(GdiObject image_list, int bitmap_id) = 0;
   // LoadImageW of the executable's named icon at size x size pixels.
   virtual GdiObject LoadIcon(const Text& name, int size) = 0;

@@ -258,8 +258,11 @@ GdiObject Win32Dialogs::CreateImageList(int width, int height, std::uint32_t fla
 }
 
 int Win32Dialogs::ImageListAddBitmap(GdiObject image_list, int bitmap_id) {
-  const ScopedGdiObject bitmap(
-      ::LoadBitmapW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(bitmap_id)));
+  // As a DIB section the flag keeps its own 24-bit format, which the image
+  // list copies as it is; LoadBitmapW would convert it to the screen's first.
+  const ScopedGdiObject bitmap(::LoadImageW(::GetModuleHandleW(nullptr),
+                                            MAKEINTRESOURCEW(bitmap_id), IMAGE_BITMAP, 0, 0,
+                                            LR_CREATEDIBSECTION));
   DWORD error = ERROR_SUCCESS;
   const CommonControlsFunctions* comctl32 = CommonControls(&error);
   if (!bitmap.IsValid() || comctl32 == nullptr) return -1;

@@ -1,10 +1,14 @@
 """The stub's own dialogs on screen, driven as a user would: the welcome page in
-every language, its cancel question, the one-language layout, the elevation
-retry dialog, the starting notice and the message boxes. They run in
-dialog_probe, a test program with the stub's resources, because under Wine the
-stub itself is always elevated and never needs the elevation dialogs."""
+every language and its flag as carried, its cancel question, the one-language
+layout, the elevation retry dialog, the starting notice and the message boxes.
+They run in dialog_probe, a test program with the stub's resources, because
+under Wine the stub itself is always elevated and never needs the elevation
+dialogs."""
 
 import os
+import re
+import subprocess
+import tempfile
 import time
 import unittest
 
@@ -19,6 +23,7 @@ RETRY, CANCEL, RETRY_HEADING, RETRY_TEXT = 4, 2, 2003, 2004
 STARTING_TEXT, STARTING_PROGRESS = 2007, 1016
 
 ENGLISH_TITLE = "Ombrix Kelvane 2012 Installation"
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 # Tag, native name and title of every language, in drop-down order, with
 # the titles exactly as the product shows them.
@@ -40,6 +45,52 @@ LANGUAGES = [
     ("zh-TW", "繁體中文", None),
 ]
 EN_US = 3  # preselected: the prefix's UI language is en-US
+
+
+def carried_flag(tag):
+    """The rows, top first, of the flag bitmap that ui/stub_ui.rc carries for
+    the tag, as RGB bytes (the stub's art is 24-bit)."""
+    name = "IDB_FLAG_" + tag.replace("-", "_").upper()
+    with open(os.path.join(SOURCE, "ui", "stub_ui.rc"), encoding="utf-8") as f:
+        found = re.search(r"^%s BITMAP \"([^\"]+)\"" % name, f.read(), re.M)
+    with open(harness.artifact("ui", "art", found.group(1)), "rb") as f:
+        data = f.read()
+    offset = int.from_bytes(data[10:14], "little")
+    width = int.from_bytes(data[18:22], "little", signed=True)
+    height = int.from_bytes(data[22:26], "little", signed=True)
+    assert int.from_bytes(data[28:30], "little") == 24, found.group(1)
+    stride = (width * 3 + 3) & ~3
+    rows = []
+    for y in range(abs(height)):
+        start = offset + y * stride
+        bgr = data[start:start + width * 3]
+        rows.append(bytes(b for i in range(0, len(bgr), 3) for b in bgr[i:i + 3][::-1]))
+    return rows if height < 0 else rows[::-1]
+
+
+def window_pixels(display, window_dump):
+    """The window's rectangle of the screen: (width, RGB bytes row by row)."""
+    left, top, right, bottom = window_dump.rect
+    with tempfile.TemporaryDirectory() as folder:
+        full = display.screenshot(os.path.join(folder, "screen.png"))
+        pixels = subprocess.run(
+            ["convert", full, "-crop", "%dx%d+%d+%d" % (right - left, bottom - top, left, top),
+             "+repage", "-depth", "8", "rgb:-"], check=True, capture_output=True,
+            timeout=60).stdout
+    return right - left, pixels
+
+
+def holds_block(width, pixels, rows):
+    """Whether the picture holds the rows, pixel for pixel, somewhere."""
+    stride = width * 3
+    start = pixels.find(rows[0])
+    while start != -1:
+        if start % 3 == 0 and start % stride + len(rows[0]) <= stride and all(
+                pixels[start + i * stride:start + i * stride + len(row)] == row
+                for i, row in enumerate(rows)):
+            return True
+        start = pixels.find(rows[0], start + 1)
+    return False
 
 
 class DialogTest(unittest.TestCase):
@@ -100,6 +151,18 @@ class WelcomePageTest(DialogTest):
         self.assertEqual(len(sizes), 1)
         self.driver.click(window, NEXT)
         self.assertEqual(self.finish()["result"], str(len(LANGUAGES) - 1))
+
+    def test_preselected_flag_drawn_as_carried(self):
+        """The closed drop-down shows the preselected language's flag with
+        the carried bitmap's own pixels: none missing, none recoloured."""
+        window = self.welcome()
+        flag = carried_flag(LANGUAGES[EN_US][0])
+        deadline = time.time() + harness.scaled(30)
+        while not holds_block(*window_pixels(self.display, self.driver.dump(window)), flag):
+            self.assertLess(time.time(), deadline, "no en-US flag on screen as carried")
+            time.sleep(0.2)
+        self.driver.click(window, NEXT)
+        self.finish()
 
     def test_cancel_question_no_then_yes(self):
         """No keeps the page as it was; Yes asks in the preselected language,
