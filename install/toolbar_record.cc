@@ -148,9 +148,11 @@ std::vector<LogPart> ThisRunsParts(const Context& ctx, const Text& log_path,
     last = i;
   }
   if (first == start.chunks.size()) return {{start.size, kToEnd}};
-  const std::uint64_t changed_to = (last + 1) * kChunkSize;
-  if (changed_to >= start.size) return {{first * kChunkSize, kToEnd}};
-  return {{first * kChunkSize, changed_to}, {start.size, kToEnd}};
+  // Widened first: a 32-bit size_t would wrap past a 4 GiB log.
+  const std::uint64_t changed_from = std::uint64_t{first} * kChunkSize;
+  const std::uint64_t changed_to = (std::uint64_t{last} + 1) * kChunkSize;
+  if (changed_to >= start.size) return {{changed_from, kToEnd}};
+  return {{changed_from, changed_to}, {start.size, kToEnd}};
 }
 
 }  // namespace
