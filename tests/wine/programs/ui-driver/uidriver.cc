@@ -159,10 +159,15 @@ int Select(HWND window, int id, int index) {
   return 0;
 }
 
+// Judged by the post alone: the window may take the click and close before
+// this driver runs again, so asking whether it still exists afterwards fails
+// a click that worked.
 int Click(HWND window, int id) {
   HWND button = ::GetDlgItem(window, id);
-  ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-  return ::IsWindow(window) ? 0 : 1;
+  return ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(button))
+             ? 0
+             : 1;
 }
 
 int Tick(HWND window, int id) {
