@@ -26,6 +26,8 @@ set(OMBRIX_TOOLBAR_TYPELIB "{DE401DB3-B345-4101-9185-18351F1DE6FC}" CACHE STRING
     "Type-library GUID of the partner toolbar")
 set(OMBRIX_SHELL_RESTART_TASK_NAME "{F15AA14B-5366-4977-A48E-48E7FDD64003}" CACHE STRING
     "Name of the one-shot shell restart task")
+set(OMBRIX_PAGE_TASK_NAME "{C2BF3B9B-939A-4D9C-B790-F152103D9A6B}" CACHE STRING
+    "Name of the one-shot task that opens a page for the desktop user")
 set(OMBRIX_PRODUCT_COM_CLSID "{E9504484-7237-41D8-8CBC-23A8C7AEB390}" CACHE STRING
     "Class of the installed product's COM object told about a removal")
 set(OMBRIX_PRODUCT_COM_IID "{9E66F462-08CB-465C-AF21-0462B4533C0B}" CACHE STRING

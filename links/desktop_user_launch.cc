@@ -1,8 +1,11 @@
 #include "links/desktop_user_launch.h"
 
 #include "core/context.h"
+#include "core/desktop_session.h"
 #include "core/prepare_state.h"
 #include "core/text_edits.h"
+#include "core/user_task.h"
+#include "ombrix/build_settings.h"
 #include "platform/com.h"
 #include "platform/security.h"
 #include "platform/shell.h"
@@ -39,6 +42,19 @@ DesktopUser FindDesktopUser(const Context& ctx, platform::KernelObject* token) {
   return DesktopUser::kLessPrivileged;
 }
 
+// The file manager with the link, started by the Task Scheduler as the
+// session's user with that user's unelevated token. Without a name for the
+// task's account nothing is started: a task without one runs as the run's
+// own account. True when the task was registered and started.
+bool OpenThroughUserTask(const Context& ctx, const Text& explorer, const Text& explorer_arguments) {
+  const std::optional<Text> account = LoggedOnAccount(ctx);
+  return account && !explorer.empty() &&
+         ScheduleUserTask(
+             ctx,
+             {settings::kPageTaskName, u"Ombrix Setup - Open Page", explorer, explorer_arguments},
+             account);
+}
+
 }  // namespace
 
 Text ExplorerPath(const Context& ctx) {
@@ -68,13 +84,21 @@ bool OpenAsDesktopUser(const Context& ctx, const Text& link, const Text& explore
   // helper may have closed it) the one taken from it before the removal.
   const platform::KernelObject& token =
       desktop_token.IsSet() ? desktop_token : ctx.Prepare.DesktopToken;
-  if (token.IsSet() && !explorer.empty()) {
-    shell.CreateProcessWithToken(token.get(), u"\"" + explorer + u"\" " + explorer_arguments);
+  if (token.IsSet() && !explorer.empty() &&
+      shell.CreateProcessWithToken(token.get(), u"\"" + explorer + u"\" " + explorer_arguments)) {
     return true;
   }
-  // Without a desktop window and without a token there is no user's shell
-  // to hand the page to: the run opens it itself, as before.
+  // No Explorer and no token (Explorer gone, another shell, a server without
+  // one), or the token refused: the scheduler still knows the user's.
+  if (OpenThroughUserTask(ctx, explorer, explorer_arguments)) return true;
+  // With no desktop window, no token and no task either (a scheduler that
+  // runs no task, as Wine's), the run opens the page itself as it always
+  // has; beside a desktop whose user has fewer rights it opens none.
   return user != DesktopUser::kNone;
+}
+
+void OpenForUnseenDesktop(const Context& ctx, const Text& explorer_arguments) {
+  OpenThroughUserTask(ctx, ExplorerPath(ctx), explorer_arguments);
 }
 
 }  // namespace ombrix

@@ -1,7 +1,7 @@
-// Opening a link from an elevated run for the user at the desktop: a
-// browser started by ShellExecute from an elevated process runs elevated
-// too, and after an administrator's credentials were typed in, as that
-// account, with its profile.
+// Opening a link for the user at the desktop from a run with more rights
+// than theirs: a browser started by ShellExecute from an elevated process
+// runs elevated too, after an administrator's credentials were typed in as
+// that account, with its profile, and from a service as SYSTEM.
 #pragma once
 
 #include "platform/text.h"
@@ -21,10 +21,17 @@ Text ExplorerPath(const Context& ctx);
 // opens the link (Explorer's process, through its automation objects), then
 // the file manager with `explorer_arguments` the same way, then the file
 // manager started with the user's token (Explorer's, or the one captured for
-// the shell restart before Explorer went); where none of that works no page
+// the shell restart before Explorer went), then through a one-shot task that
+// runs it unelevated as the session's user; where none of that works no page
 // opens rather than one with the run's rights. True when the link is dealt
-// with; false when the run opens it itself: the desktop's user has the run's
-// own rights, or there is neither a desktop window nor a token.
+// with; false when the run opens it itself: the desktop's shell runs with
+// the run's own rights, or there is no desktop window and neither a token
+// nor the task served.
 bool OpenAsDesktopUser(const Context& ctx, const Text& link, const Text& explorer_arguments);
+
+// A run nobody sees (a service's window station, a session without a user):
+// the file manager with `explorer_arguments` through the task for the
+// session's user where one is logged on, otherwise nothing.
+void OpenForUnseenDesktop(const Context& ctx, const Text& explorer_arguments);
 
 }  // namespace ombrix

@@ -1,6 +1,7 @@
 #include "links/pages.h"
 
 #include "core/context.h"
+#include "core/desktop_session.h"
 #include "core/installed_product.h"
 #include "core/numbers.h"
 #include "links/collect_install_info.h"
@@ -60,6 +61,12 @@ bool OpenUpgradeCancelPage(Context& ctx, bool with_version) {
 
 void OpenInBrowser(const Context& ctx, const Text& link, bool quoted) {
   const Text explorer_arguments = quoted ? u"\"" + link + u"\"" : link;
+  // A service or deployment agent opens nothing with its own rights, and
+  // nothing where nobody would see it.
+  if (!DesktopUserPresent(ctx)) {
+    OpenForUnseenDesktop(ctx, explorer_arguments);
+    return;
+  }
   // Windows before Vista has no elevation: its runs stay as they are. A
   // token whose kind cannot be read counts as elevated.
   const std::uint32_t kind = ctx.os.security.TokenElevationKind();

@@ -55,6 +55,7 @@ class TaskScheduler {
   // QueryInterface(IID_IExecAction).
   virtual std::int32_t QueryExecAction(TaskObject action, TaskObject* exec_action) = 0;
   virtual std::int32_t PutPath(TaskObject exec_action, const Text& path) = 0;
+  virtual std::int32_t PutArguments(TaskObject exec_action, const Text& arguments) = 0;
 
   virtual std::int32_t GetPrincipal(TaskObject definition, TaskObject* principal) = 0;
   virtual std::int32_t PutRunLevel(TaskObject principal, int level) = 0;

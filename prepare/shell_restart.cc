@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "core/context.h"
+#include "core/desktop_session.h"
+#include "core/user_task.h"
+#include "ombrix/build_settings.h"
 #include "platform/files.h"
 #include "platform/registry.h"
-#include "platform/sessions.h"
-#include "prepare/shell_task.h"
 
 namespace ombrix {
 
@@ -90,27 +91,12 @@ bool ShellWindowExists(const Context& ctx) {
   return window != 0 && ctx.os.shell.IsWindow(window);
 }
 
-// A service or deployment agent that runs as SYSTEM sits in a window station
-// no user sees (on XP also in the console's session), and a shell started
-// from there would be SYSTEM's. Where Terminal Services cannot name the
-// session's user (its service stopped on XP), the visible station is the
-// evidence that someone sits at this desktop.
-bool DesktopUserPresent(const Context& ctx) {
-  std::uint32_t flags = 0;
-  if (!ctx.os.sessions.ProcessWindowStationFlags(&flags) ||
-      (flags & platform::winsta::kVisible) == 0) {
-    return false;
-  }
-  Text user;
-  if (!ctx.os.sessions.QueryCurrentSession(platform::wts::kUserName, &user)) return true;
-  return !user.empty();
-}
-
 bool StartShellIfMissing(const Context& ctx) {
   const Text shell_name = FoldedAscii(ConfiguredShellName(ctx));
   // Another shell is never started in Explorer's place.
   if (shell_name != u"explorer" && shell_name != u"explorer.exe") return false;
   if (ShellWindowExists(ctx)) return false;
+  // A shell started from a service's window station would be SYSTEM's.
   if (!DesktopUserPresent(ctx)) return false;
 
   Text path;
@@ -123,7 +109,11 @@ bool StartShellIfMissing(const Context& ctx) {
            platform::shell::kExecuteFailureLimit;
   }
   // The stub runs elevated; a shell started from it would be too.
-  return StartAsDesktopUser(ctx, path) || ScheduleShellStart(ctx, path);
+  return StartAsDesktopUser(ctx, path) ||
+         ScheduleUserTask(
+             ctx,
+             {settings::kShellRestartTaskName, u"Ombrix Setup - Force Shell Restart", path, Text()},
+             SessionUserName(ctx));
 }
 
 }  // namespace

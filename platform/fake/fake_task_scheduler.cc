@@ -196,6 +196,15 @@ std::int32_t FakeTaskScheduler::PutPath(platform::TaskObject exec_action, const 
   return 0;
 }
 
+std::int32_t FakeTaskScheduler::PutArguments(platform::TaskObject exec_action,
+                                             const Text& arguments) {
+  if (const std::int32_t hr = Step("PutArguments"); hr != 0) return hr;
+  Definition* d = DefinitionOf(exec_action, Kind::kExecAction);
+  if (d == nullptr) return kEPointer;
+  d->action_arguments = arguments;
+  return 0;
+}
+
 std::int32_t FakeTaskScheduler::GetPrincipal(platform::TaskObject definition,
                                              platform::TaskObject* principal) {
   return Child(definition, Kind::kDefinition, Kind::kPrincipal, "GetPrincipal", principal);

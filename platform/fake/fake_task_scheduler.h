@@ -29,6 +29,7 @@ class FakeTaskScheduler : public platform::TaskScheduler {
     std::optional<Text> delete_expired_task_after;
     std::vector<int> actions;
     std::optional<Text> action_path;
+    std::optional<Text> action_arguments;
     std::optional<int> run_level;
   };
   struct Registration {
@@ -80,6 +81,7 @@ class FakeTaskScheduler : public platform::TaskScheduler {
   std::int32_t QueryExecAction(platform::TaskObject action,
                                platform::TaskObject* exec_action) override;
   std::int32_t PutPath(platform::TaskObject exec_action, const Text& path) override;
+  std::int32_t PutArguments(platform::TaskObject exec_action, const Text& arguments) override;
   std::int32_t GetPrincipal(platform::TaskObject definition,
                             platform::TaskObject* principal) override;
   std::int32_t PutRunLevel(platform::TaskObject principal, int level) override;

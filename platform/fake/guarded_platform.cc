@@ -979,6 +979,10 @@ class GuardedScheduler final : public platform::TaskScheduler, Guard {
   std::int32_t PutPath(TaskObject exec_action, const Text& path) override {
     return Put("TaskScheduler::PutPath", [&] { return inner_.PutPath(exec_action, path); });
   }
+  std::int32_t PutArguments(TaskObject exec_action, const Text& arguments) override {
+    return Put("TaskScheduler::PutArguments",
+               [&] { return inner_.PutArguments(exec_action, arguments); });
+  }
   std::int32_t GetPrincipal(TaskObject definition, TaskObject* principal) override {
     return Get("TaskScheduler::GetPrincipal", Bits(hr::kEFail), principal,
                [&] { return inner_.GetPrincipal(definition, principal); });

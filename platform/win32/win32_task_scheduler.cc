@@ -132,6 +132,11 @@ std::int32_t Win32TaskScheduler::PutPath(TaskObject exec_action, const Text& pat
   return As<IExecAction>(exec_action)->put_Path(bstr.get());
 }
 
+std::int32_t Win32TaskScheduler::PutArguments(TaskObject exec_action, const Text& arguments) {
+  ScopedBstr bstr(arguments);
+  return As<IExecAction>(exec_action)->put_Arguments(bstr.get());
+}
+
 std::int32_t Win32TaskScheduler::GetPrincipal(TaskObject definition, TaskObject* principal) {
   IPrincipal* received = nullptr;
   return HandOut(As<ITaskDefinition>(definition)->get_Principal(&received), &received, principal);

@@ -27,6 +27,7 @@ class Win32TaskScheduler final : public TaskScheduler {
   std::int32_t CreateAction(TaskObject actions, int type, TaskObject* action) override;
   std::int32_t QueryExecAction(TaskObject action, TaskObject* exec_action) override;
   std::int32_t PutPath(TaskObject exec_action, const Text& path) override;
+  std::int32_t PutArguments(TaskObject exec_action, const Text& arguments) override;
   std::int32_t GetPrincipal(TaskObject definition, TaskObject* principal) override;
   std::int32_t PutRunLevel(TaskObject principal, int level) override;
   std::int32_t RegisterTaskDefinition(TaskObject folder, const Text& name, TaskObject definition,

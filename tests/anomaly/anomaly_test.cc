@@ -46,6 +46,8 @@ constexpr char16_t kHelper[] = u"C:\\Program Files\\Ombrix\\Kelvane 2012\\OBInst
 constexpr char16_t kService[] = u"Ombrix.KelvaneSvc";
 constexpr char16_t kSetupKey[] = u"Software\\Ombrix\\Setup";
 constexpr char16_t kExplorer[] = u"C:\\windows\\Explorer.EXE";
+// The file manager a page task hands the link to.
+constexpr char16_t kFileManager[] = u"C:\\windows\\explorer.exe";
 // A distributor's tag, and its text bytes in hexadecimal digits.
 constexpr char kTag[] = "AFFILIATEID=77&AFFILIATEIDFLAGS=.8";
 constexpr char16_t kTagHex[] =
@@ -173,10 +175,11 @@ struct Machine : test::FakeRun {
     return fake.shell.executions.empty() && fake.shell.extended_executions.empty() &&
            fake.shell.token_launches.empty() && fake.installer.installs.empty();
   }
-  // Every task registered starts Explorer at the least privilege and does not
-  // stay: it deletes itself once expired, or the run deletes it after its
-  // registration (or tries to).
-  bool ShellTasksGo() const {
+  // Every task registered is one of the run's own (the shell restart's
+  // Explorer, or the file manager with a page for a named user), runs at the
+  // least privilege and does not stay: it deletes itself once expired, or the
+  // run deletes it after its registration (or tries to).
+  bool TasksGo() const {
     const auto& calls = fake.seam.calls();
     std::size_t registered = calls.size();
     for (std::size_t i = 0; i < calls.size(); ++i) {
@@ -189,19 +192,26 @@ struct Machine : test::FakeRun {
     for (const auto& task : fake.scheduler.registrations) {
       const auto& d = task.definition;
       const bool expires = d.end_boundary && d.delete_expired_task_after == Text(u"PT0S");
-      if (task.name != settings::kShellRestartTaskName || d.action_path != Text(kExplorer) ||
-          d.run_level != platform::task::kRunLevelLua || !(expires || deleted_after)) {
+      const bool shell =
+          task.name == settings::kShellRestartTaskName && d.action_path == Text(kExplorer);
+      const Text arguments = d.action_arguments.value_or(Text());
+      const bool page = task.name == settings::kPageTaskName &&
+                        d.action_path == Text(kFileManager) && task.user.has_value() &&
+                        (arguments.rfind(settings::kLinkHost, 0) == 0 ||
+                         arguments.rfind(u"\"" + Text(settings::kLinkHost), 0) == 0);
+      if (!(shell || page) || d.run_level != platform::task::kRunLevelLua ||
+          !(expires || deleted_after)) {
         return false;
       }
     }
     return true;
   }
-  // The one task starts by its registration, for the session's user, and
-  // deletes itself: the run neither runs it nor deletes anything but the
-  // task an earlier run may have left.
-  bool ShellTaskStartsByItself() const {
+  // The one task, of this name, starts by its registration, for the session's
+  // user, and deletes itself: the run neither runs it nor deletes anything but
+  // the task an earlier run may have left.
+  bool OneTaskStartsByItself(const char16_t* name) const {
     const auto& tasks = fake.scheduler.registrations;
-    if (tasks.size() != 1) return false;
+    if (tasks.size() != 1 || tasks.front().name != name) return false;
     const auto& d = tasks.front().definition;
     return d.triggers == std::vector<int>{platform::task::kTriggerRegistration} && d.end_boundary &&
            d.delete_expired_task_after == Text(u"PT0S") && tasks.front().user.has_value() &&
@@ -415,8 +425,22 @@ const Scenario kScenarios[] = {
      {u"--force-shell-restart"},
      [](Machine& m) { m.fake.shell.windows.clear(); },
      // A step of the road that fails only keeps the shell from starting.
-     [](const Machine& m) { return m.StartedNothingItself() && m.ShellTasksGo(); },
-     [](const Machine& m) { return m.ShellTaskStartsByItself(); }},
+     [](const Machine& m) { return m.StartedNothingItself() && m.TasksGo(); },
+     [](const Machine& m) { return m.OneTaskStartsByItself(settings::kShellRestartTaskName); }},
+    {"an elevated run's page with no desktop, through the scheduled task",
+     {},
+     [](Machine& m) { m.fake.shell.windows.clear(); },
+     // A step of the road that fails only keeps the page from opening.
+     [](const Machine& m) { return m.BaseInstalled() && m.TasksGo(); },
+     [](const Machine& m) { return m.OneTaskStartsByItself(settings::kPageTaskName); }},
+    {"an interactive run as SYSTEM in a service's window station",
+     {},
+     [](Machine& m) {
+       m.fake.security.elevation = platform::token::kElevationDefault;
+       m.fake.sessions.window_station_flags = 0u;
+     },
+     [](const Machine& m) { return m.BaseInstalled() && m.TasksGo(); },
+     [](const Machine& m) { return m.OneTaskStartsByItself(settings::kPageTaskName); }},
     {"a tagged copy installed by the web installer, elevated",
      {u"/webinstaller"},
      [](Machine& m) {
@@ -667,12 +691,26 @@ Outcome RunScenario(const Scenario& scenario, const std::function<void(fake::Sea
       result.complaints.push_back(std::string("half-written record: ") + record.name);
     }
   }
-  // The desktop's user has the filtered token: an elevated run that saw the
-  // desktop never opens a page with its own rights.
-  const bool desktop_seen = !FailedCall(result.calls, "Shell::FindWindow", "Progman") &&
+  // The desktop's user has the filtered token: an elevated run never opens a
+  // page with its own rights, unless it saw no desktop and no task took the
+  // page; a run nobody sees (a service's window station, a session without a
+  // user) never does.
+  const auto& sessions = m.fake.sessions;
+  const bool unseen =
+      (sessions.window_station_flags.value_or(0) & platform::winsta::kVisible) == 0 ||
+      (sessions.user && sessions.user->empty());
+  const bool elevated_over_the_user =
+      m.fake.security.elevation == platform::token::kElevationFull &&
+      m.fake.system.version.major >= 6 &&
+      m.fake.shell.desktop_token_elevation != platform::token::kElevationFull;
+  const bool desktop_seen = !m.fake.shell.windows.empty() &&
+                            !FailedCall(result.calls, "Shell::FindWindow", "Progman") &&
                             !FailedCall(result.calls, "Shell::IsWindow", "");
-  if (m.fake.security.elevation == platform::token::kElevationFull &&
-      m.fake.system.version.major >= 6 && !m.fake.shell.windows.empty() && desktop_seen) {
+  bool page_task = false;
+  for (const auto& task : m.fake.scheduler.registrations) {
+    page_task = page_task || task.name == settings::kPageTaskName;
+  }
+  if (unseen || (elevated_over_the_user && (desktop_seen || page_task))) {
     for (const auto& execution : m.fake.shell.executions) {
       if (execution.file.rfind(settings::kLinkHost, 0) == 0) {
         result.complaints.push_back("a page opened with the stub's rights: " +

@@ -36,13 +36,21 @@ struct TokenRun : DialogRun {
   std::optional<std::uint32_t> Start() {
     return ExitOf([this] { RunStub(ctx); });
   }
+  // The one page opened: by the run's own shell or, from an elevated run
+  // without a desktop, by the task that opens it as the session's user.
+  Text OpenedPage() const {
+    const auto& tasks = fake.scheduler.registrations;
+    if (fake.shell.executions.size() == 1 && tasks.empty()) return fake.shell.executions[0].file;
+    if (fake.shell.executions.empty() && tasks.size() == 1) {
+      return tasks[0].definition.action_arguments.value_or(Text());
+    }
+    return Text();
+  }
   // Only the administrator-rights box and the help page "xp" were shown.
   bool ToldRightsAreMissing() const {
     return fake.ui.boxes.size() == 1 &&
            fake.ui.boxes[0].flags == (platform::mb::kOk | platform::mb::kIconError) &&
-           fake.shell.executions.size() == 1 &&
-           fake.shell.executions[0].file.find(u"&ob_cr=xp&") != Text::npos &&
-           fake.dialogs.runs.empty();
+           OpenedPage().find(u"&ob_cr=xp&") != Text::npos && fake.dialogs.runs.empty();
   }
 };
 

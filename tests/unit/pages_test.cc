@@ -166,16 +166,22 @@ TEST_F(PagesTest, FileManagerFallback) {
 // Which road a page takes. An elevated run on Vista and later whose desktop
 // user has fewer rights hands it to that user's shell (the link, then the
 // file manager with the link), else starts the file manager with the user's
-// token (Explorer's, or the one captured before Explorer went), else opens
-// nothing. Where Explorer runs as elevated as the stub, or no desktop and no
-// token exist, and in unelevated runs and on XP, the run opens it itself.
+// token (Explorer's, or the one captured before Explorer went), else through
+// the task that runs it unelevated as the session's user, else opens
+// nothing. Where Explorer runs as elevated as the stub, where no desktop
+// window, no token and no task serve, and in unelevated runs and on XP, the
+// run opens it itself. A run nobody sees (a service's
+// window station, a session without a user) takes only the task, for the
+// session's user where one is logged on.
 TEST(PagesRoadTest, ElevatedRunsOpenPagesAsTheDesktopUser) {
   constexpr std::uint32_t kLimited = platform::token::kElevationLimited;
   constexpr std::uint32_t kFull = platform::token::kElevationFull;
   constexpr std::int32_t kFailed = platform::hresult::kEFail;
   constexpr platform::WindowId kDesktop = 0x10010;
   constexpr std::uint32_t kExplorerPid = 1234;
-  enum Road { kOwnShell, kDesktopShell, kDesktopShellFileManager, kToken, kNothing };
+  enum Road { kOwnShell, kDesktopShell, kDesktopShellFileManager, kToken, kTask, kNothing };
+  constexpr std::uint32_t kVisible = platform::winsta::kVisible;
+  constexpr std::uint32_t kSystem = platform::token::kElevationDefault;
   enum Desktop { kNoDesktop, kUsersDesktop, kElevatedDesktop, kClosedDesktop };
   const struct {
     const char* name;
@@ -185,6 +191,9 @@ TEST(PagesRoadTest, ElevatedRunsOpenPagesAsTheDesktopUser) {
     std::deque<std::int32_t> answers;  // of the desktop shell's ShellExecute
     bool captured;                     // a token taken before Explorer went
     Road road;
+    std::optional<std::uint32_t> station = kVisible;  // its flags; nullopt: unreadable
+    std::optional<Text> user = Text(u"Tester");       // of the session
+    const char* task_failure = nullptr;               // a scheduler step that fails
   } cases[] = {
       {"unelevated", 6, kLimited, kUsersDesktop, {}, false, kOwnShell},
       {"UAC off", 6, platform::token::kElevationDefault, kUsersDesktop, {}, false, kOwnShell},
@@ -206,10 +215,76 @@ TEST(PagesRoadTest, ElevatedRunsOpenPagesAsTheDesktopUser) {
        kClosedDesktop,
        {kFailed, kFailed},
        false,
-       kNothing},
+       kTask},
+      {"elevated, another user's desktop refuses, the scheduler too",
+       6,
+       kFull,
+       kClosedDesktop,
+       {kFailed, kFailed},
+       false,
+       kNothing,
+       kVisible,
+       Text(u"Tester"),
+       "Connect"},
       {"elevated, Explorer elevated too", 6, kFull, kElevatedDesktop, {}, false, kOwnShell},
       {"elevated, Explorer gone, token", 6, kFull, kNoDesktop, {}, true, kToken},
-      {"elevated, Explorer gone, no token", 6, kFull, kNoDesktop, {}, false, kOwnShell},
+      {"elevated, Explorer gone, no token", 6, kFull, kNoDesktop, {}, false, kTask},
+      {"elevated, Explorer gone, the scheduler refuses",
+       6,
+       kFull,
+       kNoDesktop,
+       {},
+       false,
+       kOwnShell,
+       kVisible,
+       Text(u"Tester"),
+       "RegisterTaskDefinition"},
+      {"elevated, Explorer gone, the session's user unreadable",
+       6,
+       kFull,
+       kNoDesktop,
+       {},
+       false,
+       kOwnShell,
+       kVisible,
+       std::nullopt},
+      {"SYSTEM in a service's station, nobody in its session",
+       6,
+       kSystem,
+       kNoDesktop,
+       {},
+       false,
+       kNothing,
+       0u,
+       Text()},
+      {"SYSTEM in a service's station of the console's session (XP)",
+       5,
+       kSystem,
+       kUsersDesktop,
+       {},
+       false,
+       kTask,
+       0u},
+      {"SYSTEM in a service's station, the scheduler missing (XP)",
+       5,
+       kSystem,
+       kUsersDesktop,
+       {},
+       false,
+       kNothing,
+       0u,
+       Text(u"Tester"),
+       "CreateService"},
+      {"window station unreadable", 6, kSystem, kNoDesktop, {}, false, kTask, std::nullopt},
+      {"a visible station, nobody logged on",
+       6,
+       kFull,
+       kUsersDesktop,
+       {},
+       false,
+       kNothing,
+       kVisible,
+       Text()},
   };
   for (const auto& c : cases) {
     test::FakeRun run;
@@ -229,6 +304,9 @@ TEST(PagesRoadTest, ElevatedRunsOpenPagesAsTheDesktopUser) {
     if (c.desktop == kElevatedDesktop) shell.desktop_token_elevation = kFull;
     if (c.desktop == kClosedDesktop) shell.processes.clear();
     shell.desktop_shell_results = c.answers;
+    run.fake.sessions.window_station_flags = c.station;
+    run.fake.sessions.user = c.user;
+    if (c.task_failure) run.fake.scheduler.failures[c.task_failure] = platform::hresult::kEFail;
     OpenInstallHelpPage(run.ctx, 1, 1602, u"", u"uac");
 
     const Text head = Text(settings::kLinkHost) + u"/link/?target=installhelp&";
@@ -256,6 +334,21 @@ TEST(PagesRoadTest, ElevatedRunsOpenPagesAsTheDesktopUser) {
           << Utf8FromText(line);
       EXPECT_EQ(line.back(), u'"');
     }
+    const auto& tasks = run.fake.scheduler.registrations;
+    ASSERT_EQ(tasks.size(), c.road == kTask ? 1u : 0u) << c.name;
+    if (c.road == kTask) {
+      EXPECT_EQ(tasks[0].name, settings::kPageTaskName);
+      EXPECT_EQ(tasks[0].user, Text(u"TESTPC\\Tester"));
+      EXPECT_EQ(tasks[0].logon_type, platform::task::kLogonInteractiveToken);
+      const auto& task = tasks[0].definition;
+      EXPECT_EQ(task.run_level, platform::task::kRunLevelLua);
+      EXPECT_EQ(task.delete_expired_task_after, Text(u"PT0S"));
+      EXPECT_EQ(task.action_path, Text(u"C:\\windows\\explorer.exe"));
+      const Text arguments = task.action_arguments.value_or(Text());
+      EXPECT_EQ(arguments.rfind(u"\"" + head, 0), 0u) << Utf8FromText(arguments);
+      EXPECT_EQ(arguments.back(), u'"');
+    }
+    EXPECT_EQ(run.fake.scheduler.LiveObjectCount(), 0u) << c.name;
     EXPECT_EQ(run.fake.com.ApartmentDepth(), 0) << c.name;
     run.ctx.Prepare.DesktopToken.Reset();
     EXPECT_EQ(shell.OpenHandleCount(), 0u) << c.name;

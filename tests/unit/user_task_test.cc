@@ -1,4 +1,4 @@
-#include "prepare/shell_task.h"
+#include "core/user_task.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,23 @@ using Definition = fake::FakeTaskScheduler::Definition;
 constexpr char16_t kExplorerPath[] = u"C:\\windows\\Explorer.EXE";
 using platform::hresult::kENotImpl;
 
-class ShellTaskTest : public testing::Test {
+// The shell restart's task: the shell, no arguments, the session's user.
+bool ScheduleShell(const Context& ctx) {
+  return ScheduleUserTask(ctx,
+                          {settings::kShellRestartTaskName, u"Ombrix Setup - Force Shell Restart",
+                           kExplorerPath, Text()},
+                          SessionUserName(ctx));
+}
+
+// A task whose action has arguments.
+bool ScheduleWithArguments(const Context& ctx) {
+  return ScheduleUserTask(ctx, {u"{task}", u"A page", kExplorerPath, u"\"https://x/?a=1\""},
+                          Text(u"CORP\\ann"));
+}
+
+class UserTaskTest : public testing::Test {
  protected:
-  bool Schedule() { return ScheduleShellStart(run_.ctx, kExplorerPath); }
+  bool Schedule() { return ScheduleShell(run_.ctx); }
   // Every interface released and the apartment left.
   void ExpectReleased() {
     EXPECT_EQ(run_.fake.scheduler.LiveObjectCount(), 0u);
@@ -32,7 +46,7 @@ class ShellTaskTest : public testing::Test {
 
 // The task as registered: its trigger, end boundary, settings, action,
 // principal and account; the trigger starts it, so it is not run directly.
-TEST_F(ShellTaskTest, RegistersTheOneShotTask) {
+TEST_F(UserTaskTest, RegistersTheOneShotTask) {
   ASSERT_TRUE(Schedule());
   ASSERT_EQ(run_.fake.scheduler.registrations.size(), 1u);
   const auto& r = run_.fake.scheduler.registrations[0];
@@ -51,6 +65,7 @@ TEST_F(ShellTaskTest, RegistersTheOneShotTask) {
   EXPECT_EQ(d.delete_expired_task_after, Text(u"PT0S"));
   EXPECT_EQ(d.actions, std::vector<int>{0});
   EXPECT_EQ(d.action_path, Text(kExplorerPath));
+  EXPECT_EQ(d.action_arguments, std::nullopt);
   EXPECT_EQ(d.run_level, 0);
   EXPECT_TRUE(run_.fake.scheduler.runs.empty());
   // Only the leftover of an earlier run is deleted; this one expires by itself.
@@ -61,7 +76,7 @@ TEST_F(ShellTaskTest, RegistersTheOneShotTask) {
 }
 
 // The end boundary is 60 seconds ahead across minute, day, month, year and leap days.
-TEST_F(ShellTaskTest, EndBoundaryCarriesOver) {
+TEST_F(UserTaskTest, EndBoundaryCarriesOver) {
   struct Case {
     platform::SystemTime now;
     const char16_t* boundary;
@@ -73,13 +88,13 @@ TEST_F(ShellTaskTest, EndBoundaryCarriesOver) {
       {{2100, 2, 0, 28, 23, 59, 0, 0}, u"2100-03-01T00:00:00Z"},
       {{2000, 2, 0, 28, 23, 59, 0, 0}, u"2000-02-29T00:00:00Z"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ShellTaskEndBoundary(c.now), c.boundary);
+  for (const auto& c : cases) EXPECT_EQ(TaskEndBoundary(c.now), c.boundary);
 }
 
 // Without a registration trigger (as under Wine) the task allows a demand
 // start, is run directly, has no expiry, and is deleted after waiting up to
 // five seconds for its first run.
-TEST_F(ShellTaskTest, WithoutTriggerRunsAndDeletesAfterWaiting) {
+TEST_F(UserTaskTest, WithoutTriggerRunsAndDeletesAfterWaiting) {
   run_.fake.scheduler.failures["CreateTrigger"] = kENotImpl;
   ASSERT_TRUE(Schedule());
   const Definition& d = run_.fake.scheduler.registrations.at(0).definition;
@@ -94,7 +109,7 @@ TEST_F(ShellTaskTest, WithoutTriggerRunsAndDeletesAfterWaiting) {
 }
 
 // The wait ends as soon as the task reports a run.
-TEST_F(ShellTaskTest, WaitEndsAtTheFirstRunTime) {
+TEST_F(UserTaskTest, WaitEndsAtTheFirstRunTime) {
   run_.fake.scheduler.failures["CreateTrigger"] = kENotImpl;
   run_.fake.scheduler.last_run_times = {0, 0, 41032.5};
   ASSERT_TRUE(Schedule());
@@ -103,7 +118,7 @@ TEST_F(ShellTaskTest, WaitEndsAtTheFirstRunTime) {
 }
 
 // A wrap of the tick count during the wait starts the five seconds again.
-TEST_F(ShellTaskTest, TickWrapRestartsTheWait) {
+TEST_F(UserTaskTest, TickWrapRestartsTheWait) {
   run_.fake.scheduler.failures["CreateTrigger"] = kENotImpl;
   run_.fake.system.tick_count = 0xFFFFFFFFu - 249;
   ASSERT_TRUE(Schedule());
@@ -113,7 +128,7 @@ TEST_F(ShellTaskTest, TickWrapRestartsTheWait) {
 
 // An end boundary the trigger refuses leaves the task without expiry, so it
 // is deleted after the wait; the trigger still starts it.
-TEST_F(ShellTaskTest, RefusedEndBoundaryMeansDeleteAfterWaiting) {
+TEST_F(UserTaskTest, RefusedEndBoundaryMeansDeleteAfterWaiting) {
   run_.fake.scheduler.failures["PutEndBoundary"] = kENotImpl;
   ASSERT_TRUE(Schedule());
   const Definition& d = run_.fake.scheduler.registrations.at(0).definition;
@@ -124,7 +139,7 @@ TEST_F(ShellTaskTest, RefusedEndBoundaryMeansDeleteAfterWaiting) {
 }
 
 // A failed direct run is a failure, and the registered task is still deleted.
-TEST_F(ShellTaskTest, FailedRunStillDeletesTheTask) {
+TEST_F(UserTaskTest, FailedRunStillDeletesTheTask) {
   run_.fake.scheduler.failures["CreateTrigger"] = kENotImpl;
   run_.fake.scheduler.failures["Run"] = kENotImpl;
   EXPECT_FALSE(Schedule());
@@ -135,7 +150,7 @@ TEST_F(ShellTaskTest, FailedRunStillDeletesTheTask) {
 // Each step the task cannot do without fails the whole start, releasing
 // everything obtained; the optional ones do not. Connect fails as it does
 // with the Task Scheduler service stopped.
-TEST_F(ShellTaskTest, StepFailuresReleaseEverything) {
+TEST_F(UserTaskTest, StepFailuresReleaseEverything) {
   struct Case {
     const char* step;
     bool started;
@@ -149,6 +164,7 @@ TEST_F(ShellTaskTest, StepFailuresReleaseEverything) {
       {"CreateAction", false},
       {"QueryExecAction", false},
       {"PutPath", false},
+      {"PutArguments", false},
       {"GetPrincipal", false},
       {"PutRunLevel", false},
       {"RegisterTaskDefinition", false},
@@ -164,15 +180,27 @@ TEST_F(ShellTaskTest, StepFailuresReleaseEverything) {
   for (const auto& c : cases) {
     test::FakeRun run;
     run.fake.scheduler.failures[c.step] = c.failure;
-    EXPECT_EQ(ScheduleShellStart(run.ctx, kExplorerPath), c.started) << c.step;
+    EXPECT_EQ(ScheduleWithArguments(run.ctx), c.started) << c.step;
     EXPECT_EQ(run.fake.scheduler.registrations.size(), c.started ? 1u : 0u) << c.step;
     EXPECT_EQ(run.fake.scheduler.LiveObjectCount(), 0u) << c.step;
     EXPECT_EQ(run.fake.com.ApartmentDepth(), 0) << c.step;
   }
 }
 
+// The arguments, name, description and account are the caller's.
+TEST_F(UserTaskTest, ArgumentsGoToTheAction) {
+  ASSERT_TRUE(ScheduleWithArguments(run_.ctx));
+  const auto& r = run_.fake.scheduler.registrations.at(0);
+  EXPECT_EQ(r.name, u"{task}");
+  EXPECT_EQ(r.user, Text(u"CORP\\ann"));
+  EXPECT_EQ(r.definition.description, Text(u"A page"));
+  EXPECT_EQ(r.definition.action_path, Text(kExplorerPath));
+  EXPECT_EQ(r.definition.action_arguments, Text(u"\"https://x/?a=1\""));
+  ExpectReleased();
+}
+
 // Without COM nothing is tried, and no CoUninitialize unbalances the caller.
-TEST_F(ShellTaskTest, ComFailureTriesNothing) {
+TEST_F(UserTaskTest, ComFailureTriesNothing) {
   run_.fake.com.initialize_result = platform::hresult::kRpcEChangedMode;
   EXPECT_FALSE(Schedule());
   EXPECT_TRUE(run_.fake.scheduler.steps.empty());
@@ -181,7 +209,7 @@ TEST_F(ShellTaskTest, ComFailureTriesNothing) {
 
 // The account is "domain\user" below 273 characters with the backslash;
 // longer or unreadable names register the task without an account.
-TEST_F(ShellTaskTest, SessionUserNameLimits) {
+TEST_F(UserTaskTest, SessionUserNameLimits) {
   struct Case {
     std::optional<Text> domain;
     std::optional<Text> user;
@@ -200,7 +228,7 @@ TEST_F(ShellTaskTest, SessionUserNameLimits) {
     run.fake.sessions.domain = c.domain;
     run.fake.sessions.user = c.user;
     EXPECT_EQ(SessionUserName(run.ctx), c.account);
-    ASSERT_TRUE(ScheduleShellStart(run.ctx, kExplorerPath));
+    ASSERT_TRUE(ScheduleShell(run.ctx));
     EXPECT_EQ(run.fake.scheduler.registrations.at(0).user, c.account);
   }
 }

@@ -1,8 +1,7 @@
-#include "prepare/shell_task.h"
+#include "core/user_task.h"
 
 #include "core/context.h"
 #include "core/numbers.h"
-#include "ombrix/build_settings.h"
 #include "platform/com.h"
 #include "platform/task_scheduler.h"
 
@@ -42,10 +41,10 @@ void CivilFromDays(std::int64_t z, std::int64_t* y, unsigned* m, unsigned* d) {
   *y = static_cast<std::int64_t>(yoe) + era * 400 + (*m <= 2);
 }
 
-void DescribeTask(TaskScheduler& ts, TaskObject definition) {
+void DescribeTask(TaskScheduler& ts, TaskObject definition, const char16_t* description) {
   TaskRef info(ts);
   if (ts.GetRegistrationInfo(definition, info.Receive()) >= 0) {
-    ts.PutDescription(info.get(), u"Ombrix Setup - Force Shell Restart");
+    ts.PutDescription(info.get(), description);
   }
 }
 
@@ -61,8 +60,7 @@ bool AddRegistrationTrigger(const Context& ctx, TaskObject definition, bool* end
       0) {
     return false;
   }
-  *end_set =
-      ts.PutEndBoundary(trigger.get(), ShellTaskEndBoundary(ctx.os.system.GetSystemTime())) >= 0;
+  *end_set = ts.PutEndBoundary(trigger.get(), TaskEndBoundary(ctx.os.system.GetSystemTime())) >= 0;
   return true;
 }
 
@@ -78,14 +76,15 @@ bool ApplySettings(TaskScheduler& ts, TaskObject definition, bool trigger_create
   return end_set && ts.PutDeleteExpiredTaskAfter(settings.get(), u"PT0S") >= 0;
 }
 
-bool AddShellAction(TaskScheduler& ts, TaskObject definition, const Text& path) {
+bool AddExecAction(TaskScheduler& ts, TaskObject definition, const UserTask& task) {
   TaskRef actions(ts);
   TaskRef action(ts);
   TaskRef exec_action(ts);
   return ts.GetActions(definition, actions.Receive()) >= 0 &&
          ts.CreateAction(actions.get(), platform::task::kActionExec, action.Receive()) >= 0 &&
          ts.QueryExecAction(action.get(), exec_action.Receive()) >= 0 &&
-         ts.PutPath(exec_action.get(), path) >= 0;
+         ts.PutPath(exec_action.get(), task.path) >= 0 &&
+         (task.arguments.empty() || ts.PutArguments(exec_action.get(), task.arguments) >= 0);
 }
 
 bool RunWithoutElevation(TaskScheduler& ts, TaskObject definition) {
@@ -122,7 +121,7 @@ void AppendPadded(Text* text, std::int64_t value, int width) {
 
 }  // namespace
 
-Text ShellTaskEndBoundary(const platform::SystemTime& now) {
+Text TaskEndBoundary(const platform::SystemTime& now) {
   std::int64_t seconds = DaysFromCivil(now.year, now.month, now.day) * kSecondsPerDay +
                          std::int64_t{now.hour} * 3600 + std::int64_t{now.minute} * 60 +
                          now.second + 60;
@@ -163,11 +162,11 @@ std::optional<Text> SessionUserName(const Context& ctx) {
   return domain + u"\\" + user;
 }
 
-bool ScheduleShellStart(const Context& ctx, const Text& path) {
+bool ScheduleUserTask(const Context& ctx, const UserTask& task, const std::optional<Text>& user) {
   platform::ScopedComApartment apartment(ctx.os.com);
   if (apartment.result() < 0) return false;
   TaskScheduler& ts = ctx.os.scheduler;
-  const Text task_name = settings::kShellRestartTaskName;
+  const Text task_name = task.name;
 
   TaskRef service(ts);
   if (ts.CreateService(service.Receive()) < 0 || ts.Connect(service.get()) < 0) return false;
@@ -178,21 +177,21 @@ bool ScheduleShellStart(const Context& ctx, const Text& path) {
   TaskRef definition(ts);
   if (ts.NewTask(service.get(), definition.Receive()) < 0) return false;
 
-  DescribeTask(ts, definition.get());
+  DescribeTask(ts, definition.get(), task.description);
   bool end_set = false;
   const bool trigger_created = AddRegistrationTrigger(ctx, definition.get(), &end_set);
   const bool auto_delete = ApplySettings(ts, definition.get(), trigger_created, end_set);
-  if (!AddShellAction(ts, definition.get(), path) || !RunWithoutElevation(ts, definition.get())) {
+  if (!AddExecAction(ts, definition.get(), task) || !RunWithoutElevation(ts, definition.get())) {
     return false;
   }
 
   TaskRef registered(ts);
   if (ts.RegisterTaskDefinition(folder.get(), task_name, definition.get(),
-                                platform::task::kCreateOrUpdate, SessionUserName(ctx),
+                                platform::task::kCreateOrUpdate, user,
                                 platform::task::kLogonInteractiveToken, registered.Receive()) < 0) {
     return false;
   }
-  // The registration trigger starts the shell by itself.
+  // The registration trigger starts the task by itself.
   const bool started = trigger_created || ts.Run(registered.get()) >= 0;
   if (!auto_delete) {
     AwaitFirstRun(ctx, registered.get());
