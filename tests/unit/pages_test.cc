@@ -191,9 +191,9 @@ TEST(PagesRoadTest, ElevatedRunsOpenPagesAsTheDesktopUser) {
     std::deque<std::int32_t> answers;  // of the desktop shell's ShellExecute
     bool captured;                     // a token taken before Explorer went
     Road road;
-    std::optional<std::uint32_t> station = kVisible;  // its flags; nullopt: unreadable
-    std::optional<Text> user = Text(u"Tester");       // of the session
-    const char* task_failure = nullptr;               // a scheduler step that fails
+    std::optional<std::uint32_t> station = platform::winsta::kVisible;  // nullopt: unreadable
+    std::optional<Text> user = Text(u"Tester");                         // of the session
+    const char* task_failure = nullptr;  // a scheduler step that fails
   } cases[] = {
       {"unelevated", 6, kLimited, kUsersDesktop, {}, false, kOwnShell},
       {"UAC off", 6, platform::token::kElevationDefault, kUsersDesktop, {}, false, kOwnShell},
