@@ -4,29 +4,6 @@
 
 namespace ombrix {
 
-namespace {
-
-bool ReadHex(TextView text, std::size_t at, int digits, std::uint64_t* value) {
-  *value = 0;
-  for (int i = 0; i < digits; ++i) {
-    const char16_t c = text[at + i];
-    int v;
-    if (c >= u'0' && c <= u'9') {
-      v = c - u'0';
-    } else if (c >= u'A' && c <= u'F') {
-      v = c - u'A' + 10;
-    } else if (c >= u'a' && c <= u'f') {
-      v = c - u'a' + 10;
-    } else {
-      return false;
-    }
-    *value = (*value << 4) | static_cast<std::uint64_t>(v);
-  }
-  return true;
-}
-
-}  // namespace
-
 Text GuidText(const platform::Guid& guid) {
   Text out = u"{";
   AppendHex(&out, guid.data1, 8);
@@ -48,18 +25,22 @@ bool ParseGuid(TextView text, platform::Guid* guid) {
       text[14] != u'-' || text[19] != u'-' || text[24] != u'-') {
     return false;
   }
-  std::uint64_t v;
+  const auto hex = [&text](std::size_t at, int digits) {
+    return ReadHex(text, at, digits, HexLetters::kAnyCase);
+  };
+  const auto data1 = hex(1, 8);
+  const auto data2 = hex(10, 4);
+  const auto data3 = hex(15, 4);
+  if (!data1 || !data2 || !data3) return false;
   platform::Guid g;
-  if (!ReadHex(text, 1, 8, &v)) return false;
-  g.data1 = static_cast<std::uint32_t>(v);
-  if (!ReadHex(text, 10, 4, &v)) return false;
-  g.data2 = static_cast<std::uint16_t>(v);
-  if (!ReadHex(text, 15, 4, &v)) return false;
-  g.data3 = static_cast<std::uint16_t>(v);
+  g.data1 = static_cast<std::uint32_t>(*data1);
+  g.data2 = static_cast<std::uint16_t>(*data2);
+  g.data3 = static_cast<std::uint16_t>(*data3);
   static constexpr std::size_t kByteAt[8] = {20, 22, 25, 27, 29, 31, 33, 35};
   for (int i = 0; i < 8; ++i) {
-    if (!ReadHex(text, kByteAt[i], 2, &v)) return false;
-    g.data4[i] = static_cast<std::uint8_t>(v);
+    const auto byte = hex(kByteAt[i], 2);
+    if (!byte) return false;
+    g.data4[i] = static_cast<std::uint8_t>(*byte);
   }
   *guid = g;
   return true;

@@ -22,6 +22,27 @@ void AppendHex(Text* out, std::uint64_t value, int digits) {
   for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) *out += kHex[(value >> shift) & 0xF];
 }
 
+std::optional<std::uint64_t> ReadHex(TextView text, std::size_t at, int digits,
+                                     HexLetters letters) {
+  if (at > text.size() || text.size() - at < static_cast<std::size_t>(digits)) return std::nullopt;
+  std::uint64_t value = 0;
+  for (int i = 0; i < digits; ++i) {
+    const char16_t c = text[at + static_cast<std::size_t>(i)];
+    std::uint64_t digit = 0;
+    if (c >= u'0' && c <= u'9') {
+      digit = c - u'0';
+    } else if (c >= u'A' && c <= u'F') {
+      digit = c - u'A' + 10;
+    } else if (letters == HexLetters::kAnyCase && c >= u'a' && c <= u'f') {
+      digit = c - u'a' + 10;
+    } else {
+      return std::nullopt;
+    }
+    value = value << 4 | digit;
+  }
+  return value;
+}
+
 std::int32_t LeadingInteger(TextView text) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r'))) ++i;

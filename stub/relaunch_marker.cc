@@ -32,33 +32,14 @@ void AppendUnits(Text* out, char16_t key, const Text& text) {
   for (char16_t unit : text) AppendHex(out, unit, kUnitDigits);
 }
 
-// The value of `digits` hexadecimal digits at `at`, or nullopt.
-std::optional<std::uint32_t> HexAt(TextView text, std::size_t at, int digits) {
-  if (at + static_cast<std::size_t>(digits) > text.size()) return std::nullopt;
-  std::uint32_t value = 0;
-  for (int i = 0; i < digits; ++i) {
-    const char16_t c = text[at + static_cast<std::size_t>(i)];
-    std::uint32_t digit = 0;
-    if (c >= u'0' && c <= u'9') {
-      digit = c - u'0';
-    } else if (c >= u'A' && c <= u'F') {
-      digit = c - u'A' + 10;
-    } else {
-      return std::nullopt;
-    }
-    value = value << 4 | digit;
-  }
-  return value;
-}
-
 // Groups of `digits` hexadecimal digits filling `text` exactly, or nullopt.
 std::optional<std::vector<std::uint32_t>> HexGroups(TextView text, int digits) {
   if (text.size() % static_cast<std::size_t>(digits) != 0) return std::nullopt;
   std::vector<std::uint32_t> groups;
   for (std::size_t at = 0; at < text.size(); at += static_cast<std::size_t>(digits)) {
-    const auto value = HexAt(text, at, digits);
+    const auto value = ReadHex(text, at, digits, HexLetters::kUpperCase);
     if (!value) return std::nullopt;
-    groups.push_back(*value);
+    groups.push_back(static_cast<std::uint32_t>(*value));  // four digits at most
   }
   return groups;
 }
